@@ -1,0 +1,32 @@
+# make test   install what is needed, build, run every test through CTest
+# make run    install what is needed, build, start kirvatls on the demo directory
+# make build  only build (Debug with sanitizers, into build/)
+# make bench  build the Release tree and run the benchmarks
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup configure build test run bench clean
+
+setup:
+	@scripts/setup.sh
+
+configure:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: setup build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: setup build
+	@scripts/run-demo.sh $(BUILD)
+
+bench: setup
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@scripts/run-benchmarks.sh build-release
+
+clean:
+	rm -rf $(BUILD) build-release
