@@ -11,6 +11,9 @@ while read -r pkg _; do
     missing+=("$pkg")
   fi
 done < "$here/scripts/packages.txt"
+# Node.js may come from another repository that bundles npm; ask Debian only when it is absent.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
