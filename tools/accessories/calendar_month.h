@@ -1,0 +1,51 @@
+// The month shown by the calendar: which month it is, how it pages, and the eight text rows of
+// its page (month and year with the paging triangles, the weekday names, six weeks). February
+// has 29 days in every year divisible by 4, as the calendar has always shown it.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace accessories {
+
+// 0 = Sunday ... 6 = Saturday.
+int DayOfWeek(int year, int month, int day);
+int DaysInMonth(int year, int month);
+
+struct CalendarDate {
+  int year = 0;
+  int month = 1;  // 1..12
+  int day = 1;
+};
+
+class CalendarMonth {
+ public:
+  static constexpr int kWidth = 20;
+  static constexpr int kHeight = 8;
+  static constexpr int kNextColumn = 15;      // the up triangle on row 0
+  static constexpr int kPreviousColumn = 18;  // the down triangle on row 0
+
+  // The shown month starts as today's; today is kept as given.
+  explicit CalendarMonth(CalendarDate today);
+
+  void NextMonth();
+  void PreviousMonth();
+
+  int year() const { return year_; }
+  int month() const { return month_; }
+
+  // Row 0..7 of the page, exactly kWidth characters (code page 437).
+  std::string Row(int row) const;
+  // The columns [first, first + 2) of `row` that hold today's date, or first = -1 when today
+  // is not on the shown page.
+  int TodayColumn(int row) const;
+
+ private:
+  int FirstCellDay() const;  // the day number the first cell of row 2 stands for
+
+  int year_;
+  int month_;
+  CalendarDate today_;
+};
+
+}  // namespace accessories
