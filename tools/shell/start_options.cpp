@@ -2,11 +2,13 @@
 
 #include <charconv>
 
-#include "tools/shell/case_map.h"
+#include "common/country_case_map.h"
 #include "tools/shell/commands.h"
 
 namespace kirva::shell {
 namespace {
+
+char Upper(char c) { return static_cast<char>(CountryUpperCase(static_cast<std::uint8_t>(c))); }
 
 // The text after the first "=", or nothing when the parameter has no "=".
 bool ValueAfterEquals(const std::string& parameter, std::string* value) {
@@ -33,7 +35,7 @@ bool ParseInt16(const std::string& text, std::int16_t* result) {
 }
 
 void ApplyToolLetter(char letter, StartOptions* options) {
-  switch (UpperCaseChar(letter)) {
+  switch (Upper(letter)) {
     case 'H': options->start_tool = StartTool::kOnlineHelp; break;
     case 'M': options->start_tool = StartTool::kCalculator; break;
     case 'C': options->start_tool = StartTool::kCalendar; break;
@@ -45,13 +47,13 @@ void ApplyToolLetter(char letter, StartOptions* options) {
 
 void ApplyParameter(const std::string& parameter, StartOptions* options) {
   if (parameter.empty()) return;
-  if (UpperCaseText(parameter) == "TVCOLORS") {
+  if (CountryUpperCase(parameter) == "TVCOLORS") {
     options->keep_standard_colours = true;
     return;
   }
   std::string value;
   const bool has_value = ValueAfterEquals(parameter, &value);
-  switch (UpperCaseChar(parameter[0])) {
+  switch (Upper(parameter[0])) {
     case 'P':
       if (has_value) options->access_password = value.substr(0, kPasswordMaxLength);
       break;
@@ -61,7 +63,7 @@ void ApplyParameter(const std::string& parameter, StartOptions* options) {
       break;
     }
     case 'D':
-      if (has_value && !value.empty() && UpperCaseChar(value[0]) == 'H') options->single_tool = true;
+      if (has_value && !value.empty() && Upper(value[0]) == 'H') options->single_tool = true;
       break;
     case 'F':
       if (has_value) options->help_file_name = value.substr(0, kHelpFileNameMaxLength);
