@@ -21,7 +21,6 @@ struct DateField { int offset; };    // signed 32-bit day number, -1 = no date
 struct MoneyField { int offset; };   // 8-byte IEEE double
 struct TextField { int offset; int capacity; };  // "text N": length byte + N characters
 
-inline constexpr std::int32_t kNoDate = -1;
 
 std::uint8_t Get(ConstRecordBytes record, ByteField field);
 std::uint16_t Get(ConstRecordBytes record, WordField field);
