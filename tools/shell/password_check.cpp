@@ -9,3 +9,13 @@ bool PasswordsMatch(const std::string& typed, const std::string& access_password
 }
 
 }  // namespace kirva::shell
+
+namespace kirva::shell {
+
+PasswordAttempts::Outcome PasswordAttempts::Try(const std::string& typed) {
+  if (PasswordsMatch(typed, password_)) return Outcome::kAccepted;
+  --remaining_;
+  return remaining_ <= 0 ? Outcome::kRefused : Outcome::kDenied;
+}
+
+}  // namespace kirva::shell

@@ -25,3 +25,23 @@ TEST(PasswordCheck, ComparesUpperCased) {
 
 }  // namespace
 }  // namespace kirva::shell
+
+namespace kirva::shell {
+namespace {
+
+TEST(PasswordAttempts, ThreeDenialsRefuse) {
+  using Outcome = PasswordAttempts::Outcome;
+  PasswordAttempts attempts("Secret");
+  EXPECT_EQ(attempts.Remaining(), 3);
+  EXPECT_EQ(attempts.Try("wrong"), Outcome::kDenied);
+  EXPECT_EQ(attempts.Remaining(), 2);
+  EXPECT_EQ(attempts.Try("SECRET"), Outcome::kAccepted);
+  EXPECT_EQ(attempts.Remaining(), 2);  // acceptance costs nothing
+  EXPECT_EQ(attempts.Try(""), Outcome::kDenied);
+  EXPECT_EQ(attempts.Remaining(), 1);
+  EXPECT_EQ(attempts.Try("secret "), Outcome::kRefused);
+  EXPECT_EQ(attempts.Remaining(), 0);
+}
+
+}  // namespace
+}  // namespace kirva::shell

@@ -1,0 +1,14 @@
+#include "tools/shell/dos_command_line.h"
+
+namespace kirva::shell {
+
+bool IsBlankCommandLine(const std::string& line) {
+  for (char c : line) {
+    if (static_cast<unsigned char>(c) > 32) return false;
+  }
+  return true;
+}
+
+std::string InterpreterTail(const std::string& line) { return "/C" + line; }
+
+}  // namespace kirva::shell
