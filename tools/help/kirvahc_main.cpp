@@ -1,0 +1,79 @@
+// kirvahc: the help compiler. Builds a help file from a help text source, or lists a help file.
+//   kirvahc SOURCE OUTPUT    compile SOURCE into the help file OUTPUT
+//   kirvahc --dump FILE      print the topics of the help file FILE
+// Exit code 0 on success, 1 when the source has faults or a file cannot be read or written,
+// 2 for a wrong command line. This is a build tool working on host files, so it uses the
+// standard library's file streams rather than the DOS layer the programs run on.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/help/help_compiler.h"
+#include "tools/help/help_dump.h"
+#include "tools/help/help_file.h"
+#include "tools/help/help_stream.h"
+
+namespace {
+
+bool ReadWholeFile(const char* name, std::string* bytes) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: kirvahc SOURCE OUTPUT\n       kirvahc --dump FILE\n");
+  return 2;
+}
+
+int Dump(const char* name) {
+  std::string bytes;
+  if (!ReadWholeFile(name, &bytes)) {
+    std::fprintf(stderr, "kirvahc: cannot read %s\n", name);
+    return 1;
+  }
+  auto file = kirva::help::HelpFile::Open(
+      std::make_unique<kirva::help::MemoryHelpStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+  if (!file) {
+    std::fprintf(stderr, "kirvahc: %s: the header or index of the help data cannot be read\n", name);
+    return 1;
+  }
+  const std::string listing = kirva::help::DumpHelpFile(*file);
+  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  return 0;
+}
+
+int Compile(const char* source_name, const char* output_name) {
+  std::string source;
+  if (!ReadWholeFile(source_name, &source)) {
+    std::fprintf(stderr, "kirvahc: cannot read %s\n", source_name);
+    return 1;
+  }
+  std::vector<std::uint8_t> help_file;
+  std::vector<std::string> errors;
+  if (!kirva::help::BuildHelpFile(source, source_name, &help_file, &errors)) {
+    for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::ofstream out(output_name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(help_file.data()), static_cast<std::streamsize>(help_file.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "kirvahc: cannot write %s\n", output_name);
+    std::remove(output_name);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dump") return Dump(argv[2]);
+  if (argc == 3 && argv[1][0] != '-') return Compile(argv[1], argv[2]);
+  return Usage();
+}
