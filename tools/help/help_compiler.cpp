@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "common/cp437.h"
 #include "tools/help/help_file_writer.h"
 #include "tools/help/help_format.h"
 
@@ -21,6 +22,13 @@ std::optional<int> ParseNumber(std::string_view text, int largest) {
     return std::nullopt;
   }
   return value;
+}
+
+// Control characters would break lines or upset the screen; 127 is the house glyph but the
+// output filter and terminals treat it as a control too.
+bool IsPrintable(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 32 && b != 127;
 }
 
 bool IsName(std::string_view name) {
@@ -49,8 +57,14 @@ class Compiler {
  public:
   explicit Compiler(std::string_view file_name) : file_name_(file_name) {}
 
-  void Line(std::string_view text, int line) {
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  void Line(std::string_view utf8, int line) {
+    if (!utf8.empty() && utf8.back() == '\r') utf8.remove_suffix(1);
+    const std::optional<std::string> cp437 = Utf8ToCp437Exact(utf8);
+    if (!cp437) {
+      Error(line, "the line is not UTF-8 text of code page 437 characters");
+      return;
+    }
+    const std::string_view text = *cp437;
     if (!text.empty() && text[0] == '#') return;
     if (text.size() >= 2 && text[0] == '.' && std::isalpha(static_cast<unsigned char>(text[1]))) {
       Directive(text, line);
@@ -154,9 +168,8 @@ class Compiler {
         }
         CrossRef(text.substr(i + 1, close - i - 1), wrap, line);
         i = close;
-      } else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
-        Error(line, "character " + std::to_string(static_cast<unsigned char>(c)) +
-                        " is not a printable ASCII character");
+      } else if (!IsPrintable(c)) {
+        Error(line, "control character " + std::to_string(static_cast<unsigned char>(c)) + " in the text");
       } else {
         out.push_back(c);
       }
@@ -176,8 +189,8 @@ class Compiler {
       return;
     }
     for (char c : words) {
-      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126 || c == '{') {
-        Error(line, "cross reference words hold a character that is not printable ASCII");
+      if (!IsPrintable(c) || c == '{') {
+        Error(line, "cross reference words hold a control character or a \"{\"");
         return;
       }
     }

@@ -7,6 +7,7 @@
 //   |text                         an unwrapped line, shown as it is (the "|" is dropped)
 //   (empty line)                  an empty line on the screen; also ends a wrapped paragraph
 //   any other line                text of a wrapped paragraph; its lines are joined with a blank
+// The source is UTF-8; every character must exist in code page 437, the help file's encoding.
 // In text, {words:TARGET} is a cross reference showing "words" and leading to TARGET, a topic
 // NAME or NUMBER; "{{" and "}}" stand for literal braces. Blanks inside a reference's words in a
 // wrapped paragraph are stored as the no-break blank 255, so a reference never breaks across

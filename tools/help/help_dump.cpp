@@ -2,15 +2,20 @@
 
 #include <cstdio>
 
+#include "common/cp437.h"
 #include "tools/help/help_format.h"
 
 namespace kirva::help {
 namespace {
 
+// Code page 437 characters show as their glyphs; controls, the backslash and the no-break
+// blank 255 (invisible as a glyph) as \xNN.
 void AppendByte(std::string& out, char c) {
   const auto b = static_cast<unsigned char>(c);
   if (b >= 32 && b < 127 && c != '\\') {
     out.push_back(c);
+  } else if (b >= 128 && b < 255) {
+    out += EncodeUtf8(Cp437GlyphToUnicode(b));
   } else {
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\x%02X", b);

@@ -1,6 +1,6 @@
 // Text listing of a help file: where its help data starts, its index, and every topic with its
 // paragraphs (split at their line ends, cross references marked as {words:TOPIC}) and its cross
-// references. Bytes outside printable ASCII are shown as \xNN.
+// references. Characters above 127 are shown as UTF-8; control bytes and 255 as \xNN.
 #pragma once
 
 #include <string>

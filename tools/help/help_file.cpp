@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/byte_fields.h"
+
 #include "tools/help/help_format.h"
 
 namespace kirva::help {
@@ -16,24 +18,10 @@ class FieldReader {
   bool ok() const { return ok_; }
   std::int64_t remaining() const { return stream_.Size() - position_; }
 
-  std::uint8_t Byte() {
-    std::array<std::uint8_t, 1> b{};
-    Read(b);
-    return b[0];
-  }
-  std::uint16_t Word() {
-    std::array<std::uint8_t, 2> b{};
-    Read(b);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-  }
-  std::int16_t Integer() { return static_cast<std::int16_t>(Word()); }
-  std::int32_t Longint() {
-    std::array<std::uint8_t, 4> b{};
-    Read(b);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                     (static_cast<std::uint32_t>(b[2]) << 16) |
-                                     (static_cast<std::uint32_t>(b[3]) << 24));
-  }
+  std::uint8_t Byte() { return Field<std::uint8_t>(ReadU8); }
+  std::uint16_t Word() { return Field<std::uint16_t>(ReadU16); }
+  std::int16_t Integer() { return Field<std::int16_t>(ReadI16); }
+  std::int32_t Longint() { return Field<std::int32_t>(ReadI32); }
   std::string Text(std::size_t count) {
     if (!Fits(static_cast<std::int64_t>(count))) return {};
     std::string text(count, '\0');
@@ -47,6 +35,13 @@ class FieldReader {
   }
 
  private:
+  template <typename T>
+  T Field(std::optional<T> (*decode)(ConstBytes, std::size_t)) {
+    std::array<std::uint8_t, sizeof(T)> bytes{};
+    Read(bytes);
+    return ok_ ? decode(bytes, 0).value_or(T{}) : T{};
+  }
+
   void Read(std::span<std::uint8_t> out) {
     if (!Fits(static_cast<std::int64_t>(out.size()))) return;
     if (!stream_.ReadAt(position_, out)) {

@@ -2,24 +2,21 @@
 
 #include <limits>
 
+#include "common/byte_fields.h"
+
 #include "tools/help/help_format.h"
 
 namespace kirva::help {
 namespace {
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.resize(out.size() + 2);
+  WriteU16(out, out.size() - 2, value);
 }
 
 void PutLongint(std::vector<std::uint8_t>& out, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void SetLongint(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  out.resize(out.size() + 4);
+  WriteI32(out, out.size() - 4, value);
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ bool HelpFileWriter::Add(std::uint16_t number, const std::vector<HelpParagraph>&
   PutWord(object, static_cast<std::uint16_t>(cross_refs.size()));
   for (const HelpCrossRef& ref : cross_refs) {
     if (ref.offset < 1) {
-      *error = "a cross reference of topic " + std::to_string(number) + " lies beyond offset 32767";
+      *error = "a cross reference of topic " + std::to_string(number) + " is not at an offset from 1 to 32767";
       return false;
     }
     PutWord(object, ref.topic);
@@ -73,7 +70,7 @@ std::vector<std::uint8_t> HelpFileWriter::Build() const {
     positions[number] = static_cast<std::int32_t>(out.size());
     out.insert(out.end(), object.begin(), object.end());
   }
-  SetLongint(out, kIndexPositionOffset, static_cast<std::int32_t>(out.size()));
+  WriteI32(out, kIndexPositionOffset, static_cast<std::int32_t>(out.size()));
   PutWord(out, kIndexObjectType);
   PutWord(out, static_cast<std::uint16_t>(count));
   for (std::int32_t position : positions) PutLongint(out, position);
