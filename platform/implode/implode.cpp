@@ -1,0 +1,403 @@
+// The compressor. Input is taken in blocks; within a block the copies and literals are chosen by
+// their exact cost in bits (the codes are fixed, so a copy's cost is known before it is
+// written), by a forward shortest-path pass over the block's positions. Match candidates come
+// from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
+// nearest first, so for each length the cheapest distance is found first. Long matches are
+// taken as found, so repetitive data costs linear time.
+#include <bit>
+#include <cstring>
+
+#include "platform/implode/compression_kit.h"
+#include "platform/implode/stream_codes.h"
+#include "platform/implode/work_area.h"
+
+namespace kirva {
+namespace {
+
+using namespace implode_codes;
+
+constexpr uint32_t kWindow = DictionaryBytes(kMaxDictionaryCode);
+constexpr uint32_t kBlock = 8192;
+constexpr int kHash4Bits = 13;
+constexpr int kHash3Bits = 12;
+constexpr uint32_t kChainRing = 8192;  // more than the window, so live links are never reused
+constexpr int kHash2Bits = 12;
+constexpr uint32_t kChain2Ring = 512;  // more than a length-2 copy reaches
+constexpr int kMaxChainSteps = 16;
+constexpr int kMaxChain2Steps = 8;
+// A match this long is taken as found, without weighing copies that start inside it: in
+// repetitive data this keeps the pass linear at a small cost in size.
+constexpr uint32_t kTakeAtOnceLength = 20;
+constexpr size_t kOutputChunk = 4096;
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+constexpr uint32_t kLiteralBits = 9;
+// Positions count from here, so the zeroed hash heads lie far outside every window.
+constexpr uint32_t kFirstPosition = 0x10000;
+
+struct LengthCode {
+  uint8_t symbol;
+  uint8_t cost;  // flag bit, prefix code and extra bits
+};
+
+constexpr std::array<LengthCode, kEndLength + 1> MakeLengthCodes() {
+  std::array<LengthCode, kEndLength + 1> table{};
+  for (int symbol = 0; symbol < kLengthSymbols; ++symbol) {
+    for (int extra = 0; extra < (1 << kLengthExtraBits[symbol]); ++extra) {
+      const int length = kLengthBase[symbol] + 2 + extra;
+      table[length] = LengthCode{static_cast<uint8_t>(symbol),
+                                 static_cast<uint8_t>(1 + kLengthCodes[symbol].bits +
+                                                      kLengthExtraBits[symbol])};
+    }
+  }
+  return table;
+}
+
+constexpr std::array<LengthCode, kEndLength + 1> kLengthTable = MakeLengthCodes();
+// Lengths up to this one each have a length code without extra bits.
+constexpr uint32_t kLongestPlainLength = 9;
+
+// For each copy length, the longest length with the same length code.
+constexpr std::array<uint16_t, kEndLength + 1> MakeLengthRangeEnds() {
+  std::array<uint16_t, kEndLength + 1> table{};
+  for (int symbol = 0; symbol < kLengthSymbols; ++symbol) {
+    const int first = kLengthBase[symbol] + 2;
+    const int last = first + (1 << kLengthExtraBits[symbol]) - 1;
+    for (int length = first; length <= last && length <= kEndLength; ++length) {
+      table[length] = static_cast<uint16_t>(last > kMaxCopyLength ? kMaxCopyLength : last);
+    }
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, kEndLength + 1> kLengthRangeEnd = MakeLengthRangeEnds();
+
+struct Match {
+  uint16_t length;
+  uint16_t distance;
+};
+
+struct ImplodeState {
+  uint8_t window[kWindow + kBlock];
+  uint32_t head4[1u << kHash4Bits];
+  uint32_t prev4[kChainRing];
+  uint32_t head3[1u << kHash3Bits];
+  uint32_t head2[1u << kHash2Bits];
+  uint32_t prev2[kChain2Ring];
+  uint32_t cost[kBlock + 1];
+  uint16_t from_length[kBlock + 1];
+  uint16_t from_distance[kBlock + 1];
+  uint16_t next[kBlock + 1];
+  uint8_t out[kOutputChunk + 16];
+};
+
+static_assert(implode_internal::WorkAreaBytes<ImplodeState>() <= kImplodeWorkBufferSize);
+
+class Encoder {
+ public:
+  Encoder(ImplodeState& s, ImplodeReadCallback read, ImplodeWriteCallback write, void* context,
+          int dictionary_code)
+      : s_(s), read_(read), write_(write), context_(context),
+        dictionary_code_(dictionary_code),
+        dictionary_bytes_(DictionaryBytes(dictionary_code)) {
+    std::memset(s_.head4, 0, sizeof(s_.head4));
+    std::memset(s_.head3, 0, sizeof(s_.head3));
+    std::memset(s_.head2, 0, sizeof(s_.head2));
+  }
+
+  int Run() {
+    PutByte(kBinaryMode);
+    PutByte(static_cast<uint8_t>(dictionary_code_));
+    uint32_t pos = kFirstPosition;
+    base_ = pos;
+    data_end_ = pos;
+    next_insert_ = pos;
+    bool input_ended = false;
+    while (!failed_) {
+      Slide(pos);
+      if (!input_ended) input_ended = !Fill(pos + kBlock);
+      if (data_end_ == pos) break;
+      ParseBlock(pos, data_end_);
+      EmitBlock(pos, data_end_);
+      pos = data_end_;
+    }
+    PutCopyLength(kEndLength);
+    FlushBits();
+    Flush();
+    return failed_ ? kImplodeWriteFailed : kImplodeOk;
+  }
+
+ private:
+  const uint8_t* At(uint32_t position) const { return s_.window + (position - base_); }
+
+  // Keeps the last window of bytes before `pos` at the front of the buffer.
+  void Slide(uint32_t pos) {
+    if (pos - base_ <= kWindow) return;
+    const uint32_t shift = pos - base_ - kWindow;
+    std::memmove(s_.window, s_.window + shift, data_end_ - base_ - shift);
+    base_ += shift;
+  }
+
+  // Reads until the block ending at `block_end` is complete; false once the input has ended.
+  // Sliding first keeps at most a window before the block, so the block always fits.
+  bool Fill(uint32_t block_end) {
+    for (;;) {
+      const uint32_t room = block_end - data_end_;
+      if (room == 0) return true;
+      uint16_t count = static_cast<uint16_t>(room > 0xFFFF ? 0xFFFF : room);
+      const uint16_t asked = count;
+      uint16_t got = read_(s_.window + (data_end_ - base_), count, context_);
+      if (got > asked) got = asked;
+      if (got == 0) return false;
+      data_end_ += got;
+    }
+  }
+
+  static uint32_t Load32(const uint8_t* b) {
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+  }
+  static uint32_t Hash(uint32_t key, int bits) { return (key * 2654435761u) >> (32 - bits); }
+  static uint32_t Key2(const uint8_t* b) { return Load32(b) & 0xFFFFu; }
+  static uint32_t Key3(const uint8_t* b) { return Load32(b) & 0xFFFFFFu; }
+
+  void Insert(uint32_t q) {
+    const uint8_t* b = At(q);
+    const uint32_t four = Load32(b);
+    const uint32_t h4 = Hash(four, kHash4Bits);
+    s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
+    s_.head4[h4] = q;
+    s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = q;
+    const uint32_t h2 = Hash(four & 0xFFFFu, kHash2Bits);
+    s_.prev2[q & (kChain2Ring - 1)] = s_.head2[h2];
+    s_.head2[h2] = q;
+  }
+
+  // Every position before `pos` that has four bytes read joins the tables.
+  void InsertUpTo(uint32_t pos) {
+    while (next_insert_ < pos && next_insert_ + 3 < data_end_) Insert(next_insert_++);
+  }
+
+  static uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + (std::countr_zero(x ^ y) >> 3);
+      n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+  }
+
+  // Candidate copies at `p`, by increasing length and distance: for each length up to the
+  // longest found, the first entry at least that long has the nearest distance seen for it.
+  // For lengths 2 and 3 only the nearest occurrence matters, so those tables keep just the
+  // latest position (with a short chain past hash collisions for length 2); longer copies
+  // come from the chain of 4-byte prefixes.
+  int FindMatches(uint32_t p, uint32_t limit, Match* found) {
+    const uint8_t* cur = At(p);
+    int count = 0;
+    uint32_t best = 1;
+    uint32_t nearest = 0;
+    auto consider = [&](uint32_t q, uint32_t max_distance) {
+      const uint32_t d = p - q;
+      if (d <= nearest || d > max_distance) return;
+      const uint32_t length = MatchLength(At(q), cur, limit);
+      if (length > best) {
+        best = length;
+        nearest = d;
+        found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
+      }
+    };
+    const uint32_t key2 = cur[0] | (uint32_t{cur[1]} << 8);
+    uint32_t q = s_.head2[Hash(key2, kHash2Bits)];
+    for (int step = 0; step < kMaxChain2Steps; ++step) {
+      const uint32_t d = p - q;
+      if (d == 0 || d > kMaxDistanceOfLength2) break;
+      if (Key2(At(q)) == key2) {
+        consider(q, kMaxDistanceOfLength2);
+        break;
+      }
+      const uint32_t older = s_.prev2[q & (kChain2Ring - 1)];
+      if (p - older <= d) break;
+      q = older;
+    }
+    if (best >= limit || limit < 4) return count;
+    const uint32_t four = Load32(cur);
+    q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
+    if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
+      consider(q, dictionary_bytes_);
+    }
+    if (best >= limit) return count;
+    q = s_.head4[Hash(four, kHash4Bits)];
+    for (int step = 0; step < kMaxChainSteps; ++step) {
+      const uint32_t d = p - q;
+      if (d == 0 || d > dictionary_bytes_) break;
+      const uint8_t* m = At(q);
+      // The four bytes ending at the current best length must match too, or it is no longer.
+      const uint32_t tail = best > 3 ? best - 3 : 0;
+      if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
+        consider(q, dictionary_bytes_);
+        if (best >= limit) break;
+      }
+      const uint32_t older = s_.prev4[q & (kChainRing - 1)];
+      if (p - older <= d) break;
+      q = older;
+    }
+    return count;
+  }
+
+  uint32_t DistanceCost(uint32_t length, uint32_t distance) const {
+    const int low = length == 2 ? kLength2LowBits : dictionary_code_;
+    return kDistanceCodes[(distance - 1) >> low].bits + low;
+  }
+
+  void Relax(uint32_t from, uint32_t length, uint32_t distance, uint32_t cost) {
+    const uint32_t to = from + length;
+    if (cost < s_.cost[to]) {
+      s_.cost[to] = cost;
+      s_.from_length[to] = static_cast<uint16_t>(length);
+      s_.from_distance[to] = static_cast<uint16_t>(distance);
+    }
+  }
+
+  // Short lengths each have their own code and are all tried; among longer ones a copy costs
+  // the same across its length code's range, so only the end of each range and the longest
+  // length are tried.
+  static uint32_t NextLengthToTry(uint32_t length, uint32_t longest) {
+    if (length < kLongestPlainLength) return length + 1;
+    if (length == longest) return length + 1;
+    const uint32_t end = kLengthRangeEnd[length + 1];
+    return end < longest ? end : longest;
+  }
+
+  void ParseBlock(uint32_t start, uint32_t end) {
+    const uint32_t n = end - start;
+    s_.cost[0] = 0;
+    for (uint32_t i = 1; i <= n; ++i) s_.cost[i] = kInfinite;
+    Match found[kMaxChainSteps + 3];
+    uint32_t i = 0;
+    while (i < n) {
+      const uint32_t p = start + i;
+      InsertUpTo(p);
+      const uint32_t here = s_.cost[i];
+      Relax(i, 1, 0, here + kLiteralBits);
+      uint32_t limit = n - i;
+      if (limit > kMaxCopyLength) limit = kMaxCopyLength;
+      const int count = limit >= 2 ? FindMatches(p, limit, found) : 0;
+      if (count > 0 && found[count - 1].length >= kTakeAtOnceLength) {
+        const Match m = found[count - 1];
+        Relax(i, m.length,  m.distance,
+              here + kLengthTable[m.length].cost + DistanceCost(m.length, m.distance));
+        i += m.length;
+        continue;
+      }
+      uint32_t length = 2;
+      for (int k = 0; k < count; ++k) {
+        const uint32_t d = found[k].distance;
+        const uint32_t longest = found[k].length;
+        for (; length <= longest; length = NextLengthToTry(length, longest)) {
+          if (length == 2 && d > kMaxDistanceOfLength2) continue;
+          Relax(i, length, d, here + kLengthTable[length].cost + DistanceCost(length, d));
+        }
+        length = longest + 1;
+      }
+      ++i;
+    }
+    // Link the cheapest path forwards.
+    for (uint32_t j = n; j > 0; j -= s_.from_length[j]) {
+      s_.next[j - s_.from_length[j]] = static_cast<uint16_t>(j);
+    }
+  }
+
+  void EmitBlock(uint32_t start, uint32_t end) {
+    const uint32_t n = end - start;
+    for (uint32_t i = 0; i < n && !failed_; i = s_.next[i]) {
+      const uint32_t length = s_.next[i] - i;
+      if (length == 1) {
+        PutBits(uint32_t{At(start + i)[0]} << 1, kLiteralBits);
+      } else {
+        PutCopyLength(length);
+        const uint32_t distance = s_.from_distance[s_.next[i]];
+        const int low = length == 2 ? kLength2LowBits : dictionary_code_;
+        const PrefixCode code = kDistanceCodes[(distance - 1) >> low];
+        PutBits(code.code, code.bits);
+        PutBits((distance - 1) & ((1u << low) - 1), low);
+      }
+    }
+  }
+
+  void PutCopyLength(uint32_t length) {
+    const int symbol = kLengthTable[length].symbol;
+    PutBits(1, 1);
+    PutBits(kLengthCodes[symbol].code, kLengthCodes[symbol].bits);
+    PutBits(length - 2 - kLengthBase[symbol], kLengthExtraBits[symbol]);
+  }
+
+  void PutBits(uint32_t value, int n) {
+    bits_ |= static_cast<uint64_t>(value) << bit_count_;
+    bit_count_ += n;
+    if (bit_count_ >= 32) {
+      for (int k = 0; k < 4; ++k) s_.out[out_len_++] = static_cast<uint8_t>(bits_ >> (8 * k));
+      bits_ >>= 32;
+      bit_count_ -= 32;
+      if (out_len_ >= kOutputChunk) Flush();
+    }
+  }
+
+  void PutByte(uint8_t value) { PutBits(value, 8); }
+
+  void FlushBits() {
+    while (bit_count_ > 0) {
+      s_.out[out_len_++] = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      bit_count_ = bit_count_ > 8 ? bit_count_ - 8 : 0;
+    }
+  }
+
+  void Flush() {
+    if (failed_ || out_len_ == 0) return;
+    uint16_t count = static_cast<uint16_t>(out_len_);
+    const uint16_t asked = count;
+    if (write_(s_.out, count, context_) != asked) failed_ = true;
+    out_len_ = 0;
+  }
+
+  ImplodeState& s_;
+  ImplodeReadCallback read_;
+  ImplodeWriteCallback write_;
+  void* context_;
+  const int dictionary_code_;
+  const uint32_t dictionary_bytes_;
+  uint32_t base_ = 0;
+  uint32_t data_end_ = 0;
+  uint32_t next_insert_ = 0;
+  uint64_t bits_ = 0;
+  int bit_count_ = 0;
+  size_t out_len_ = 0;
+  bool failed_ = false;
+};
+
+int DictionaryCode(uint16_t dictionary_size) {
+  for (int code = kMinDictionaryCode; code <= kMaxDictionaryCode; ++code) {
+    if (dictionary_size == DictionaryBytes(code)) return code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int implode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buffer,
+            void* context, uint16_t type, uint16_t dictionary_size) {
+  if (type != kImplodeBinary) return kImplodeBadMode;
+  const int code = DictionaryCode(dictionary_size);
+  if (code == 0) return kImplodeBadDictionarySize;
+  ImplodeState* s =
+      implode_internal::PlaceInWorkArea<ImplodeState>(work_buffer, kImplodeWorkBufferSize);
+  if (s == nullptr || read == nullptr || write == nullptr) return kImplodeBadData;
+  return Encoder(*s, read, write, context, code).Run();
+}
+
+}  // namespace kirva

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/implode/kit_test_support.h"
+
+namespace kirva {
+namespace {
+
+using kit_test::Bytes;
+using kit_test::ExplodeBytes;
+using kit_test::ImplodeBytes;
+
+TEST(Implode, EmptyInputGivesHeaderAndEndCode) {
+  Bytes stream;
+  ASSERT_EQ(ImplodeBytes({}, stream), kImplodeOk);
+  EXPECT_EQ(stream, (Bytes{0x00, 0x06, 0x01, 0xFF}));
+}
+
+TEST(Implode, CorpusRoundTripsForEveryDictionaryAndReadPieceSize) {
+  for (const auto& item : kit_test::Corpus()) {
+    for (uint16_t dictionary : {1024, 2048, 4096}) {
+      for (size_t piece : {0u, 1000u}) {
+        Bytes stream, back;
+        ASSERT_EQ(ImplodeBytes(item.data, stream, dictionary, piece), kImplodeOk) << item.name;
+        ASSERT_EQ(ExplodeBytes(stream, back), kImplodeOk) << item.name;
+        EXPECT_EQ(back, item.data) << item.name << " dictionary " << dictionary;
+      }
+    }
+  }
+}
+
+TEST(Implode, ChoosesCheapCopies) {
+  // Each fixture with the most bytes its stream may take: a run is a 3-byte copy of 518 bytes
+  // after the first byte (one more copy where the input is cut into blocks), random data costs
+  // at most the 9 bits of a literal per byte and the header and end code.
+  struct Case {
+    const char* what;
+    Bytes data;
+    size_t max_stream;
+  };
+  const Case cases[] = {
+      {"51 times A", Bytes(51, 'A'), 9},
+      {"100000 zeros", Bytes(100000, 0), 2 + (100000 / 518 + 100000 / 8192 + 2) * 3 + 2},
+      {"random", kit_test::MakeRandom(10000, 1), 2 + 10000 * 9 / 8 + 3},
+  };
+  for (const Case& c : cases) {
+    Bytes stream;
+    ASSERT_EQ(ImplodeBytes(c.data, stream), kImplodeOk);
+    EXPECT_LE(stream.size(), c.max_stream) << c.what;
+  }
+}
+
+TEST(Implode, RejectsAsciiModeAndOddDictionarySizes) {
+  std::vector<uint8_t> work(kImplodeWorkBufferSize);
+  const Bytes in{1, 2, 3};
+  kit_test::MemoryStreams streams;
+  streams.in = &in;
+  auto run = [&](uint16_t type, uint16_t dictionary) {
+    return implode(&kit_test::MemoryStreams::Read, &kit_test::MemoryStreams::Write, work.data(),
+                   &streams, type, dictionary);
+  };
+  EXPECT_EQ(run(kImplodeAscii, 4096), kImplodeBadMode);
+  EXPECT_EQ(run(kImplodeBinary, 8192), kImplodeBadDictionarySize);
+  EXPECT_EQ(run(kImplodeBinary, 512), kImplodeBadDictionarySize);
+  EXPECT_TRUE(streams.out.empty());
+}
+
+TEST(Implode, RefusedWriteEndsWithFailure) {
+  std::vector<uint8_t> work(kImplodeWorkBufferSize);
+  const Bytes in = kit_test::MakeRandom(50000, 2);
+  kit_test::MemoryStreams streams;
+  streams.in = &in;
+  streams.limit = 10000;
+  EXPECT_EQ(implode(&kit_test::MemoryStreams::Read, &kit_test::MemoryStreams::Write, work.data(),
+                    &streams, kImplodeBinary, 4096),
+            kImplodeWriteFailed);
+}
+
+TEST(Implode, WorkBufferMayHaveAnyAlignment) {
+  std::vector<uint8_t> work(kImplodeWorkBufferSize + 1);
+  const Bytes in = kit_test::MakeText(5000, 4);
+  kit_test::MemoryStreams streams;
+  streams.in = &in;
+  ASSERT_EQ(implode(&kit_test::MemoryStreams::Read, &kit_test::MemoryStreams::Write,
+                    work.data() + 1, &streams, kImplodeBinary, 4096),
+            kImplodeOk);
+  Bytes back;
+  ASSERT_EQ(ExplodeBytes(streams.out, back), kImplodeOk);
+  EXPECT_EQ(back, in);
+}
+
+}  // namespace
+}  // namespace kirva
