@@ -13,7 +13,7 @@
 namespace kirva::disk {
 namespace {
 
-using testing::CheckImage;
+using testing::FsckComplaints;
 using testing::HaveTool;
 using testing::PatternBytes;
 using testing::Quote;
@@ -36,8 +36,7 @@ class FatVolumeTest : public ::testing::Test {
     ASSERT_EQ(RunCommand("mformat -C -i " + Quote(path) + " -f " + kb + " -v DATA ::").exitCode, 0);
   }
   void ExpectClean() {
-    testing::CommandResult r = CheckImage(image);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(FsckComplaints(image), "");
   }
   std::vector<uint8_t> PutFile(const std::string& path, const std::vector<uint8_t>& data) {
     int h = -1;

@@ -222,7 +222,7 @@ uint8_t FloppyBios::SetDasdType(int drive, uint8_t dasdType) {
   // 1.2 MB drive; 4: 720 KB disk in a 720 KB or 1.44 MB drive.
   bool fits = false;
   switch (dasdType) {
-    case 1: fits = d->type == DriveType::k360K || d->type == DriveType::k1200K; break;
+    case 1: fits = d->type == DriveType::k360K; break;
     case 2:
     case 3: fits = d->type == DriveType::k1200K; break;
     case 4: fits = d->type == DriveType::k720K || d->type == DriveType::k1440K; break;

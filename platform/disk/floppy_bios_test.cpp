@@ -95,7 +95,7 @@ TEST_F(FloppyBiosTest, MediaAndDasdTypesPerDrive) {
     DriveType drive;
     uint8_t type, status;
   };
-  for (const Dasd& d : {Dasd{DriveType::k360K, 1, 0}, Dasd{DriveType::k360K, 2, 1}, Dasd{DriveType::k1200K, 2, 0},
+  for (const Dasd& d : {Dasd{DriveType::k360K, 1, 0}, Dasd{DriveType::k360K, 2, 1}, Dasd{DriveType::k1200K, 1, 1}, Dasd{DriveType::k1200K, 2, 0},
                         Dasd{DriveType::k1200K, 3, 0}, Dasd{DriveType::k720K, 4, 0}, Dasd{DriveType::k1440K, 4, 0},
                         Dasd{DriveType::k1440K, 3, 1}, Dasd{DriveType::k1440K, 0, 1}}) {
     bios.AttachDrive(0, d.drive, image);

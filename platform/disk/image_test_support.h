@@ -45,9 +45,34 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// fsck.fat -n: exit 0 and no complaint.
-inline CommandResult CheckImage(const std::string& image) {
-  return RunCommand("fsck.fat -n " + Quote(image));
+// What fsck.fat -n finds wrong with an image; empty when the image is clean. A disk whose boot
+// sector has no extended parameter block keeps its label only in the root directory; fsck.fat
+// then proposes copying it into the boot sector, which is no fault of the disk and not counted.
+inline std::string FsckComplaints(const std::string& image) {
+  CommandResult r = RunCommand("fsck.fat -n " + Quote(image));
+  if (r.exitCode == 0) return {};
+  if (r.exitCode != 1) return r.output.empty() ? "fsck.fat failed" : r.output;
+  std::string left;
+  size_t start = 0;
+  bool skipNext = false;
+  while (start < r.output.size()) {
+    size_t end = r.output.find('\n', start);
+    if (end == std::string::npos) end = r.output.size();
+    const std::string line = r.output.substr(start, end - start);
+    start = end + 1;
+    const bool benign = line.empty() || line.rfind("fsck.fat ", 0) == 0 || line == "Leaving filesystem unchanged." ||
+                        (line.find(" files, ") != std::string::npos && line.find(" clusters") != std::string::npos);
+    if (skipNext) {
+      skipNext = false;
+      if (line.find("Auto-copying volume label") != std::string::npos) continue;
+    }
+    if (line.rfind("Volume label '", 0) == 0 && line.find("and label '' stored in boot sector and different.") != std::string::npos) {
+      skipNext = true;
+      continue;
+    }
+    if (!benign) left += line + "\n";
+  }
+  return left;
 }
 
 inline std::vector<uint8_t> ReadWholeFile(const std::string& path) {
