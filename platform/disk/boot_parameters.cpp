@@ -1,24 +1,23 @@
 #include "platform/disk/boot_parameters.h"
 
-#include "platform/disk/byte_order.h"
+#include "common/byte_fields.h"
 
 namespace kirva::disk {
 
 std::optional<BootParameters> ParseBootSector(std::span<const uint8_t> sector) {
   if (sector.size() < 512) return std::nullopt;
-  const uint8_t* s = sector.data();
   BootParameters p;
-  p.bytesPerSector = GetLe16(s + 11);
-  p.sectorsPerCluster = s[13];
-  p.reservedSectors = GetLe16(s + 14);
-  p.fatCount = s[16];
-  p.rootEntries = GetLe16(s + 17);
-  p.totalSectors = GetLe16(s + 19);
-  if (p.totalSectors == 0) p.totalSectors = GetLe32(s + 32);
-  p.mediaDescriptor = s[21];
-  p.sectorsPerFat = GetLe16(s + 22);
-  p.sectorsPerTrack = GetLe16(s + 24);
-  p.heads = GetLe16(s + 26);
+  p.bytesPerSector = ReadU16(sector, 11).value_or(0);
+  p.sectorsPerCluster = sector[13];
+  p.reservedSectors = ReadU16(sector, 14).value_or(0);
+  p.fatCount = sector[16];
+  p.rootEntries = ReadU16(sector, 17).value_or(0);
+  p.totalSectors = ReadU16(sector, 19).value_or(0);
+  if (p.totalSectors == 0) p.totalSectors = ReadU32(sector, 32).value_or(0);
+  p.mediaDescriptor = sector[21];
+  p.sectorsPerFat = ReadU16(sector, 22).value_or(0);
+  p.sectorsPerTrack = ReadU16(sector, 24).value_or(0);
+  p.heads = ReadU16(sector, 26).value_or(0);
 
   const uint8_t spc = p.sectorsPerCluster;
   if (p.bytesPerSector != 512 || spc == 0 || (spc & (spc - 1)) != 0 || p.reservedSectors == 0 ||

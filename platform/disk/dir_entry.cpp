@@ -2,30 +2,30 @@
 
 #include <cstring>
 
-#include "platform/disk/byte_order.h"
-
 namespace kirva::disk {
 
-DirEntry DirEntry::Parse(const uint8_t* bytes) {
+DirEntry DirEntry::Parse(ConstBytes bytes) {
   DirEntry e;
-  std::memcpy(e.name.data(), bytes, 11);
+  if (bytes.size() < kDirEntryBytes) return e;
+  std::memcpy(e.name.data(), bytes.data(), 11);
   e.attributes = bytes[11];
-  std::memcpy(e.reserved.data(), bytes + 12, 10);
-  e.time = GetLe16(bytes + 22);
-  e.date = GetLe16(bytes + 24);
-  e.firstCluster = GetLe16(bytes + 26);
-  e.size = GetLe32(bytes + 28);
+  std::memcpy(e.reserved.data(), bytes.data() + 12, 10);
+  e.time = ReadU16(bytes, 22).value_or(0);
+  e.date = ReadU16(bytes, 24).value_or(0);
+  e.firstCluster = ReadU16(bytes, 26).value_or(0);
+  e.size = ReadU32(bytes, 28).value_or(0);
   return e;
 }
 
-void DirEntry::Store(uint8_t* bytes) const {
-  std::memcpy(bytes, name.data(), 11);
+void DirEntry::Store(Bytes bytes) const {
+  if (bytes.size() < kDirEntryBytes) return;
+  std::memcpy(bytes.data(), name.data(), 11);
   bytes[11] = attributes;
-  std::memcpy(bytes + 12, reserved.data(), 10);
-  PutLe16(bytes + 22, time);
-  PutLe16(bytes + 24, date);
-  PutLe16(bytes + 26, firstCluster);
-  PutLe32(bytes + 28, size);
+  std::memcpy(bytes.data() + 12, reserved.data(), 10);
+  WriteU16(bytes, 22, time);
+  WriteU16(bytes, 24, date);
+  WriteU16(bytes, 26, firstCluster);
+  WriteU32(bytes, 28, size);
 }
 
 }  // namespace kirva::disk

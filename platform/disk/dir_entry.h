@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "common/byte_fields.h"
+#include "common/dos_date_time.h"
+
 #include "platform/disk/fat_name.h"
 
 namespace kirva::disk {
@@ -32,16 +35,12 @@ struct DirEntry {
   uint16_t firstCluster = 0;
   uint32_t size = 0;
 
-  static DirEntry Parse(const uint8_t* bytes);
-  void Store(uint8_t* bytes) const;
+  // `bytes` holds at least kDirEntryBytes.
+  static DirEntry Parse(ConstBytes bytes);
+  void Store(Bytes bytes) const;
   bool IsLabel() const { return (attributes & FileAttribute::kLabel) != 0; }
   bool IsDirectory() const { return (attributes & FileAttribute::kDirectory) != 0; }
 };
 
-// Packed DOS date and time (date: year-1980 << 9 | month << 5 | day; time: h << 11 | m << 5 | s/2).
-struct DosStamp {
-  uint16_t date = 0;
-  uint16_t time = 0;
-};
 
 }  // namespace kirva::disk

@@ -1,6 +1,6 @@
 #include "platform/disk/fat_table.h"
 
-#include "platform/disk/byte_order.h"
+#include "common/byte_fields.h"
 
 namespace kirva::disk {
 
@@ -36,20 +36,20 @@ FatStatus FatTable::Flush(FloppyBlockDevice& device) {
 uint16_t FatTable::Get(uint16_t cluster) const {
   const size_t at = size_t{cluster} * 3 / 2;
   if (cluster > highest_ || at + 1 >= bytes_.size()) return kFatBad;
-  const uint16_t word = GetLe16(bytes_.data() + at);
+  const uint16_t word = ReadU16(bytes_, at).value_or(0);
   return (cluster & 1) ? static_cast<uint16_t>(word >> 4) : static_cast<uint16_t>(word & 0x0FFF);
 }
 
 void FatTable::Set(uint16_t cluster, uint16_t value) {
   const size_t at = size_t{cluster} * 3 / 2;
   if (cluster < 2 || cluster > highest_ || at + 1 >= bytes_.size()) return;
-  uint16_t word = GetLe16(bytes_.data() + at);
+  uint16_t word = ReadU16(bytes_, at).value_or(0);
   if (cluster & 1) {
     word = static_cast<uint16_t>((word & 0x000F) | ((value & 0x0FFF) << 4));
   } else {
     word = static_cast<uint16_t>((word & 0xF000) | (value & 0x0FFF));
   }
-  PutLe16(bytes_.data() + at, word);
+  WriteU16(bytes_, at, word);
   dirty_[at / kSectorBytes] = true;
   dirty_[(at + 1) / kSectorBytes] = true;
   if (value == kFatFree && cluster < hint_) hint_ = cluster;

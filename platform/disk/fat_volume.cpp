@@ -31,22 +31,20 @@ FileInfo InfoOf(const DirEntry& e) {
   return info;
 }
 
-DosStamp HostNow() {
+DosDateTime HostNow() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  DosStamp s;
-  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
-  s.date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  s.time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (std::min(tm.tm_sec, 59) / 2));
-  return s;
+  const CalendarDate date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  const TimeOfDay time{tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59)};
+  return DosDateTime{PackDosDate(date).value_or(0x0021), PackDosTime(time).value_or(0)};
 }
 
 }  // namespace
 
 FatVolume::FatVolume(FloppyBlockDevice& device) : device_(device), cache_(kSectorBytes) {}
 
-DosStamp FatVolume::Now() const { return clock_ ? clock_() : HostNow(); }
+DosDateTime FatVolume::Now() const { return clock_ ? clock_() : HostNow(); }
 
 FatStatus FatVolume::Check() { return Begin(); }
 
@@ -122,7 +120,7 @@ FatStatus FatVolume::WriteSectors(uint32_t sector, uint32_t count, const uint8_t
 FatStatus FatVolume::ReadEntry(const Slot& slot, DirEntry& out) {
   std::array<uint8_t, kSectorBytes> buf{};
   FatStatus st = ReadSectors(slot.sector, 1, buf.data());
-  if (st == FatStatus::kOk) out = DirEntry::Parse(buf.data() + size_t{slot.index} * kDirEntryBytes);
+  if (st == FatStatus::kOk) out = DirEntry::Parse(ConstBytes(buf).subspan(size_t{slot.index} * kDirEntryBytes));
   return st;
 }
 
@@ -130,7 +128,7 @@ FatStatus FatVolume::WriteEntry(const Slot& slot, const DirEntry& entry) {
   std::array<uint8_t, kSectorBytes> buf{};
   FatStatus st = ReadSectors(slot.sector, 1, buf.data());
   if (st != FatStatus::kOk) return st;
-  entry.Store(buf.data() + size_t{slot.index} * kDirEntryBytes);
+  entry.Store(Bytes(buf).subspan(size_t{slot.index} * kDirEntryBytes));
   return WriteSectors(slot.sector, 1, buf.data());
 }
 
@@ -341,7 +339,7 @@ FatStatus FatVolume::MakeDirectory(std::string_view path) {
   const uint16_t cluster = fat_.FindFree();
   if (cluster == 0) return FatStatus::kAccessDenied;
   fat_.Set(cluster, kFatEndOfChain);
-  const DosStamp now = Now();
+  const DosDateTime now = Now();
   DirEntry entry;
   entry.attributes = FileAttribute::kDirectory;
   entry.time = now.time;
@@ -351,11 +349,11 @@ FatStatus FatVolume::MakeDirectory(std::string_view path) {
   DirEntry dot = entry;
   dot.name = *ToShortName(".");
   dot.firstCluster = cluster;
-  dot.Store(block.data());
+  dot.Store(block);
   DirEntry dotdot = entry;
   dotdot.name = *ToShortName("..");
   dotdot.firstCluster = parsed.directory;
-  dotdot.Store(block.data() + kDirEntryBytes);
+  dotdot.Store(Bytes(block).subspan(kDirEntryBytes));
   FatStatus st = WriteSectors(params_.ClusterSector(cluster), params_.sectorsPerCluster, block.data());
   Slot slot;
   if (st == FatStatus::kOk) st = FreeSlot(parsed.directory, slot);
@@ -413,7 +411,7 @@ FatStatus FatVolume::CreateEntry(const ParsedPath& parsed, uint8_t attributes, b
   if (attributes & (FileAttribute::kLabel | FileAttribute::kDirectory)) return FatStatus::kAccessDenied;
   std::optional<Found> found;
   if (FatStatus st = Lookup(parsed.directory, *parsed.name, found); st != FatStatus::kOk) return st;
-  const DosStamp now = Now();
+  const DosDateTime now = Now();
   const uint8_t attrs = static_cast<uint8_t>((attributes & 0x07) | FileAttribute::kArchive);
   if (found) {
     if (failIfExists) return FatStatus::kFileExists;
@@ -486,7 +484,7 @@ FatStatus FatVolume::UseHandle(int handle, Handle*& h, Node*& n) {
   return FatStatus::kOk;
 }
 
-FatStatus FatVolume::SaveNode(const Node& node, bool touch, std::optional<DosStamp> stamp) {
+FatStatus FatVolume::SaveNode(const Node& node, bool touch, std::optional<DosDateTime> stamp) {
   DirEntry e;
   if (FatStatus st = ReadEntry(node.slot, e); st != FatStatus::kOk) return st;
   e.firstCluster = node.firstCluster;
@@ -505,7 +503,7 @@ FatStatus FatVolume::Close(int handle) {
   FatStatus st = UseHandle(handle, h, n);
   if (st == FatStatus::kInvalidHandle && !h) return st;
   if (st == FatStatus::kOk && h->modified) {
-    st = SaveNode(*n, true, h->stamped ? std::nullopt : std::optional<DosStamp>(Now()));
+    st = SaveNode(*n, true, h->stamped ? std::nullopt : std::optional<DosDateTime>(Now()));
   }
   if (n && --n->opens <= 0) nodes_.erase(h->node);
   const bool stale = h->mount != mount_;
@@ -694,17 +692,17 @@ FatStatus FatVolume::GetSize(int handle, uint32_t& size) {
   return FatStatus::kOk;
 }
 
-FatStatus FatVolume::GetFileTime(int handle, DosStamp& out) {
+FatStatus FatVolume::GetFileTime(int handle, DosDateTime& out) {
   Handle* h = nullptr;
   Node* n = nullptr;
   if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
   DirEntry e;
   if (FatStatus st = ReadEntry(n->slot, e); st != FatStatus::kOk) return st;
-  out = DosStamp{e.date, e.time};
+  out = DosDateTime{e.date, e.time};
   return FatStatus::kOk;
 }
 
-FatStatus FatVolume::SetFileTime(int handle, DosStamp stamp) {
+FatStatus FatVolume::SetFileTime(int handle, DosDateTime stamp) {
   Handle* h = nullptr;
   Node* n = nullptr;
   if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;

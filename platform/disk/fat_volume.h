@@ -54,7 +54,7 @@ struct FreeSpace {
 
 class FatVolume {
  public:
-  using Clock = std::function<DosStamp()>;
+  using Clock = std::function<DosDateTime()>;
 
   explicit FatVolume(FloppyBlockDevice& device);
   FatVolume(const FatVolume&) = delete;
@@ -90,8 +90,8 @@ class FatVolume {
   FatStatus SetPosition(int handle, uint32_t position);
   FatStatus GetPosition(int handle, uint32_t& position);
   FatStatus GetSize(int handle, uint32_t& size);
-  FatStatus GetFileTime(int handle, DosStamp& out);
-  FatStatus SetFileTime(int handle, DosStamp stamp);
+  FatStatus GetFileTime(int handle, DosDateTime& out);
+  FatStatus SetFileTime(int handle, DosDateTime stamp);
 
   FatStatus Delete(std::string_view path);
   FatStatus Rename(std::string_view from, std::string_view to);
@@ -156,7 +156,7 @@ class FatVolume {
   FatStatus Finish(FatStatus status);
   FatStatus UseHandle(int handle, Handle*& h, Node*& n);
   FatStatus OpenNode(const Found& found, FileAccess access, bool modified, int& handle);
-  FatStatus SaveNode(const Node& node, bool touch, std::optional<DosStamp> stamp);
+  FatStatus SaveNode(const Node& node, bool touch, std::optional<DosDateTime> stamp);
   // The cluster holding byte `index` × cluster size of the file, adding clusters when
   // `extend`; 0 when the chain ends there (or the disk is full).
   uint16_t ClusterAt(Node& node, Handle* h, uint32_t index, bool extend);
@@ -165,7 +165,7 @@ class FatVolume {
   FatStatus Resize(Node& node, Handle* h, uint32_t size);
   FatStatus CreateEntry(const ParsedPath& parsed, uint8_t attributes, bool failIfExists, int& handle);
   bool IsOpen(const Slot& slot) const;
-  DosStamp Now() const;
+  DosDateTime Now() const;
 
   FloppyBlockDevice& device_;
   Clock clock_;

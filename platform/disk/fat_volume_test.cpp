@@ -29,7 +29,7 @@ class FatVolumeTest : public ::testing::Test {
     if (!HaveTool("mformat") || !HaveTool("fsck.fat")) GTEST_SKIP() << "mtools or dosfstools missing";
     Format(image, "1440");
     bios.AttachDrive(0, DriveType::k1440K, image);
-    volume.SetClock([] { return DosStamp{0x5A21, 0x6000}; });  // 1 Jan 2025, 12:00
+    volume.SetClock([] { return DosDateTime{0x5A21, 0x6000}; });  // 1 Jan 2025, 12:00
   }
   void Format(const std::string& path, const std::string& kb) {
     std::filesystem::remove(path);
@@ -159,7 +159,7 @@ TEST_F(FatVolumeTest, SeekTruncateRenameDeleteAndAttributes) {
   ASSERT_EQ(volume.SetPosition(h, 3000), FatStatus::kOk);
   const uint8_t tail[3] = {7, 8, 9};
   ASSERT_EQ(volume.Write(h, tail, 3, done), FatStatus::kOk);  // the gap reads as zeros
-  ASSERT_EQ(volume.SetFileTime(h, DosStamp{0x4A21, 0x1234}), FatStatus::kOk);
+  ASSERT_EQ(volume.SetFileTime(h, DosDateTime{0x4A21, 0x1234}), FatStatus::kOk);
   ASSERT_EQ(volume.Close(h), FatStatus::kOk);
   std::vector<uint8_t> expected = PatternBytes(5000, 1);
   expected.resize(3003, 0);

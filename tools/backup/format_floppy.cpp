@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/disk/byte_order.h"
+#include "common/byte_fields.h"
 #include "tools/backup/boot_loader.h"
 
 namespace kirva::backup {
@@ -101,7 +101,7 @@ void Formatter::BuildBootSector() {
   b[1] = 0x34;
   b[2] = 0x90;
   std::memcpy(b + 3, "BDISK1.2", 8);
-  disk::PutLe16(b + 11, 512);
+  WriteU16(Bytes(b, kBootSectorBytes), 11, 512);
   std::memcpy(b + 13, media_.data() + 6, 14);
   b[47] = 0x12;
   b[52] = 0x01;
@@ -136,11 +136,12 @@ uint8_t Formatter::MarkBad(int sectorNumber) {
   const int cluster = (sectorNumber - firstDataSector_) / SectorsPerCluster() + 2;
   const size_t at = static_cast<size_t>(cluster) * 3 / 2;
   if (at + 1 < kFatImageBytes) {
-    uint16_t word = disk::GetLe16(fat_.get() + at);
+    const Bytes fat(fat_.get(), kFatImageBytes);
+    uint16_t word = ReadU16(fat, at).value_or(0);
     const uint16_t mask = (cluster & 1) ? 0xFF70 : 0x0FF7;
     if ((word & mask) == 0) {
       word |= mask;
-      disk::PutLe16(fat_.get() + at, word);
+      WriteU16(fat, at, word);
       if (limit_ > 0) badSectors_ += SectorsPerCluster();
     }
   }
@@ -175,9 +176,9 @@ uint8_t Formatter::WriteSystemArea() {
       root[i] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
     root[11] = disk::FileAttribute::kLabel;
-    const disk::DosStamp now = machine_.now ? machine_.now() : disk::DosStamp{};
-    disk::PutLe16(root.data() + 22, now.time);
-    disk::PutLe16(root.data() + 24, now.date);
+    const DosDateTime now = machine_.now ? machine_.now() : DosDateTime{};
+    WriteU16(root, 22, now.time);
+    WriteU16(root, 24, now.date);
   }
   const std::vector<uint8_t> zeros(kBootSectorBytes, 0);
   const int spt = SectorsPerTrack();

@@ -52,7 +52,7 @@ struct FormatMachine {
   disk::FloppyBios* bios = nullptr;
   int dosMajorVersion = 5;
   uint32_t largestFreeBlock = 0x7FFFFFFF;
-  std::function<disk::DosStamp()> now;  // stamp of the label entry
+  std::function<DosDateTime()> now;  // stamp of the label entry
 };
 
 // The machine of the running program: the shared BIOS and the DOS layer's figures.

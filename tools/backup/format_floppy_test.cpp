@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk/byte_order.h"
+#include "common/byte_fields.h"
 #include "platform/disk/image_test_support.h"
 #include "tools/backup/boot_loader.h"
 
@@ -33,7 +33,7 @@ class FormatFloppyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine.bios = &bios;
-    machine.now = [] { return disk::DosStamp{0x5A21, 0x6000}; };
+    machine.now = [] { return DosDateTime{0x5A21, 0x6000}; };
     WriteWholeFile(image, {});  // a blank disk
   }
   uint8_t Format(int mediaType, int limit = 0, std::string_view label = "KV BACKUP", int drive = 0) {
@@ -44,7 +44,7 @@ class FormatFloppyTest : public ::testing::Test {
     });
   }
   uint16_t FatEntry(const std::vector<uint8_t>& img, int cluster) {
-    const uint16_t w = disk::GetLe16(img.data() + 512 + cluster * 3 / 2);
+    const uint16_t w = *ReadU16(img, 512 + cluster * 3 / 2);
     return (cluster & 1) ? w >> 4 : w & 0xFFF;
   }
 
@@ -124,8 +124,8 @@ TEST_F(FormatFloppyTest, BootSectorTemplateAndLabelEntry) {
   const size_t root = 512 * 19;
   EXPECT_EQ(std::string(img.begin() + root, img.begin() + root + 11), "KV BACKUP  ");
   EXPECT_EQ(img[root + 11], 0x08);
-  EXPECT_EQ(disk::GetLe16(img.data() + root + 22), 0x6000);
-  EXPECT_EQ(disk::GetLe16(img.data() + root + 24), 0x5A21);
+  EXPECT_EQ(*ReadU16(img, root + 22), 0x6000);
+  EXPECT_EQ(*ReadU16(img, root + 24), 0x5A21);
   EXPECT_EQ(img[root + 32], 0x00);
   EXPECT_EQ(bios.ParameterTable()[4], 18);
   EXPECT_EQ(bios.ParameterTable()[7], 108);
