@@ -1,5 +1,6 @@
 #include "tools/accessories/calendar_month.h"
 
+#include <array>
 #include <cstdio>
 
 namespace accessories {
@@ -29,13 +30,13 @@ int DayOfWeek(int year, int month, int day) {
   return w;
 }
 
-int DaysInMonth(int year, int month) {
+int ShownDaysInMonth(int year, int month) {
   int days = kDaysPerMonth[static_cast<std::size_t>(month - 1)];
   if (month == 2 && year % 4 == 0) ++days;
   return days;
 }
 
-CalendarMonth::CalendarMonth(CalendarDate today)
+CalendarMonth::CalendarMonth(kirva::CalendarDate today)
     : year_(today.year), month_(today.month), today_(today) {}
 
 void CalendarMonth::NextMonth() {
@@ -66,7 +67,7 @@ std::string CalendarMonth::Row(int row) const {
   if (row == 1) return "Su Mo Tu We Th Fr Sa";
   std::string line(kWidth, ' ');
   if (row < kFirstWeekRow || row >= kHeight) return line;
-  int days = DaysInMonth(year_, month_);
+  int days = ShownDaysInMonth(year_, month_);
   int day = FirstCellDay() + (row - kFirstWeekRow) * 7;
   for (int cell = 0; cell < 7; ++cell, ++day) {
     if (day < 1 || day > days) continue;

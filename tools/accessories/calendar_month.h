@@ -3,20 +3,16 @@
 // has 29 days in every year divisible by 4, as the calendar has always shown it.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "common/day_number.h"
 
 namespace accessories {
 
 // 0 = Sunday ... 6 = Saturday.
 int DayOfWeek(int year, int month, int day);
-int DaysInMonth(int year, int month);
-
-struct CalendarDate {
-  int year = 0;
-  int month = 1;  // 1..12
-  int day = 1;
-};
+// The month's length as the calendar shows it (February: 29 days when the year divides by 4).
+int ShownDaysInMonth(int year, int month);
 
 class CalendarMonth {
  public:
@@ -26,7 +22,7 @@ class CalendarMonth {
   static constexpr int kPreviousColumn = 18;  // the down triangle on row 0
 
   // The shown month starts as today's; today is kept as given.
-  explicit CalendarMonth(CalendarDate today);
+  explicit CalendarMonth(kirva::CalendarDate today);
 
   void NextMonth();
   void PreviousMonth();
@@ -45,7 +41,7 @@ class CalendarMonth {
 
   int year_;
   int month_;
-  CalendarDate today_;
+  kirva::CalendarDate today_;
 };
 
 }  // namespace accessories

@@ -18,10 +18,10 @@ TEST(Calendar, DayOfWeekAndMonthLengths) {
   for (const Case& c : cases) {
     EXPECT_EQ(DayOfWeek(c.year, c.month, c.day), c.weekday) << c.year << "-" << c.month << "-" << c.day;
   }
-  EXPECT_EQ(DaysInMonth(2024, 2), 29);
-  EXPECT_EQ(DaysInMonth(1900, 2), 29);  // every year divisible by 4
-  EXPECT_EQ(DaysInMonth(2023, 2), 28);
-  EXPECT_EQ(DaysInMonth(2023, 4), 30);
+  EXPECT_EQ(ShownDaysInMonth(2024, 2), 29);
+  EXPECT_EQ(ShownDaysInMonth(1900, 2), 29);  // every year divisible by 4
+  EXPECT_EQ(ShownDaysInMonth(2023, 2), 28);
+  EXPECT_EQ(ShownDaysInMonth(2023, 4), 30);
 }
 
 TEST(Calendar, PageLayout) {
