@@ -1,0 +1,42 @@
+#include "platform/dos/dos_entries.h"
+
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_state.h"
+
+namespace dos {
+
+DosError DeleteFile(std::string_view path) {
+  return detail::OnPath(path, false, [](const detail::Resolved& r) -> DosError {
+    if (r.path.is_root()) return kFileNotFound;
+    return r.backend->Delete(r.path);
+  });
+}
+
+DosError RenameFile(std::string_view from, std::string_view to) {
+  const auto target = detail::Resolve(to);
+  if (!target.ok() && !IsCriticalError(target.error)) return target.error == kFileNotFound ? kPathNotFound : target.error;
+  return detail::OnPath(from, false, [&](const detail::Resolved& r) -> DosError {
+    const auto destination = detail::Resolve(to);
+    if (!destination.ok()) return destination.error;
+    if (destination.value.served != r.served) return kNotSameDevice;
+    if (r.path.is_root() || destination.value.path.is_root()) return kAccessDenied;
+    return r.backend->Rename(r.path, destination.value.path);
+  });
+}
+
+DosResult<uint8_t> GetFileAttributes(std::string_view path) {
+  return detail::OnPath(path, false, [](const detail::Resolved& r) -> DosResult<uint8_t> {
+    if (r.path.is_root()) return Fail<uint8_t>(kFileNotFound);
+    return r.backend->GetAttributes(r.path);
+  });
+}
+
+DosError SetFileAttributes(std::string_view path, uint8_t attributes) {
+  if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return kAccessDenied;
+  return detail::OnPath(path, false, [&](const detail::Resolved& r) -> DosError {
+    if (r.path.is_root()) return kFileNotFound;
+    return r.backend->SetAttributes(r.path, attributes);
+  });
+}
+
+}  // namespace dos

@@ -1,0 +1,75 @@
+#include "platform/dos/dos_system.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/dos_state.h"
+#include "platform/dos/host_drive.h"
+
+namespace dos {
+
+DosVersion GetDosVersion() { return DosVersion{5, 0}; }
+
+namespace detail {
+
+std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_view host_path) {
+  char resolved[PATH_MAX];
+  const std::string wanted(host_path);
+  if (realpath(wanted.c_str(), resolved) == nullptr) return std::nullopt;
+  const std::string full = resolved;
+  std::optional<std::string> best;
+  size_t best_length = 0;
+  for (const auto& slot : state.drives) {
+    if (!slot || IsFloppyKind(slot->spec.kind) || slot->spec.kind == DriveKind::kSubst) continue;
+    char root_buffer[PATH_MAX];
+    if (realpath(slot->spec.path.c_str(), root_buffer) == nullptr) continue;
+    const std::string root = root_buffer;
+    const bool inside = root == "/" || full == root || full.starts_with(root + "/");
+    if (!inside || (best && root.size() <= best_length)) continue;
+    std::string dos = std::string(1, slot->spec.letter) + ":";
+    size_t start = root == "/" ? 1 : root.size() + 1;
+    bool visible = true;
+    while (start < full.size()) {
+      size_t end = full.find('/', start);
+      if (end == std::string::npos) end = full.size();
+      const auto name = DosNameOfHostName(full.substr(start, end - start));
+      if (!name) {
+        visible = false;
+        break;
+      }
+      dos += "\\" + *name;
+      start = end + 1;
+    }
+    if (!visible) continue;
+    if (dos.size() == 2) dos += "\\";
+    best = dos;
+    best_length = root.size();
+  }
+  return best;
+}
+
+}  // namespace detail
+
+std::optional<std::string> DosPathOfHostPath(std::string_view host_path) {
+  return detail::DosPathOfHostPathIn(detail::GetState(), host_path);
+}
+
+std::string ProgramPath() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = '\0';
+  return DosPathOfHostPath(exe).value_or("");
+}
+
+std::optional<std::string> GetEnvironment(std::string_view name) {
+  const std::string key(name);
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace dos

@@ -1,0 +1,425 @@
+#include "platform/dos/host_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <utility>
+
+#include "common/cp437.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/host_error.h"
+
+namespace dos {
+
+namespace {
+
+constexpr const char* kAttributeKey = "user.kirva.dosattr";
+constexpr uint8_t kKeptBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+// Hidden, system and archive where the file system has no extended attributes.
+std::map<std::pair<dev_t, ino_t>, uint8_t>& FallbackAttributes() {
+  static std::map<std::pair<dev_t, ino_t>, uint8_t> table;
+  return table;
+}
+
+uint8_t KeptBits(const std::string& host_path, const struct stat& st) {
+  uint8_t value = 0;
+  if (getxattr(host_path.c_str(), kAttributeKey, &value, 1) == 1) return value & kKeptBits;
+  const auto it = FallbackAttributes().find({st.st_dev, st.st_ino});
+  if (it != FallbackAttributes().end()) return it->second;
+  return S_ISDIR(st.st_mode) ? 0 : kAttrArchive;  // a host file counts as changed since backup
+}
+
+void StoreKeptBits(const std::string& host_path, const struct stat& st, uint8_t bits) {
+  bits &= kKeptBits;
+  if (setxattr(host_path.c_str(), kAttributeKey, &bits, 1, 0) == 0) {
+    FallbackAttributes().erase({st.st_dev, st.st_ino});
+    return;
+  }
+  FallbackAttributes()[{st.st_dev, st.st_ino}] = bits;
+}
+
+uint8_t AttributesOf(const std::string& host_path, const struct stat& st) {
+  uint8_t attributes = KeptBits(host_path, st);
+  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+DosError SetReadOnly(const std::string& host_path, const struct stat& st, bool read_only) {
+  mode_t mode = st.st_mode & 07777;
+  mode = read_only ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  if (mode == (st.st_mode & 07777)) return kOk;
+  return chmod(host_path.c_str(), mode) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
+kirva::DosDateTime StampOfHostTime(time_t seconds) {
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  kirva::CalendarDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  kirva::TimeOfDay time{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)};
+  if (date.year < 1980) return kirva::DosDateTime{0x0021, 0};  // 1 January 1980
+  if (date.year > 2107) return kirva::DosDateTime{uint16_t((127 << 9) | (12 << 5) | 31), uint16_t((23 << 11) | (59 << 5) | 29)};
+  return kirva::DosDateTime{kirva::PackDosDate(date).value_or(0x0021), kirva::PackDosTime(time).value_or(0)};
+}
+
+std::optional<time_t> HostTimeOfStamp(kirva::DosDateTime stamp) {
+  const auto date = kirva::UnpackDosDate(stamp.date);
+  const auto time = kirva::UnpackDosTime(stamp.time);
+  if (!date || !time) return std::nullopt;
+  struct tm local {};
+  local.tm_year = date->year - 1900;
+  local.tm_mon = date->month - 1;
+  local.tm_mday = date->day;
+  local.tm_hour = time->hour;
+  local.tm_min = time->minute;
+  local.tm_sec = time->second;
+  local.tm_isdst = -1;
+  const time_t seconds = mktime(&local);
+  if (seconds == time_t(-1)) return std::nullopt;
+  return seconds;
+}
+
+std::string JoinHost(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+struct HostEntry {
+  std::string dos_name;
+  std::string host_name;
+};
+
+// The visible entries of a host directory, sorted by DOS name; of several host names that show
+// as one DOS name the first in host order is kept.
+DosResult<std::vector<HostEntry>> ReadHostDirectory(const std::string& host_dir) {
+  DIR* dir = opendir(host_dir.c_str());
+  if (dir == nullptr) return Fail<std::vector<HostEntry>>(DosErrorOfErrno(errno, kPathNotFound));
+  std::vector<HostEntry> entries;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string host_name = entry->d_name;
+    if (host_name == "." || host_name == "..") continue;
+    const auto dos_name = DosNameOfHostName(host_name);
+    if (dos_name) entries.push_back({*dos_name, host_name});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
+    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const HostEntry& a, const HostEntry& b) { return a.dos_name == b.dos_name; }),
+                entries.end());
+  return DosResult<std::vector<HostEntry>>{std::move(entries), kOk};
+}
+
+// The host name of `dos_name` inside `host_dir`, if there is one.
+std::optional<std::string> FindHostName(const std::string& host_dir, const std::string& dos_name) {
+  struct stat st {};
+  const std::string exact = kirva::Cp437ToUtf8(dos_name);
+  if (lstat(JoinHost(host_dir, exact).c_str(), &st) == 0) return exact;
+  const auto listing = ReadHostDirectory(host_dir);
+  if (!listing.ok()) return std::nullopt;
+  for (const HostEntry& entry : listing.value) {
+    if (entry.dos_name == dos_name) return entry.host_name;
+  }
+  return std::nullopt;
+}
+
+bool IsDirectory(const std::string& host_path) {
+  struct stat st {};
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class HostFile : public BackendFile {
+ public:
+  HostFile(int fd, std::string host_path) : fd_(fd), host_path_(std::move(host_path)) {}
+  ~HostFile() override { Close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  DosResult<uint32_t> Read(std::span<uint8_t> data) override {
+    uint32_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = pread(fd_, data.data() + done, data.size() - done, off_t(position_) + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return DosResult<uint32_t>{done, DosErrorOfErrno(errno)};
+      if (n == 0) break;
+      done += uint32_t(n);
+    }
+    position_ += done;
+    return DosResult<uint32_t>{done, kOk};
+  }
+
+  DosResult<uint32_t> Write(std::span<const uint8_t> data) override {
+    uint32_t done = 0;
+    DosError error = kOk;
+    const uint64_t room = 0xFFFFFFFFull - position_;
+    const size_t wanted = size_t(std::min<uint64_t>(data.size(), room));
+    if (wanted < data.size()) error = kDiskFull;
+    while (done < wanted) {
+      const ssize_t n = pwrite(fd_, data.data() + done, wanted - done, off_t(position_) + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? DosErrorOfErrno(errno) : kDiskFull;
+        break;
+      }
+      done += uint32_t(n);
+    }
+    position_ += done;
+    if (done > 0) wrote_ = true;
+    return DosResult<uint32_t>{done, error};
+  }
+
+  DosResult<uint32_t> Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t base = 0;
+    if (origin == SeekOrigin::kCurrent) base = position_;
+    if (origin == SeekOrigin::kEnd) {
+      struct stat st {};
+      if (fstat(fd_, &st) != 0) return Fail<uint32_t>(DosErrorOfErrno(errno));
+      base = st.st_size;
+    }
+    const int64_t target = base + offset;
+    if (target < 0 || target > int64_t(0xFFFFFFFF)) return Fail<uint32_t>(kInvalidFunction);
+    position_ = uint32_t(target);
+    return DosResult<uint32_t>{position_, kOk};
+  }
+
+  DosError Truncate() override {
+    if (ftruncate(fd_, off_t(position_)) != 0) return DosErrorOfErrno(errno);
+    wrote_ = true;
+    return kOk;
+  }
+
+  DosError Commit() override { return fsync(fd_) == 0 ? kOk : DosErrorOfErrno(errno); }
+
+  DosResult<kirva::DosDateTime> GetDateTime() override {
+    if (stamp_) return DosResult<kirva::DosDateTime>{*stamp_, kOk};
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return Fail<kirva::DosDateTime>(DosErrorOfErrno(errno));
+    return DosResult<kirva::DosDateTime>{StampOfHostTime(st.st_mtime), kOk};
+  }
+
+  DosError SetDateTime(kirva::DosDateTime stamp) override {
+    if (!HostTimeOfStamp(stamp)) return kInvalidFunction;
+    stamp_ = stamp;
+    return ApplyStamp();
+  }
+
+  DosError Close() override {
+    if (fd_ < 0) return kOk;
+    DosError error = kOk;
+    if (stamp_) error = ApplyStamp();
+    if (wrote_) {
+      struct stat st {};
+      if (fstat(fd_, &st) == 0) StoreKeptBits(host_path_, st, KeptBits(host_path_, st) | kAttrArchive);
+    }
+    if (close(fd_) != 0 && error == kOk) error = DosErrorOfErrno(errno);
+    fd_ = -1;
+    return error;
+  }
+
+ private:
+  DosError ApplyStamp() {
+    const auto seconds = HostTimeOfStamp(*stamp_);
+    if (!seconds) return kInvalidFunction;
+    struct timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[0].tv_sec = 0;
+    times[1].tv_sec = *seconds;
+    times[1].tv_nsec = 0;
+    return futimens(fd_, times) == 0 ? kOk : DosErrorOfErrno(errno);
+  }
+
+  int fd_;
+  std::string host_path_;
+  uint32_t position_ = 0;
+  bool wrote_ = false;
+  std::optional<kirva::DosDateTime> stamp_;
+};
+
+}  // namespace
+
+std::optional<std::string> DosNameOfHostName(std::string_view host_name) {
+  const auto cp437 = kirva::Utf8ToCp437Exact(host_name);
+  if (!cp437 || cp437->empty() || cp437->find('\0') != std::string::npos) return std::nullopt;
+  return NormalizeDosName(*cp437);
+}
+
+HostDrive::HostDrive(std::string root, DriveData data, bool read_only)
+    : root_(std::move(root)), data_(data), read_only_(read_only) {}
+
+DosResult<std::string> HostDrive::Locate(const DosPath& path) {
+  std::string host = root_;
+  for (size_t i = 0; i < path.names.size(); ++i) {
+    const bool last = i + 1 == path.names.size();
+    if (!IsDirectory(host)) return Fail<std::string>(kPathNotFound);
+    const auto name = FindHostName(host, path.names[i]);
+    if (!name) return Fail<std::string>(last ? kFileNotFound : kPathNotFound);
+    host = JoinHost(host, *name);
+  }
+  return DosResult<std::string>{host, kOk};
+}
+
+DosResult<HostDrive::Target> HostDrive::LocateTarget(const DosPath& path) {
+  if (path.is_root()) return Fail<Target>(kAccessDenied);
+  const auto parent = Locate(path.Parent());
+  if (!parent.ok()) return Fail<Target>(kPathNotFound);
+  if (!IsDirectory(parent.value)) return Fail<Target>(kPathNotFound);
+  const auto name = FindHostName(parent.value, path.names.back());
+  if (name) return DosResult<Target>{Target{JoinHost(parent.value, *name), true}, kOk};
+  return DosResult<Target>{Target{JoinHost(parent.value, kirva::Cp437ToUtf8(path.names.back())), false}, kOk};
+}
+
+DosResult<std::unique_ptr<BackendFile>> HostDrive::Open(const DosPath& path, uint8_t mode) {
+  using R = std::unique_ptr<BackendFile>;
+  const auto host = Locate(path);
+  if (!host.ok()) return Fail<R>(host.error);
+  struct stat st {};
+  if (stat(host.value.c_str(), &st) != 0) return Fail<R>(DosErrorOfErrno(errno));
+  if (!S_ISREG(st.st_mode)) return Fail<R>(kAccessDenied);
+  const uint8_t access = mode & 0x07;
+  if (access != kOpenRead && (read_only_ || (st.st_mode & S_IWUSR) == 0)) return Fail<R>(kAccessDenied);
+  const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+  const int fd = open(host.value.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return Fail<R>(DosErrorOfErrno(errno));
+  return DosResult<R>{std::make_unique<HostFile>(fd, host.value), kOk};
+}
+
+DosResult<std::unique_ptr<BackendFile>> HostDrive::Create(const DosPath& path, uint8_t attributes) {
+  using R = std::unique_ptr<BackendFile>;
+  if (read_only_) return Fail<R>(kAccessDenied);
+  if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return Fail<R>(kAccessDenied);
+  const auto target = LocateTarget(path);
+  if (!target.ok()) return Fail<R>(target.error);
+  const std::string& host = target.value.host_path;
+  if (target.value.exists) {
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return Fail<R>(DosErrorOfErrno(errno));
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Fail<R>(kAccessDenied);
+  }
+  const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail<R>(DosErrorOfErrno(errno, kPathNotFound));
+  struct stat st {};
+  if (fstat(fd, &st) == 0) {
+    StoreKeptBits(host, st, attributes | kAttrArchive);
+    if (attributes & kAttrReadOnly) SetReadOnly(host, st, true);
+  }
+  return DosResult<R>{std::make_unique<HostFile>(fd, host), kOk};
+}
+
+DosError HostDrive::Delete(const DosPath& path) {
+  if (read_only_) return kAccessDenied;
+  const auto host = Locate(path);
+  if (!host.ok()) return host.error;
+  struct stat st {};
+  if (lstat(host.value.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return kAccessDenied;
+  FallbackAttributes().erase({st.st_dev, st.st_ino});
+  return unlink(host.value.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
+DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
+  if (read_only_) return kAccessDenied;
+  const auto source = Locate(from);
+  if (!source.ok()) return source.error;
+  const auto target = LocateTarget(to);
+  if (!target.ok()) return target.error;
+  if (target.value.exists) return kAccessDenied;
+  return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
+DosError HostDrive::MakeDirectory(const DosPath& path) {
+  if (read_only_) return kAccessDenied;
+  const auto target = LocateTarget(path);
+  if (!target.ok()) return target.error;
+  if (target.value.exists) return kAccessDenied;
+  return mkdir(target.value.host_path.c_str(), 0777) == 0 ? kOk : DosErrorOfErrno(errno, kPathNotFound);
+}
+
+DosError HostDrive::RemoveDirectory(const DosPath& path) {
+  if (read_only_ || path.is_root()) return kAccessDenied;
+  const auto host = Locate(path);
+  if (!host.ok()) return kPathNotFound;
+  if (!IsDirectory(host.value)) return kPathNotFound;
+  return rmdir(host.value.c_str()) == 0 ? kOk : DosErrorOfErrno(errno, kPathNotFound);
+}
+
+DosResult<uint8_t> HostDrive::GetAttributes(const DosPath& path) {
+  const auto host = Locate(path);
+  if (!host.ok()) return Fail<uint8_t>(host.error);
+  struct stat st {};
+  if (stat(host.value.c_str(), &st) != 0) return Fail<uint8_t>(DosErrorOfErrno(errno));
+  return DosResult<uint8_t>{AttributesOf(host.value, st), kOk};
+}
+
+DosError HostDrive::SetAttributes(const DosPath& path, uint8_t attributes) {
+  if (read_only_) return kAccessDenied;
+  if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return kAccessDenied;
+  const auto host = Locate(path);
+  if (!host.ok()) return host.error;
+  struct stat st {};
+  if (stat(host.value.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  StoreKeptBits(host.value, st, attributes);
+  if (S_ISDIR(st.st_mode)) return kOk;
+  return SetReadOnly(host.value, st, (attributes & kAttrReadOnly) != 0);
+}
+
+DosResult<std::vector<DirEntry>> HostDrive::List(const DosPath& directory) {
+  using R = std::vector<DirEntry>;
+  const auto host = Locate(directory);
+  if (!host.ok() || !IsDirectory(host.value)) return Fail<R>(kPathNotFound);
+  const auto listing = ReadHostDirectory(host.value);
+  if (!listing.ok()) return Fail<R>(listing.error);
+  R entries;
+  if (!directory.is_root()) {
+    struct stat st {};
+    if (stat(host.value.c_str(), &st) == 0) {
+      const DirEntry dot{".", kAttrDirectory, StampOfHostTime(st.st_mtime), 0};
+      entries.push_back(dot);
+      DirEntry dotdot = dot;
+      dotdot.name = "..";
+      entries.push_back(dotdot);
+    }
+  }
+  for (const HostEntry& entry : listing.value) {
+    const std::string path = JoinHost(host.value, entry.host_name);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) continue;  // a dangling link is not an entry
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    const uint32_t size = S_ISDIR(st.st_mode) ? 0 : uint32_t(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    entries.push_back(DirEntry{entry.dos_name, AttributesOf(path, st), StampOfHostTime(st.st_mtime), size});
+  }
+  return DosResult<R>{std::move(entries), kOk};
+}
+
+DosResult<DiskSpace> HostDrive::FreeSpace() {
+  struct statvfs vfs {};
+  if (statvfs(root_.c_str(), &vfs) != 0) return Fail<DiskSpace>(DosErrorOfErrno(errno, kDriveNotReady));
+  DiskSpace space;
+  space.free_bytes = read_only_ ? 0 : uint64_t(vfs.f_bavail) * vfs.f_frsize;
+  space.total_bytes = uint64_t(vfs.f_blocks) * vfs.f_frsize;
+  space.bytes_per_sector = 512;
+  space.sectors_per_cluster = 64;
+  return DosResult<DiskSpace>{space, kOk};
+}
+
+DosResult<DriveData> HostDrive::GetDriveData() {
+  if (!IsDirectory(root_)) return Fail<DriveData>(kDriveNotReady);
+  return DosResult<DriveData>{data_, kOk};
+}
+
+std::optional<std::string> HostDrive::HostPath(const DosPath& path) {
+  const auto host = Locate(path);
+  if (!host.ok()) return std::nullopt;
+  return host.value;
+}
+
+}  // namespace dos

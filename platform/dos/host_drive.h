@@ -1,0 +1,56 @@
+// A drive served by a host directory. DOS names are looked up case-insensitively in each host
+// directory (an exact match first); host names show as DOS names through code page 437, cut to
+// 8.3; host names DOS cannot hold (two dots, blanks, characters outside code page 437) are not
+// seen. New entries get the upper-case DOS name. Read-only is the host's owner write permission;
+// hidden, system and archive are kept in an extended attribute where the host file system allows
+// it, else for the life of the process. Entries are listed sorted by name.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/dos/drive_backend.h"
+
+namespace dos {
+
+class HostDrive : public DriveBackend {
+ public:
+  // `root` is the host directory of the drive's root; `data` what the drive reports about itself;
+  // `read_only` refuses every change with kAccessDenied (a CD-ROM).
+  HostDrive(std::string root, DriveData data, bool read_only);
+
+  DosResult<std::unique_ptr<BackendFile>> Open(const DosPath& path, uint8_t mode) override;
+  DosResult<std::unique_ptr<BackendFile>> Create(const DosPath& path, uint8_t attributes) override;
+  DosError Delete(const DosPath& path) override;
+  DosError Rename(const DosPath& from, const DosPath& to) override;
+  DosError MakeDirectory(const DosPath& path) override;
+  DosError RemoveDirectory(const DosPath& path) override;
+  DosResult<uint8_t> GetAttributes(const DosPath& path) override;
+  DosError SetAttributes(const DosPath& path, uint8_t attributes) override;
+  DosResult<std::vector<DirEntry>> List(const DosPath& directory) override;
+  DosResult<DiskSpace> FreeSpace() override;
+  DosResult<DriveData> GetDriveData() override;
+  std::optional<std::string> HostPath(const DosPath& path) override;
+
+  const std::string& root() const { return root_; }
+
+ private:
+  // The host path of an existing entry; kPathNotFound for a missing directory on the way,
+  // kFileNotFound for a missing last name.
+  DosResult<std::string> Locate(const DosPath& path);
+  // The host path where `path`'s last name lives or would be created, and whether it exists.
+  struct Target {
+    std::string host_path;
+    bool exists = false;
+  };
+  DosResult<Target> LocateTarget(const DosPath& path);
+
+  std::string root_;
+  DriveData data_;
+  bool read_only_;
+};
+
+// The DOS name under which a host name (UTF-8) is seen; none when DOS cannot hold it.
+std::optional<std::string> DosNameOfHostName(std::string_view host_name);
+
+}  // namespace dos
