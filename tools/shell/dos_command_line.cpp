@@ -9,6 +9,4 @@ bool IsBlankCommandLine(const std::string& line) {
   return true;
 }
 
-std::string InterpreterTail(const std::string& line) { return "/C" + line; }
-
 }  // namespace kirva::shell

@@ -1,0 +1,31 @@
+// The title-line clock: 11 columns showing the time of day in 12-hour form, drawn in
+// application palette entry 137. `Update` is called from the application's idle call and
+// redraws only when the seconds differ from those last shown.
+#pragma once
+
+#include <functional>
+
+#include "platform/textui/view.h"
+
+namespace kirva::shell {
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class ClockView : public textui::View {
+ public:
+  ClockView(const textui::Rect& bounds, std::function<TimeOfDay()> now);
+
+  void Draw() override;
+  textui::Palette GetPalette() const override;
+  void Update();
+
+ private:
+  std::function<TimeOfDay()> now_;
+  TimeOfDay shown_;
+};
+
+}  // namespace kirva::shell

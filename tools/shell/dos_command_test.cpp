@@ -1,0 +1,77 @@
+#include "tools/shell/dos_command.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/textui/history_store.h"
+#include "tools/shell/commands.h"
+#include "tools/shell/shell_test_harness.h"
+
+namespace kirva::shell {
+namespace {
+
+using testing::ShellHarness;
+
+TEST(DosCommand, RunsTheLineAsTypedThenWaitsForAKey) {
+  struct Case {
+    std::string typed;
+    textui::KeyCode end_key;
+    std::vector<std::string> run;
+  };
+  const Case cases[] = {
+      {"dir", textui::kbEnter, {"dir"}},
+      {" dir /w", textui::kbEnter, {" dir /w"}},  // the leading blank is kept
+      {"   ", textui::kbEnter, {}},               // a blank line runs nothing
+      {"dir", textui::kbEsc, {}},                 // cancelled
+  };
+  for (const Case& c : cases) {
+    ShellHarness h;
+    h.Start({});
+    h.ThenCommand(cmd::kRunDosCommand);
+    h.Then([&] { EXPECT_TRUE(h.ScreenHas("Run DOS Program")); });
+    h.ThenText(c.typed);
+    h.ThenKey(c.end_key);
+    h.Then([&] { EXPECT_FALSE(h.ScreenHas("Run DOS Program")); });
+    h.Run();
+    EXPECT_EQ(h.command_lines, c.run) << c.typed;
+    const bool ran = !c.run.empty();
+    EXPECT_EQ(h.backend.SuspendCount(), ran ? 1 : 0) << c.typed;
+    EXPECT_EQ(h.key_waits, ran ? 1 : 0);
+    EXPECT_EQ(h.standard_output, ran ? "Press any key..." : "");
+  }
+}
+
+TEST(DosCommand, LinesGoIntoHistoryList253) {
+  textui::HistoryClear();
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kRunDosCommand);
+  h.ThenText("ver");
+  h.ThenKey(textui::kbEnter);
+  h.Run();
+  ASSERT_FALSE(textui::HistoryList(kDosCommandHistory).empty());
+  EXPECT_EQ(textui::HistoryList(kDosCommandHistory).front(), "ver");
+}
+
+TEST(DosCommand, SingleToolEndsAfterTheKeyPress) {
+  ShellHarness h;
+  h.Start({"d=h", "w=r"});
+  h.ThenText("echo hi");
+  h.ThenKey(textui::kbEnter);
+  EXPECT_TRUE(h.Run());
+  EXPECT_EQ(h.command_lines, std::vector<std::string>{"echo hi"});
+  EXPECT_EQ(h.key_waits, 1);
+}
+
+TEST(DosShell, HandsTheTerminalToTheInterpreter) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenKey(key::kCtrlD);
+  h.Run();
+  EXPECT_EQ(h.shells, 1);
+  EXPECT_EQ(h.standard_output, "Type EXIT to return...");
+  EXPECT_EQ(h.backend.SuspendCount(), 1);
+  EXPECT_EQ(h.key_waits, 0);
+}
+
+}  // namespace
+}  // namespace kirva::shell

@@ -1,0 +1,23 @@
+#include "tools/shell/tool_routes.h"
+
+#include "tools/shell/blackout_screen.h"
+#include "tools/shell/commands.h"
+#include "tools/shell/dos_command.h"
+
+namespace kirva::shell {
+namespace {
+
+// Rows still to come with their tools: 1701 general help and 1702 using help (the help
+// window; 1701 opens GeneralHelpTopic()), 1500 calculator, 1501 notepad, 1502 calendar,
+// 6033 backup and 6034 restore (around which the frame sets backup_running_).
+const ToolRoute kRoutes[] = {
+    {cmd::kBlackout, &RunBlackout},
+    {cmd::kRunDosCommand, &RunDosCommand},
+    {cmd::kDosShell, &RunDosShell},
+};
+
+}  // namespace
+
+std::span<const ToolRoute> ToolRoutes() { return kRoutes; }
+
+}  // namespace kirva::shell

@@ -1,0 +1,225 @@
+#include "tools/shell/tools_application.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/textui/desktop.h"
+#include "platform/textui/dialog.h"
+#include "platform/textui/program.h"
+#include "tools/shell/commands.h"
+#include "tools/shell/shell_test_harness.h"
+
+namespace kirva::shell {
+namespace {
+
+using testing::ShellHarness;
+
+// Runs a dialog with this help context modally on the desktop from a step; returns its end.
+std::uint16_t RunDialog(ToolsApplication& app, std::uint16_t help_ctx) {
+  textui::Dialog dialog(textui::Rect(10, 5, 50, 12), "Probe");
+  dialog.help_ctx_ = help_ctx;
+  return app.GetDesktop()->ExecView(dialog);
+}
+
+TEST(ToolsApplication, FullModeLayout) {
+  ShellHarness h;
+  h.time = {0, 7, 3};
+  h.Start({});
+  const std::string title = "Kirvandelstrome Tools & Help";
+  EXPECT_EQ(h.Row(0).find(title), static_cast<std::size_t>((80 - title.size()) / 2));
+  EXPECT_EQ(h.Row(0).substr(69), "12:07:03 am");
+  EXPECT_NE(h.Row(1).find("File"), std::string::npos);
+  EXPECT_NE(h.Row(1).find("Tools"), std::string::npos);
+  EXPECT_NE(h.Row(1).find("Help"), std::string::npos);
+  EXPECT_EQ(h.At(0, 2).ch, 0xB0);  // the desktop pattern
+  EXPECT_NE(h.Row(24).find("F1 Help"), std::string::npos);
+  EXPECT_NE(h.Row(24).find("ESC Close"), std::string::npos);
+}
+
+TEST(ToolsApplication, SingleToolModeShowsTheSavedScreenAndOnlyTheClock) {
+  std::vector<std::uint8_t> image(4000);
+  for (int i = 0; i < 2000; ++i) {
+    image[2 * i] = static_cast<std::uint8_t>('a' + (i / 80) % 26);  // row r shows letter r
+    image[2 * i + 1] = 0x1E;
+  }
+  ShellHarness h;
+  h.Start({"d=h", "w=c"}, std::nullopt, SavedScreen::FromImage(image));
+  EXPECT_EQ(h.Row(0).substr(0, 69), std::string(69, 'a'));
+  EXPECT_EQ(h.Row(0).substr(69), " 1:05:09 pm");
+  EXPECT_EQ(h.Row(1), std::string(80, 'b'));  // no menu bar: the desktop shows saved row 1
+  EXPECT_EQ(h.Row(23), std::string(80, 'x'));
+  EXPECT_EQ(h.At(5, 12).attr, 0x1E);
+  EXPECT_NE(h.Row(24).find("ESC Exit to main program"), std::string::npos);
+}
+
+TEST(ToolsApplication, ClockRedrawsOnlyWhenTheSecondChanges) {
+  ShellHarness h;
+  h.Start({});
+  int presents = 0;
+  h.Then([&] { presents = h.backend.PresentCount(); });
+  h.Then([] {});
+  h.Then([&] {
+    EXPECT_EQ(h.backend.PresentCount(), presents);  // idle calls without a new second draw nothing
+    h.time = {13, 5, 10};
+  });
+  h.Then([&] { EXPECT_EQ(h.backend.RowText(0).substr(69), " 1:05:10 pm"); });
+  h.Run();
+}
+
+TEST(ToolsApplication, StatusLinePerContext) {
+  struct Case {
+    std::uint16_t context;
+    bool single_tool;
+    std::vector<std::string> shown;
+  };
+  const std::string arrows = "\x1B\x18\x19\x1A";
+  const Case cases[] = {
+      {hc::kDragging, false, {arrows + " Move", "Shift+" + arrows + " Resize", "\x11\xC4\xD9 Done", "Esc Cancel"}},
+      {hc::kBlackout, false, {"F4 Resume"}},
+      {hc::kPasswordDialog, false, {"ENTER to accept", "ESC to cancel"}},
+      {hc::kUsingHelp, false, {"Alt+F1 Previous topic", "Alt+T Topic List", "Alt+P Print", "Esc Close Help", "F5 Zoom"}},
+      {hc::kCalculator, false, {"F1 Help", "ESC Close"}},
+      {hc::kCalculator, true, {"F1 Help", "ESC Exit to main program"}},
+      {65535, false, {"F1 Help", "ESC Close"}},
+  };
+  for (const Case& c : cases) {
+    ShellHarness h;
+    h.Start({c.single_tool ? "D=H" : "", "W=R"});
+    std::string row;
+    h.Then([&] { RunDialog(*h.app, c.context); });
+    h.Then([&] { row = h.backend.RowText(24); });
+    h.Run();
+    std::size_t at = 0;
+    for (const std::string& text : c.shown) {
+      at = row.find(text, at);
+      EXPECT_NE(at, std::string::npos) << c.context << ": " << text << " in [" << row << "]";
+    }
+  }
+}
+
+TEST(ToolsApplication, QuitKeysEndOnlyTheFullDesktop) {
+  struct Case {
+    textui::KeyCode key;
+    bool single_tool;
+    bool quits;
+  };
+  const Case cases[] = {
+      {key::kAltQ, false, true},  {key::kAltF4, false, true}, {key::kCtrlQ, false, true},
+      {key::kAltQ, true, false},  {key::kCtrlQ, true, false},
+  };
+  for (const Case& c : cases) {
+    ShellHarness h;
+    h.Start({c.single_tool ? "D=H" : "", "W=R"});
+    // In single-tool mode the Run DOS Program dialog is open and keeps the program running.
+    h.ThenKey(c.key);
+    EXPECT_EQ(h.Run(), c.quits) << std::hex << c.key;
+    EXPECT_EQ(h.app->ExitCode(), 0);
+  }
+}
+
+TEST(ToolsApplication, RightMouseIsEscapeOnTheDesktopAndClosesASingleTool) {
+  for (bool single_tool : {false, true}) {
+    ShellHarness h;
+    h.Start({single_tool ? "D=H" : "", "W=R"});
+    std::uint16_t ended = 0;
+    h.Then([&] { ended = RunDialog(*h.app, hc::kCalculator); });
+    h.Then([&] { h.backend.PushClick({20, 8}, textui::mbRightButton); });
+    h.Run();
+    EXPECT_EQ(ended, single_tool ? cmd::kClose : cmd::kCancel);
+  }
+}
+
+TEST(ToolsApplication, ApplicationPaletteEntriesInTheThreeModes) {
+  ShellHarness h;
+  h.Start({});
+  textui::AppPalette& p = h.app->Palettes();
+  const std::uint8_t colour[] = {0x37, 0x3F, 0x3A, 0x13, 0x13, 0x30, 0x3E, 0x1E, 0x0F, 0x0F};
+  const std::uint8_t plain[] = {0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70, 0x07, 0x07};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(p.Get(textui::PaletteMode::kColor, 128 + i), colour[i]) << 128 + i;
+    EXPECT_EQ(p.Get(textui::PaletteMode::kBlackWhite, 128 + i), plain[i]) << 128 + i;
+    EXPECT_EQ(p.Get(textui::PaletteMode::kMonochrome, 128 + i), plain[i]) << 128 + i;
+  }
+  EXPECT_EQ(h.At(30, 0).attr, 0x0F);  // title line
+  EXPECT_EQ(h.At(70, 0).attr, 0x0F);  // clock
+}
+
+TEST(ToolsApplication, ColourSchemeChangesThePaletteInUse) {
+  for (textui::PaletteMode mode : {textui::PaletteMode::kColor, textui::PaletteMode::kMonochrome}) {
+    ShellHarness h(80, 25, mode);
+    ColourScheme scheme{};
+    scheme[0] = 0x4E;  // title line
+    scheme[2] = 0x2F;  // clock
+    scheme[4] = 0x13;  // desktop
+    h.Start({}, scheme);
+    EXPECT_EQ(h.At(30, 0).attr, 0x4E);
+    EXPECT_EQ(h.At(75, 0).attr, 0x2F);
+    EXPECT_EQ(h.At(0, 5).attr, 0x13);
+    EXPECT_EQ(h.app->Palettes().Get(mode, 136), 0x4E);
+  }
+}
+
+TEST(ToolsApplication, SingleToolEndsAfterItsStartCommand) {
+  // The start command runs first; once the tool has closed, the program quits by itself.
+  for (const char* tool : {"w=m", "w=c", "w=n", "w=r", "w=h"}) {
+    ShellHarness h;
+    h.Start({"D=H", tool});
+    if (std::string(tool) == "w=r") h.ThenKey(key::kEsc);  // closes the Run DOS Program dialog
+    EXPECT_TRUE(h.Run()) << tool;
+  }
+  ShellHarness full;
+  full.Start({"w=c"});
+  EXPECT_FALSE(full.Run());  // full mode ignores the start tool
+}
+
+TEST(ToolsApplication, GeneralHelpTopic) {
+  ShellHarness single;
+  single.Start({"D=H", "T=12"});
+  EXPECT_EQ(single.app->GeneralHelpTopic(), 12);
+  single.app->help_window_open_ = true;
+  EXPECT_EQ(single.app->GeneralHelpTopic(), hc::kUsingHelp);
+
+  // Any other single tool: the help context of what has the focus (the Run DOS Program dialog).
+  ShellHarness dos;
+  dos.Start({"D=H", "W=R", "T=12"});
+  std::uint16_t topic = 0;
+  dos.Then([&] { topic = dos.app->GeneralHelpTopic(); });
+  dos.Run();
+  EXPECT_EQ(topic, hc::kRunDosCommand);
+
+  ShellHarness full;
+  full.Start({"T=12"});
+  full.Then([&] {
+    full.Then([&] { topic = full.app->GeneralHelpTopic(); });
+    RunDialog(*full.app, hc::kCalculator);
+  });
+  full.Run();
+  EXPECT_EQ(topic, hc::kCalculator);
+}
+
+TEST(ToolsApplication, ToolWindowsModalWithoutCloseIconInSingleToolMode) {
+  ShellHarness full;
+  full.Start({});
+  textui::Window* shown = full.app->ShowToolWindow(std::make_unique<textui::Window>(textui::Rect(5, 5, 30, 15), "Tool"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Owner(), static_cast<textui::Group*>(full.app->GetDesktop()));
+  EXPECT_TRUE(shown->flags_ & textui::wfClose);
+
+  ShellHarness single;
+  single.Start({"D=H", "W=R"});
+  bool had_close_icon = true;
+  single.Then([&] {
+    single.Then([&] {
+      auto* top = dynamic_cast<textui::Window*>(single.app->TopModal());
+      ASSERT_NE(top, nullptr);
+      had_close_icon = top->flags_ & textui::wfClose;
+      top->EndModal(cmd::kCancel);
+    });
+    EXPECT_EQ(single.app->ShowToolWindow(std::make_unique<textui::Window>(textui::Rect(5, 5, 30, 15), "Tool")),
+              nullptr);
+  });
+  single.Run();
+  EXPECT_FALSE(had_close_icon);
+}
+
+}  // namespace
+}  // namespace kirva::shell
