@@ -1,0 +1,51 @@
+// One DOS file of a keyed record file (data, index or journal), as the engine uses it: a handle
+// and its name, positioned reads and writes that come in pieces of at most 65520 bytes, and the
+// engine's error rules. A read that returns fewer bytes than asked fails with 10070, a write that
+// writes fewer with 10075; a DOS failure records its error number once and maps it to an engine
+// code (10397 instead of 10140 on a file opened read-only).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kirva::keyed {
+
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();  // closes a handle it opened and still holds, without reporting
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  bool Create(const std::string& name);  // creates or truncates, read-write
+  bool Open(const std::string& name, bool readOnly);
+  // Uses a handle opened elsewhere; it is not closed by this object.
+  void Borrow(int handle);
+  bool Close();  // 10160 when the close fails; the handle is gone either way
+  bool IsOpen() const { return handle_ >= 0; }
+  const std::string& name() const { return name_; }
+  bool readOnly() const { return readOnly_; }
+
+  bool ReadAt(int64_t offset, std::span<uint8_t> bytes);
+  // Reads up to bytes.size() bytes; `got` tells how many came. Only DOS failures fail.
+  bool ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
+  bool WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  bool WriteZerosAt(int64_t offset, int64_t count);
+  bool Size(int64_t& size);
+  bool Truncate(int64_t size);
+  bool Commit();
+
+ private:
+  bool Seek(int64_t offset);
+  int handle_ = -1;
+  bool owned_ = true;
+  std::string name_;
+  bool readOnly_ = false;
+};
+
+// Deletes a file, ignoring failures; whether a file exists.
+void DeleteQuietly(const std::string& name);
+bool FileExists(const std::string& name);
+
+}  // namespace kirva::keyed

@@ -1,0 +1,65 @@
+// One B-tree page of an index, unpacked: up to 62 entries in fixed slots so that the bisection
+// can index them directly. On disk a page is packed to 6 + n * (L + 9) bytes: word entry count,
+// long left child, then per entry long record number, long right child, key length, L key bytes.
+// Unpacking checks the count, every key length and every child against the index's limits, so
+// a page read from disk either passes or is refused; it is never used half-checked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "convert/storage/keyed_file_format.h"
+
+namespace kirva::keyed {
+
+struct IndexEntry {
+  int32_t record = 0;  // record number the key points to
+  int32_t child = 0;   // page of the keys between this entry and the next; 0 in a leaf
+  uint8_t keyLength = 0;
+  std::array<uint8_t, kMaxKeyLength> key{};  // bytes behind keyLength are kept at 0
+
+  std::string_view Key() const {
+    return {reinterpret_cast<const char*>(key.data()), keyLength};
+  }
+  void SetKey(std::string_view bytes);  // cut to 32 bytes; the tail is zeroed
+};
+
+struct IndexPage {
+  int count = 0;          // entries in use, 0..62
+  int32_t leftChild = 0;  // page of the keys below entry 1; 0 in a leaf
+  // entries[0..count-1] are the page's entries 1..count.
+  std::array<IndexEntry, kMaxEntries> entries{};
+
+  bool IsLeaf() const { return leftChild == 0; }
+  // Child page i: 0 is the left child, i >= 1 the right child of entry i.
+  int32_t Child(int i) const { return i == 0 ? leftChild : entries[i - 1].child; }
+  void SetChild(int i, int32_t page) {
+    if (i == 0) leftChild = page; else entries[i - 1].child = page;
+  }
+  const IndexEntry& Entry(int i) const { return entries[i - 1]; }  // 1-based
+  IndexEntry& Entry(int i) { return entries[i - 1]; }
+};
+
+// Key order: bytes as unsigned over the shorter length, then the shorter first; with duplicates
+// equal keys are ordered by record number (signed). Returns <0, 0 or >0.
+int CompareKeys(std::string_view a, std::string_view b);
+int CompareEntry(std::string_view key, int32_t record, const IndexEntry& entry, bool duplicates);
+
+// Where a page read from disk must stay: key length L, the highest page a child may name.
+struct PageLimits {
+  int keyLength = 0;
+  int32_t pagesAllocated = 0;
+};
+
+// Packs a page into `out` (at least UsedPageBytes(count, L) bytes); returns the bytes used.
+int PackPage(const IndexPage& page, int keyLength, std::span<uint8_t> out);
+
+// Unpacks a page; false (page unusable) when the bytes are short, the count is outside 1..62,
+// a key length exceeds L, a child lies outside 1..pagesAllocated in an inner page, or a leaf
+// entry names a child.
+bool UnpackPage(std::span<const uint8_t> bytes, const PageLimits& limits, IndexPage& page);
+
+}  // namespace kirva::keyed

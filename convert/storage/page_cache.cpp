@@ -1,0 +1,154 @@
+#include "convert/storage/page_cache.h"
+
+#include <functional>
+
+namespace kirva::keyed {
+
+size_t PageCache::KeyHash::operator()(const Key& key) const {
+  size_t h = std::hash<const void*>()(key.file);
+  h ^= (static_cast<size_t>(key.index) << 24) + static_cast<size_t>(key.page) * 0x9E3779B97F4A7C15ull;
+  return h;
+}
+
+PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
+  buffers_.resize(static_cast<size_t>(buffers < 1 ? 1 : buffers));
+  int n = static_cast<int>(buffers_.size());
+  for (int i = 0; i < n; ++i) {
+    buffers_[i].next = (i + 1) % n;
+    buffers_[i].previous = (i + n - 1) % n;
+  }
+  head_ = 0;
+  map_.reserve(buffers_.size() * 2);
+}
+
+int PageCache::Find(const KfFile& file, int index, int32_t page) const {
+  auto it = map_.find(Key{&file, index, page});
+  return it == map_.end() ? -1 : it->second;
+}
+
+void PageCache::Unlink(int b) {
+  Buffer& buffer = buffers_[b];
+  if (buffers_.size() == 1) return;
+  if (head_ == b) head_ = buffer.next;
+  buffers_[buffer.previous].next = buffer.next;
+  buffers_[buffer.next].previous = buffer.previous;
+}
+
+void PageCache::LinkFront(int b) {
+  if (buffers_.size() == 1) return;
+  Buffer& buffer = buffers_[b];
+  int tail = buffers_[head_].previous;
+  buffer.next = head_;
+  buffer.previous = tail;
+  buffers_[tail].next = b;
+  buffers_[head_].previous = b;
+  head_ = b;
+}
+
+void PageCache::MoveToFront(int b) {
+  if (b == head_) return;
+  Unlink(b);
+  LinkFront(b);
+}
+
+void PageCache::MoveToBack(int b) {
+  MoveToFront(b);
+  head_ = buffers_[b].next;  // the ring turns: b becomes the least recently used
+}
+
+void PageCache::Forget(int b) {
+  Buffer& buffer = buffers_[b];
+  if (buffer.owner != nullptr) map_.erase(Key{buffer.owner, buffer.index, buffer.page});
+  buffer.owner = nullptr;
+  buffer.dirty = false;
+  buffer.journalled = false;
+  MoveToBack(b);
+}
+
+int PageCache::TakeVictim() {
+  int b = buffers_[head_].previous;
+  Buffer& buffer = buffers_[b];
+  if (buffer.owner != nullptr && buffer.dirty) {
+    if (!store_.WritePage(*buffer.owner, buffer.index, buffer.page, buffer.contents,
+                          buffer.journalled))
+      return -1;
+  }
+  if (buffer.owner != nullptr) map_.erase(Key{buffer.owner, buffer.index, buffer.page});
+  buffer.owner = nullptr;
+  buffer.dirty = false;
+  buffer.journalled = false;
+  return b;
+}
+
+const IndexPage* PageCache::Fetch(KfFile& file, int index, int32_t page) {
+  int b = Find(file, index, page);
+  if (b >= 0) {
+    MoveToFront(b);
+    return &buffers_[b].contents;
+  }
+  b = TakeVictim();
+  if (b < 0) return nullptr;
+  Buffer& buffer = buffers_[b];
+  if (!store_.ReadPage(file, index, page, buffer.contents)) {
+    MoveToBack(b);
+    return nullptr;
+  }
+  buffer.owner = &file;
+  buffer.index = index;
+  buffer.page = page;
+  map_[Key{&file, index, page}] = b;
+  MoveToFront(b);
+  return &buffer.contents;
+}
+
+bool PageCache::Store(KfFile& file, int index, int32_t page, const IndexPage& contents,
+                      bool journalled) {
+  int b = Find(file, index, page);
+  if (b < 0) {
+    b = TakeVictim();
+    if (b < 0) return false;
+    Buffer& buffer = buffers_[b];
+    buffer.owner = &file;
+    buffer.index = index;
+    buffer.page = page;
+    map_[Key{&file, index, page}] = b;
+  }
+  Buffer& buffer = buffers_[b];
+  if (&buffer.contents != &contents) buffer.contents = contents;
+  buffer.dirty = true;
+  buffer.journalled = buffer.journalled || journalled;
+  MoveToFront(b);
+  return true;
+}
+
+void PageCache::Discard(KfFile& file, int index, int32_t page) {
+  int b = Find(file, index, page);
+  if (b >= 0) Forget(b);
+}
+
+bool PageCache::WriteBack(KfFile& file) {
+  for (Buffer& buffer : buffers_) {
+    if (buffer.owner != &file || !buffer.dirty) continue;
+    if (!store_.WritePage(file, buffer.index, buffer.page, buffer.contents, buffer.journalled))
+      return false;
+    buffer.dirty = false;
+    buffer.journalled = false;
+  }
+  return true;
+}
+
+void PageCache::Release(KfFile& file) {
+  for (int b = 0; b < static_cast<int>(buffers_.size()); ++b)
+    if (buffers_[b].owner == &file) Forget(b);
+}
+
+bool PageCache::IsCached(const KfFile& file, int index, int32_t page) const {
+  return Find(file, index, page) >= 0;
+}
+
+bool PageCache::IsDirty(const KfFile& file, int index, int32_t page) const {
+  int b = Find(file, index, page);
+  return b >= 0 && buffers_[b].dirty;
+}
+
+}  // namespace kirva::keyed

@@ -1,0 +1,85 @@
+// The engine-wide cache of unpacked index pages, shared by every open file, with least-recently-
+// used replacement. A page is named by (file block, index number, page number). A miss takes the
+// least recently used buffer, writing it back first when it is dirty. Pointers returned by Fetch
+// stay valid only until the next call that may bring another page in.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/storage/index_page.h"
+
+namespace kirva {
+struct KfFile;
+}
+
+namespace kirva::keyed {
+
+// Where the cache reads pages from and writes them to; failures set the engine result.
+class PageStore {
+ public:
+  virtual ~PageStore() = default;
+  virtual bool ReadPage(KfFile& file, int index, int32_t page, IndexPage& out) = 0;
+  // `journalled`: the page's before-image went to a journal not committed since.
+  virtual bool WritePage(KfFile& file, int index, int32_t page, const IndexPage& in,
+                         bool journalled) = 0;
+};
+
+class PageCache {
+ public:
+  PageCache(int buffers, PageStore& store);
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  int buffers() const { return static_cast<int>(buffers_.size()); }
+
+  // The page, read in on a miss; null when the write-back of the victim or the read failed.
+  const IndexPage* Fetch(KfFile& file, int index, int32_t page);
+  // Replaces the cached page (bringing it in without reading) and marks it dirty.
+  bool Store(KfFile& file, int index, int32_t page, const IndexPage& contents, bool journalled);
+  // Forgets a page without writing it (a page that was freed).
+  void Discard(KfFile& file, int index, int32_t page);
+  // Writes every dirty page of the file; false on the first failure.
+  bool WriteBack(KfFile& file);
+  // Forgets every page of the file without writing (after WriteBack, or to drop undone changes).
+  void Release(KfFile& file);
+  bool IsCached(const KfFile& file, int index, int32_t page) const;
+  bool IsDirty(const KfFile& file, int index, int32_t page) const;
+
+ private:
+  struct Key {
+    const KfFile* file;
+    int index;
+    int32_t page;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const;
+  };
+  struct Buffer {
+    KfFile* owner = nullptr;  // null when free
+    int index = 0;
+    int32_t page = 0;
+    bool dirty = false;
+    bool journalled = false;
+    int previous = 0, next = 0;  // ring; head_ is the most recently used
+    IndexPage contents;
+  };
+
+  int Find(const KfFile& file, int index, int32_t page) const;
+  // A buffer to hold a new page: the least recently used, written back when dirty; -1 on failure.
+  int TakeVictim();
+  void Forget(int buffer);
+  void MoveToFront(int buffer);
+  void MoveToBack(int buffer);
+  void Unlink(int buffer);
+  void LinkFront(int buffer);
+
+  PageStore& store_;
+  std::vector<Buffer> buffers_;
+  std::unordered_map<Key, int, KeyHash> map_;
+  int head_ = 0;
+};
+
+}  // namespace kirva::keyed
