@@ -168,7 +168,7 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
           return ReadI32(bytes, static_cast<size_t>(at));
         },
         "index " + std::to_string(k) + " free-page", free, out.problems);
-    TreeChecker tree{bytes, layout, k, out.problems};
+    TreeChecker tree{bytes, layout, k, out.problems, {}, -1, 0};
     if (d.root < 0 || d.root > d.allocated) {
       out.problems.push_back("index " + std::to_string(k) + " root outside its pages");
     } else if (d.root != 0) {
