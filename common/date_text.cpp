@@ -67,7 +67,10 @@ int32_t ReadDateText(std::string_view text, std::string_view pattern) {
   int count = 0;
   size_t i = 0;
   while (i < text.size()) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // A letter where a number or a separator belongs makes the text no date ("1O/15/1993").
+    if (std::isalpha(c) || c >= 128) return kNoDate;
+    if (!std::isdigit(c)) {
       ++i;
       continue;
     }

@@ -1,8 +1,8 @@
 // Date and time texts written and read through a pattern such as "mm/dd/yyyy", "dd/mm/yyyy",
 // "mm/dd/yy" or "hh:mm:ss". In a date pattern "dd", "mm", "yyyy" and "yy" are fields and every
 // other character is copied; in a time pattern "hh", "mm" and "ss". Reading takes the three
-// numbers of the text in the pattern's field order, whatever separates them; a year of one or two
-// digits is 19yy. A text that is not a valid date between 1600 and 3999 reads as kNoDate.
+// numbers of the text in the pattern's field order, whatever punctuation or blanks separate them
+// (a letter makes the text no date); a year of one or two digits is 19yy. A text that is not a valid date between 1600 and 3999 reads as kNoDate.
 #pragma once
 
 #include <cstdint>

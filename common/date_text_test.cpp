@@ -35,6 +35,9 @@ TEST(DateText, Read) {
       {"06/15/1993/1", "mm/dd/yyyy", kNoDate},
       {"06/15/19930", "mm/dd/yyyy", kNoDate},
       {"ab/cd/efgh", "mm/dd/yyyy", kNoDate},
+      {"1O/15/1993", "mm/dd/yyyy", kNoDate},  // letter O for a zero
+      {"06/15/1993x", "mm/dd/yyyy", kNoDate},
+      {"6.15.1993", "mm/dd/yyyy", june15},
       {"06/15/1993", "mm/yyyy", kNoDate},     // pattern without a day field
   };
   for (const Case& c : cases) EXPECT_EQ(ReadDateText(c.text, c.pattern), c.expected) << c.text << " " << c.pattern;

@@ -117,6 +117,20 @@ TEST_F(DosFiles, HostNamesSeenThroughCodePage437) {
   EXPECT_TRUE(HostExists("c/\u00c4RGER.TXT"));
 }
 
+TEST_F(DosFiles, LongHostNames) {
+  MakeHostFile("c/membership_data/report_2024.txt", "long");
+  MakeHostFile("c/membership_data/SHORT.TXT", "short");
+  // A long directory name shows cut to 8.3; a long file name is not seen at all, so creating its
+  // cut name makes a new file instead of overwriting the host's.
+  File file;
+  ASSERT_EQ(file.Open("C:\\MEMBERSH\\SHORT.TXT", kOpenRead), kOk);
+  EXPECT_EQ(file.Open("C:\\MEMBERSH\\REPORT_2.TXT", kOpenRead), kFileNotFound);
+  ASSERT_EQ(file.Create("C:\\MEMBERSH\\REPORT_2.TXT"), kOk);
+  file.Close();
+  EXPECT_EQ(ReadHostFile("c/membership_data/report_2024.txt"), "long");
+  EXPECT_TRUE(HostExists("c/membership_data/REPORT_2.TXT"));
+}
+
 TEST_F(DosFiles, ReadOnlyAttribute) {
   MakeHostFile("c/RO.DAT", "keep");
   ASSERT_EQ(SetFileAttributes("C:\\RO.DAT", kAttrReadOnly), kOk);

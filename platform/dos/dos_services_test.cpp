@@ -2,6 +2,7 @@
 
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_country.h"
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
@@ -131,6 +132,14 @@ TEST_F(DosServices, ClockVersionEnvironment) {
   ScopedEnv var("KIRVA_TEST_VALUE", "x y");
   EXPECT_EQ(GetEnvironment("KIRVA_TEST_VALUE"), "x y");
   EXPECT_FALSE(GetEnvironment("KIRVA_TEST_NOT_SET"));
+}
+
+TEST_F(DosServices, CountryCaseMapLeavesAsciiToTheCaller) {
+  EXPECT_EQ(CountryCaseMap('a'), 'a');
+  EXPECT_EQ(CountryCaseMap(0x81), 0x9A);  // ü -> Ü
+  EXPECT_EQ(CountryCaseMap(0xA4), 0xA5);  // ñ -> Ñ
+  EXPECT_EQ(CountryCaseMap(0xA6), 0xA6);
+  EXPECT_EQ(CountryCaseMap(0xE1), 0xE1);
 }
 
 TEST_F(DosServices, HostPathsAsDosPaths) {

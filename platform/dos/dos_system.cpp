@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
+#include "common/cp437.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_drive.h"
 
@@ -35,7 +37,7 @@ std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_v
     while (start < full.size()) {
       size_t end = full.find('/', start);
       if (end == std::string::npos) end = full.size();
-      const auto name = DosNameOfHostName(full.substr(start, end - start));
+      const auto name = DosNameOfHostName(full.substr(start, end - start), true);
       if (!name) {
         visible = false;
         break;
@@ -70,6 +72,22 @@ std::optional<std::string> GetEnvironment(std::string_view name) {
   const char* value = std::getenv(key.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+}  // namespace dos
+
+namespace dos {
+
+DosError WriteStandardOutput(std::string_view text) {
+  const std::string host = kirva::Cp437ToUtf8(text);
+  size_t done = 0;
+  while (done < host.size()) {
+    const ssize_t n = write(STDOUT_FILENO, host.data() + done, host.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kWriteFault;
+    done += size_t(n);
+  }
+  return kOk;
 }
 
 }  // namespace dos

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_error.h"
+
 namespace dos {
 
 struct DosVersion {
@@ -19,9 +21,14 @@ DosVersion GetDosVersion();
 // empty when no drive holds it or its host name is no DOS name.
 std::string ProgramPath();
 
-// The DOS path of a host path through the drive table; none when no drive holds it.
+// The DOS path of a host path through the drive table, every name cut to 8.3 as directories
+// are; none when no drive holds it or a name is none DOS can hold.
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path);
 
 std::optional<std::string> GetEnvironment(std::string_view name);
+
+// Writes code page 437 text to the program's standard output (shown as UTF-8), as the DOS
+// command tool's "Press any key..." is. kWriteFault when the output is closed.
+DosError WriteStandardOutput(std::string_view text);
 
 }  // namespace dos

@@ -93,6 +93,11 @@ std::string JoinHost(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+bool IsDirectory(const std::string& host_path) {
+  struct stat st {};
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 struct HostEntry {
   std::string dos_name;
   std::string host_name;
@@ -107,7 +112,9 @@ DosResult<std::vector<HostEntry>> ReadHostDirectory(const std::string& host_dir)
   while (const dirent* entry = readdir(dir)) {
     const std::string host_name = entry->d_name;
     if (host_name == "." || host_name == "..") continue;
-    const auto dos_name = DosNameOfHostName(host_name);
+    bool is_directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_directory = IsDirectory(JoinHost(host_dir, host_name));
+    const auto dos_name = DosNameOfHostName(host_name, is_directory);
     if (dos_name) entries.push_back({*dos_name, host_name});
   }
   closedir(dir);
@@ -131,11 +138,6 @@ std::optional<std::string> FindHostName(const std::string& host_dir, const std::
     if (entry.dos_name == dos_name) return entry.host_name;
   }
   return std::nullopt;
-}
-
-bool IsDirectory(const std::string& host_path) {
-  struct stat st {};
-  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 class HostFile : public BackendFile {
@@ -247,10 +249,16 @@ class HostFile : public BackendFile {
 
 }  // namespace
 
-std::optional<std::string> DosNameOfHostName(std::string_view host_name) {
+std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut) {
   const auto cp437 = kirva::Utf8ToCp437Exact(host_name);
   if (!cp437 || cp437->empty() || cp437->find('\0') != std::string::npos) return std::nullopt;
-  return NormalizeDosName(*cp437);
+  const auto name = NormalizeDosName(*cp437);
+  if (!name || cut) return name;
+  // Fits as it is when cutting took nothing away (a trailing dot only says "no extension").
+  std::string_view given = *cp437;
+  if (given.back() == '.') given.remove_suffix(1);
+  if (name->size() != given.size()) return std::nullopt;
+  return name;
 }
 
 HostDrive::HostDrive(std::string root, DriveData data, bool read_only)
