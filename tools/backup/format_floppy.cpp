@@ -209,8 +209,11 @@ uint8_t Formatter::Run() {
   const uint8_t driveType = params.status == 0 ? params.driveType : 0;
   if (!DriveTakes(driveType, mediaType_)) return FormatResult::kInvalidDriveOrType;
 
+  // The heap is one block: each buffer is taken from what the one before left.
+  uint32_t left = machine_.largestFreeBlock;
   for (size_t need : {kFatImageBytes, kAddressFieldBytes, kBootSectorBytes}) {
-    if (machine_.largestFreeBlock < need) return FormatResult::kNoMemory;
+    if (left < need) return FormatResult::kNoMemory;
+    left -= static_cast<uint32_t>(need);
   }
   fat_.reset(new (std::nothrow) uint8_t[kFatImageBytes]());
   fields_.reset(new (std::nothrow) AddressField[kAddressFieldBytes / 4]());

@@ -230,9 +230,13 @@ TEST_F(FormatFloppyTest, DiskAndMemoryFailures) {
   EXPECT_EQ(calls.back(), (Call{3, 79, 4}));
   std::filesystem::remove(image);
   EXPECT_EQ(Format(4), disk::BiosStatus::kTimeout);
-  machine.largestFreeBlock = 4607;
-  EXPECT_EQ(Format(4), FormatResult::kNoMemory);
-  EXPECT_EQ(calls.back(), (Call{255, 79, 4}));
+  for (uint32_t memory : {4607u, 4608u + 72u + 511u}) {
+    machine.largestFreeBlock = memory;
+    EXPECT_EQ(Format(4), FormatResult::kNoMemory);
+    EXPECT_EQ(calls.back(), (Call{255, 79, 4}));
+  }
+  machine.largestFreeBlock = 4608 + 72 + 512;
+  EXPECT_EQ(Format(4), disk::BiosStatus::kTimeout);  // past the buffers: the disk is still missing
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
+#include "platform/dos/dos_memory.h"
+#include "platform/dos/dos_system.h"
+#include "platform/dos/floppy_drive.h"
 #include "tools/backup/format_floppy.h"
 
 namespace kirva::backup {
 
-// TODO(floppy): take the DOS version, free memory and clock from platform/dos once it lands.
 FormatMachine CurrentFormatMachine() {
   FormatMachine m;
   m.bios = &disk::TheFloppyBios();
+  m.dosMajorVersion = dos::GetDosVersion().major;
+  m.largestFreeBlock = dos::LargestFreeBlock();
+  m.now = dos::FloppyStampNow;
   return m;
 }
 
