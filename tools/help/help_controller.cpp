@@ -1,6 +1,7 @@
 #include "tools/help/help_controller.h"
 
 #include "platform/textui/desktop.h"
+#include "tools/help/help_dos_files.h"
 
 namespace kirva::help {
 
@@ -22,8 +23,8 @@ void HelpController::OpenHelp(textui::Program& program, std::uint16_t topic, Hel
   }
   textui::Desktop* desktop = program.GetDesktop();
   if (desktop == nullptr) return;
-  std::unique_ptr<HelpStream> stream =
-      settings_.open_stream ? settings_.open_stream(settings_.help_file_name) : nullptr;
+  std::unique_ptr<HelpStream> stream = settings_.open_stream ? settings_.open_stream(settings_.help_file_name)
+                                                              : OpenDosHelpStream(settings_.help_file_name);
   std::unique_ptr<HelpFile> file = stream ? HelpFile::Open(std::move(stream)) : nullptr;
   if (file == nullptr) {
     if (settings_.report_error) {

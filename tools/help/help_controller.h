@@ -29,7 +29,7 @@ using HelpErrorReporter = std::function<void(const std::string& text)>;
 struct HelpSettings {
   std::string help_file_name;  // code page 437, as the start-up switches and file search left it
   bool single_tool = false;
-  HelpStreamOpener open_stream;
+  HelpStreamOpener open_stream;  // the DOS layer's file when empty
   HelpErrorReporter report_error;
   HelpPrintHandler print;  // Alt+P in the window; nothing happens when empty
 };
