@@ -21,7 +21,7 @@ textui::Palette ClockView::GetPalette() const {
 
 void ClockView::Update() {
   const TimeOfDay now = now_();
-  if (now.second == shown_.second && now.minute == shown_.minute && now.hour == shown_.hour) return;
+  if (now == shown_) return;
   shown_ = now;
   DrawView();
 }

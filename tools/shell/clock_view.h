@@ -5,15 +5,10 @@
 
 #include <functional>
 
+#include "common/day_number.h"
 #include "platform/textui/view.h"
 
 namespace kirva::shell {
-
-struct TimeOfDay {
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
 
 class ClockView : public textui::View {
  public:
