@@ -12,6 +12,8 @@ namespace {
 
 constexpr Handle kFirstHandle = 5;  // 0-4 are the standard devices
 constexpr Handle kHandleLimit = 255;
+// Counts are 32-bit; a larger request is refused rather than cut.
+constexpr size_t kMaxTransfer = 0x7FFFFFFF;
 
 struct OpenHandle {
   std::unique_ptr<BackendFile> file;
@@ -106,6 +108,7 @@ DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data) {
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
   if (h->access == kOpenWrite) return Fail<uint32_t>(kAccessDenied);
   if (data.empty()) return DosResult<uint32_t>{0, kOk};
+  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
   return detail::WithRetry(h->drive, [&] { return h->file->Read(data); });
 }
 
@@ -114,6 +117,7 @@ DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data) {
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
   if (h->access == kOpenRead) return Fail<uint32_t>(kAccessDenied);
   if (data.empty()) return DosResult<uint32_t>{0, kOk};
+  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
   return detail::WithRetry(h->drive, [&] { return h->file->Write(data); });
 }
 

@@ -28,6 +28,7 @@ DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes = 0);
 // Creates only a file that does not exist yet (an existing one: kAccessDenied).
 DosResult<Handle> CreateNewFile(std::string_view path, uint8_t attributes = 0);
 
+// One transfer moves at most 2^31 - 1 bytes (more: kInvalidFunction).
 DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data);
 // An empty span writes nothing (use TruncateFile to cut a file).
 DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data);
