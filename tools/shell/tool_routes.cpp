@@ -1,5 +1,6 @@
 #include "tools/shell/tool_routes.h"
 
+#include "tools/shell/accessory_tools.h"
 #include "tools/shell/blackout_screen.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/dos_command.h"
@@ -8,12 +9,14 @@ namespace kirva::shell {
 namespace {
 
 // Rows still to come with their tools: 1701 general help and 1702 using help (the help
-// window; 1701 opens GeneralHelpTopic()), 1500 calculator, 1501 notepad, 1502 calendar,
+// window; 1701 opens GeneralHelpTopic()), 1501 notepad,
 // 6033 backup and 6034 restore (around which the frame sets backup_running_).
 const ToolRoute kRoutes[] = {
     {cmd::kBlackout, &RunBlackout},
     {cmd::kRunDosCommand, &RunDosCommand},
     {cmd::kDosShell, &RunDosShell},
+    {cmd::kCalculator, &RunCalculator},
+    {cmd::kCalendar, &RunCalendar},
 };
 
 }  // namespace
