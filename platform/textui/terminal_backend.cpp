@@ -1,0 +1,391 @@
+#include "platform/textui/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "common/cp437.h"
+#include "platform/textui/commands.h"
+
+namespace textui {
+
+namespace {
+
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_lost = 0;
+
+void OnResize(int) { g_resized = 1; }
+void OnLost(int) { g_lost = 1; }
+
+struct SavedSignals {
+  struct sigaction winch, hup, term;
+  bool saved = false;
+} g_saved;
+
+void InstallSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnResize;
+  sigaction(SIGWINCH, &sa, &g_saved.winch);
+  sa.sa_handler = OnLost;
+  sigaction(SIGHUP, &sa, &g_saved.hup);
+  sigaction(SIGTERM, &sa, &g_saved.term);
+  g_saved.saved = true;
+}
+
+void RestoreSignals() {
+  if (!g_saved.saved) return;
+  sigaction(SIGWINCH, &g_saved.winch, nullptr);
+  sigaction(SIGHUP, &g_saved.hup, nullptr);
+  sigaction(SIGTERM, &g_saved.term, nullptr);
+  g_saved.saved = false;
+}
+
+// Curses colour numbers of the CGA colours 0..7.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// ASCII stand-ins for code page 437 characters on a terminal without UTF-8.
+char AsciiStandIn(uint8_t c) {
+  if (c >= 32 && c < 127) return static_cast<char>(c);
+  switch (c) {
+    case 176: case 177: return ':';
+    case 178: case 219: case 220: case 223: case 221: case 222: case 254: return '#';
+    case 179: case 186: return '|';
+    case 196: case 205: return '-';
+    case 16: case 26: return '>';
+    case 17: case 27: return '<';
+    case 24: case 30: return '^';
+    case 25: case 31: return 'v';
+    case 18: return '|';
+    case 7: case 249: case 250: return '.';
+    default: break;
+  }
+  if (c >= 179 && c <= 218) return '+';
+  if (c >= 128 && c <= 165) {
+    // Accented letters: their base letter is near enough.
+    static const char kBase[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?";
+    return kBase[c - 128];
+  }
+  return c == 0 ? ' ' : '?';
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(int in_fd, int out_fd, std::string* error) {
+  if (!isatty(in_fd) || !isatty(out_fd)) {
+    if (error != nullptr) *error = "no terminal: standard input and output must be a terminal";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend(in_fd, out_fd));
+  if (!b->Start(error)) return nullptr;
+  return b;
+}
+
+bool TerminalBackend::Start(std::string* error) {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  int in_copy = dup(in_fd_), out_copy = dup(out_fd_);
+  FILE* in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
+  FILE* out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
+  if (in == nullptr || out == nullptr) {
+    if (in != nullptr) fclose(in); else if (in_copy >= 0) close(in_copy);
+    if (out != nullptr) fclose(out); else if (out_copy >= 0) close(out_copy);
+    if (error != nullptr) *error = "cannot open the terminal";
+    return false;
+  }
+  InstallSignals();
+  SCREEN* s = newterm(nullptr, out, in);
+  if (s == nullptr) {
+    RestoreSignals();
+    fclose(in);
+    fclose(out);
+    if (error != nullptr) *error = "cannot drive this terminal (check TERM)";
+    return false;
+  }
+  screen_ = s;
+  in_file_ = in;
+  out_file_ = out;
+  set_term(s);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+  if (has_colors()) {
+    start_color();
+    colors_ = COLORS;
+    int fg_n = COLORS >= 16 ? 16 : 8, bg_n = fg_n;
+    if (COLOR_PAIRS <= fg_n * bg_n) bg_n = fg_n = 8;
+    for (int bg = 0; bg < bg_n; ++bg)
+      for (int fg = 0; fg < fg_n; ++fg) {
+        short cf = static_cast<short>(kCursesColor[fg & 7] + (fg >= 8 ? 8 : 0));
+        short cb = static_cast<short>(kCursesColor[bg & 7] + (bg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(1 + bg * 16 + fg), cf, cb);
+      }
+    mode_ = PaletteMode::kColor;
+  } else {
+    colors_ = 0;
+    mode_ = tigetstr(const_cast<char*>("rev")) != nullptr ? PaletteMode::kBlackWhite : PaletteMode::kMonochrome;
+  }
+  ReadSize();
+  refresh();
+  ModesOn();
+  return true;
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (screen_ == nullptr) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  if (!suspended_) {
+    ModesOff();
+    endwin();
+  }
+  delscreen(static_cast<SCREEN*>(screen_));
+  fclose(static_cast<FILE*>(in_file_));
+  fclose(static_cast<FILE*>(out_file_));
+  RestoreSignals();
+}
+
+void TerminalBackend::WriteRaw(const char* s) {
+  fflush(static_cast<FILE*>(out_file_));
+  size_t n = std::strlen(s);
+  while (n > 0) {
+    ssize_t w = write(out_fd_, s, n);
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void TerminalBackend::ModesOn() {
+  // Button-event mouse tracking in the SGR form, and xterm's modifyOtherKeys so that Ctrl+M,
+  // Ctrl+I, Ctrl+H and Ctrl or Alt with any key keep their own codes.
+  WriteRaw("\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[>4;2m");
+}
+
+void TerminalBackend::ModesOff() { WriteRaw("\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l"); }
+
+void TerminalBackend::ReadSize() {
+  struct winsize ws;
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    rows_ = LINES;
+    cols_ = COLS;
+  }
+  if (rows_ != LINES || cols_ != COLS) resize_term(rows_, cols_);
+  too_small_ = rows_ < 25 || cols_ < 80;
+  shown_valid_ = false;
+}
+
+Point TerminalBackend::ScreenSize() const { return {cols_ < 80 ? 80 : cols_, rows_ < 25 ? 25 : rows_}; }
+
+uint64_t TerminalBackend::NowMs() const {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TerminalBackend::Sleep(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void TerminalBackend::Beep(int, int) {
+  set_term(static_cast<SCREEN*>(screen_));
+  beep();
+}
+
+void TerminalBackend::ShowNotice() {
+  erase();
+  char line[96];
+  std::snprintf(line, sizeof line, "The screen needs at least 80 x 25 (now %d x %d).", cols_, rows_);
+  mvaddnstr(0, 0, line, cols_);
+  curs_set(0);
+  shown_cursor_shape_ = 0xFFFF;
+  refresh();
+  shown_valid_ = false;
+}
+
+void TerminalBackend::Present(const ScreenBuffer& screen) {
+  if (closed_ || suspended_) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  if (too_small_) {
+    ShowNotice();
+    return;
+  }
+  if (!shown_valid_ || shown_.Width() != screen.Width() || shown_.Height() != screen.Height()) {
+    shown_.Resize(screen.Width(), screen.Height());
+    shown_valid_ = false;
+  }
+  int h = std::min(screen.Height(), rows_), w = std::min(screen.Width(), cols_);
+  for (int y = 0; y < h; ++y) {
+    const Cell* row = screen.Row(y);
+    Cell* old = shown_.Row(y);
+    for (int x = 0; x < w; ++x) {
+      if (shown_valid_ && row[x] == old[x]) continue;
+      old[x] = row[x];
+      uint8_t a = row[x].attr;
+      attr_t attrs = A_NORMAL;
+      short pair = 0;
+      int fg = a & 0x0F, bg = (a >> 4) & 0x0F;
+      if (mode_ == PaletteMode::kColor) {
+        if (colors_ < 16) {
+          if (fg >= 8) attrs |= A_BOLD;
+          fg &= 7;
+          bg &= 7;
+        }
+        pair = static_cast<short>(1 + bg * 16 + fg);
+      } else {
+        if (bg >= 7 || bg == 3 || bg == 2 || bg == 6) attrs |= A_REVERSE;
+        if (fg >= 9 || (fg == 7 && bg >= 7)) attrs |= A_BOLD;
+        if (fg == 1 && bg == 0 && mode_ == PaletteMode::kMonochrome) attrs |= A_UNDERLINE;
+      }
+      wchar_t text[2] = {0, 0};
+      if (utf8_) text[0] = static_cast<wchar_t>(kirva::Cp437GlyphToUnicode(row[x].ch));
+      else text[0] = static_cast<wchar_t>(AsciiStandIn(row[x].ch));
+      if (text[0] == 0) text[0] = L' ';
+      cchar_t cc;
+      setcchar(&cc, text, attrs, pair, nullptr);
+      mvadd_wch(y, x, &cc);
+    }
+  }
+  shown_valid_ = true;
+  uint16_t shape = screen.CursorVisible() ? screen.cursor_shape : kCursorHidden;
+  if (shape != shown_cursor_shape_) {
+    curs_set(shape == kCursorHidden ? 0 : shape == kCursorBlock ? 2 : 1);
+    shown_cursor_shape_ = shape;
+  }
+  if (shape != kCursorHidden) move(screen.cursor.y, screen.cursor.x);
+  refresh();
+}
+
+bool TerminalBackend::CheckSignals(Event& event) {
+  if (g_lost) {
+    closed_ = true;
+    return false;
+  }
+  if (g_resized) {
+    g_resized = 0;
+    set_term(static_cast<SCREEN*>(screen_));
+    ReadSize();
+    clearok(curscr, TRUE);
+    event = Event::Broadcast(cmScreenResized);
+    return true;
+  }
+  return false;
+}
+
+bool TerminalBackend::PollEvent(Event& event, int wait_ms) {
+  if (closed_) return false;
+  const uint64_t start = NowMs();
+  for (;;) {
+    if (CheckSignals(event)) return true;
+    if (closed_) return false;
+    while (queue_pos_ < queue_.size()) {
+      Event e = queue_[queue_pos_++];
+      if (queue_pos_ == queue_.size()) {
+        queue_.clear();
+        queue_pos_ = 0;
+      }
+      if (e.what & evMouse) {
+        last_mouse_ms_ = NowMs();
+        repeating_ = false;
+      }
+      if (too_small_) continue;  // nothing acts while the screen cannot be shown
+      event = e;
+      return true;
+    }
+    uint64_t now = NowMs();
+    int timeout = wait_ms - static_cast<int>(now - start);
+    if (timeout < 0) timeout = 0;
+    if (decoder_.Waiting()) {
+      int left = static_cast<int>(InputDecoder::kEscapeDelayMs) - static_cast<int>(now - decoder_.WaitingSince());
+      timeout = std::min(timeout, std::max(left, 0));
+    }
+    bool held = decoder_.ButtonsHeld() != 0;
+    if (held) {
+      int delay = repeating_ ? 80 : 300;
+      int left = delay - static_cast<int>(now - last_mouse_ms_);
+      timeout = std::min(timeout, std::max(left, 0));
+    }
+    struct pollfd p{in_fd_, POLLIN, 0};
+    int r = poll(&p, 1, timeout);
+    now = NowMs();
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      closed_ = true;
+      return false;
+    }
+    if (r > 0) {
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        if (!(p.revents & POLLIN)) {
+          closed_ = true;
+          return false;
+        }
+      }
+      char buf[512];
+      ssize_t n = read(in_fd_, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        closed_ = true;
+        return false;
+      }
+      if (n > 0) decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now, queue_);
+      continue;
+    }
+    if (decoder_.Waiting() && now - decoder_.WaitingSince() >= InputDecoder::kEscapeDelayMs)
+      decoder_.Timeout(now, queue_);
+    if (held && !too_small_ && now - last_mouse_ms_ >= static_cast<uint64_t>(repeating_ ? 80 : 300)) {
+      last_mouse_ms_ = now;
+      repeating_ = true;
+      event = Event::Mouse(evMouseAuto, decoder_.MousePos(), decoder_.ButtonsHeld());
+      return true;
+    }
+    if (!queue_.empty()) continue;
+    if (static_cast<int>(now - start) >= wait_ms) return false;
+  }
+}
+
+void TerminalBackend::Suspend() {
+  if (suspended_ || screen_ == nullptr) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  ModesOff();
+  endwin();
+  suspended_ = true;
+}
+
+void TerminalBackend::Resume() {
+  if (!suspended_) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  suspended_ = false;
+  refresh();
+  ReadSize();
+  clearok(curscr, TRUE);
+  ModesOn();
+  shown_valid_ = false;
+  shown_cursor_shape_ = 0xFFFF;
+}
+
+}  // namespace textui

@@ -1,0 +1,82 @@
+// The terminal backend on ncurses (wide-character build). Output: code page 437 cells shown as
+// their Unicode glyphs on a UTF-8 terminal (ASCII stand-ins otherwise), 16 foreground and 16
+// background colours where the terminal has them (bright backgrounds only with 16 colours),
+// reverse and bold without colour (black-and-white palette); only changed cells are written.
+// Input: raw bytes decoded by InputDecoder, with xterm's mouse reports and modifyOtherKeys
+// switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a one-line notice
+// replaces the screen and input is ignored until it grows. A lost terminal (end of input, hang-up
+// or termination signal) closes the backend; the terminal modes are restored when it is
+// destroyed, and Suspend/Resume hand the terminal to a child program and back.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/textui/backend.h"
+#include "platform/textui/input_decoder.h"
+
+namespace textui {
+
+class TerminalBackend : public Backend {
+ public:
+  // Opens the terminal on the descriptors; null, with a one-line reason in `error`, when they
+  // are not a terminal or ncurses cannot drive it.
+  static std::unique_ptr<TerminalBackend> Open(int in_fd, int out_fd, std::string* error);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  Point ScreenSize() const override;
+  PaletteMode Mode() const override { return mode_; }
+  bool PollEvent(Event& event, int wait_ms) override;
+  void Present(const ScreenBuffer& screen) override;
+  uint64_t NowMs() const override;
+  void Sleep(int ms) override;
+  bool Closed() const override { return closed_; }
+  void Suspend() override;
+  void Resume() override;
+  uint8_t ShiftState() const override { return decoder_.ShiftState(); }
+  void Beep(int frequency_hz, int duration_ms) override;
+
+  bool Utf8() const { return utf8_; }
+  bool TooSmall() const { return too_small_; }
+  // How many colours the terminal offers (0 without colour).
+  int Colors() const { return colors_; }
+
+ private:
+  TerminalBackend(int in_fd, int out_fd);
+  bool Start(std::string* error);
+  void ModesOn();
+  void ModesOff();
+  void WriteRaw(const char* s);
+  void ReadSize();
+  void ShowNotice();
+  bool CheckSignals(Event& event);
+
+  int in_fd_;
+  int out_fd_;
+  void* screen_ = nullptr;   // ncurses SCREEN
+  void* in_file_ = nullptr;  // FILE* given to ncurses
+  void* out_file_ = nullptr;
+  bool utf8_ = false;
+  bool closed_ = false;
+  bool suspended_ = false;
+  bool too_small_ = false;
+  int colors_ = 0;
+  int rows_ = 25;
+  int cols_ = 80;
+  PaletteMode mode_ = PaletteMode::kColor;
+  InputDecoder decoder_;
+  std::vector<Event> queue_;
+  size_t queue_pos_ = 0;
+  ScreenBuffer shown_{0, 0};
+  bool shown_valid_ = false;
+  uint16_t shown_cursor_shape_ = 0xFFFF;
+  uint64_t last_mouse_ms_ = 0;
+  bool repeating_ = false;
+};
+
+}  // namespace textui
