@@ -163,7 +163,11 @@ TEST(ToolsApplication, SingleToolEndsAfterItsStartCommand) {
   for (const char* tool : {"w=m", "w=c", "w=n", "w=r", "w=h"}) {
     ShellHarness h;
     h.Start({"D=H", tool});
-    if (std::string(tool) == "w=r") h.ThenKey(key::kEsc);  // closes the Run DOS Program dialog
+    // Esc closes the tools that open a window (the Run DOS Program dialog, the calculator,
+    // the calendar).
+    if (std::string(tool) == "w=r" || std::string(tool) == "w=m" || std::string(tool) == "w=c") {
+      h.ThenKey(key::kEsc);
+    }
     EXPECT_TRUE(h.Run()) << tool;
   }
   ShellHarness full;
