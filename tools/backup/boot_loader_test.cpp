@@ -53,7 +53,7 @@ std::string BootAndRead(const std::string& emulator, const std::string& image, c
   std::string screen;
   for (int round = 0; round < 120 && screen.find(wanted) == std::string::npos; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    const std::string command = "pmemsave 0xb8000 4000 " + dump + "\n";
+    const std::string command = "pmemsave 0xb8000 4000 \"" + dump + "\"\n";
     if (::write(toQemu[1], command.data(), command.size()) < 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::vector<uint8_t> cells = ReadWholeFile(dump);
@@ -103,20 +103,32 @@ TEST_F(BootLoaderTest, SystemFilesAreLoadedAndStarted) {
       "stop: hlt\n jmp stop\ntext: db 'IO.SYS STARTED', 0\n";
   WriteWholeFile(source, std::vector<uint8_t>(program.begin(), program.end()));
   ASSERT_EQ(RunCommand("nasm -f bin -o " + Quote(dir.File("io.sys")) + " " + Quote(source)).exitCode, 0);
-  // No label: the system files must be the first two entries of the root directory.
-  ASSERT_EQ(FormatFloppyOn(machine, 0, 4, true, 0, "", nullptr), 0);
-  disk::FloppyBlockDevice device(bios, 0);
-  disk::FatVolume volume(device);
-  for (const auto& [name, bytes] : {std::pair{"\\IO.SYS", ReadWholeFile(dir.File("io.sys"))},
-                                    std::pair{"\\MSDOS.SYS", std::vector<uint8_t>(100, 0x90)}}) {
-    int h = -1;
-    ASSERT_EQ(volume.Create(name, 0x07, h), disk::FatStatus::kOk);
-    uint32_t done = 0;
-    ASSERT_EQ(volume.Write(h, bytes.data(), static_cast<uint32_t>(bytes.size()), done), disk::FatStatus::kOk);
-    ASSERT_EQ(volume.Close(h), disk::FatStatus::kOk);
+  struct Case {
+    bool unreadable;  // IO.SYS's first cluster lies beyond the disk
+    const char* shown;
+  };
+  for (const Case& c : {Case{false, "IO.SYS STARTED"}, Case{true, "Disk Boot failure"}}) {
+    // No label: the system files must be the first two entries of the root directory.
+    ASSERT_EQ(FormatFloppyOn(machine, 0, 4, true, 0, "", nullptr), 0);
+    disk::FloppyBlockDevice device(bios, 0);
+    disk::FatVolume volume(device);
+    for (const auto& [name, bytes] : {std::pair{"\\IO.SYS", ReadWholeFile(dir.File("io.sys"))},
+                                      std::pair{"\\MSDOS.SYS", std::vector<uint8_t>(100, 0x90)}}) {
+      int h = -1;
+      ASSERT_EQ(volume.Create(name, 0x07, h), disk::FatStatus::kOk);
+      uint32_t done = 0;
+      ASSERT_EQ(volume.Write(h, bytes.data(), static_cast<uint32_t>(bytes.size()), done), disk::FatStatus::kOk);
+      ASSERT_EQ(volume.Close(h), disk::FatStatus::kOk);
+    }
+    if (c.unreadable) {
+      std::vector<uint8_t> img = ReadWholeFile(image);
+      img[19 * 512 + 26] = 0xF0;  // cluster FF0h of the root's first entry
+      img[19 * 512 + 27] = 0x0F;
+      WriteWholeFile(image, img);
+    }
+    const std::string screen = BootAndRead(emulator, image, dir.File("screen.bin"), c.shown);
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
   }
-  const std::string screen = BootAndRead(emulator, image, dir.File("screen.bin"), "IO.SYS STARTED");
-  EXPECT_NE(screen.find("IO.SYS STARTED"), std::string::npos) << screen;
 }
 
 }  // namespace
