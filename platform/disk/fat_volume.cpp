@@ -630,9 +630,16 @@ FatStatus FatVolume::Resize(Node& node, Handle* h, uint32_t size) {
     uint32_t done = 0;
     return WriteBytes(node, h, node.size, nullptr, size - node.size, done);
   }
-  if (size == node.size) return FatStatus::kOk;
+  if (size < node.size) {
+    node.size = size;
+    TrimChain(node);
+  }
+  return FatStatus::kOk;
+}
+
+void FatVolume::TrimChain(Node& node) {
   const uint32_t clusterBytes = params_.ClusterBytes();
-  const uint32_t keep = (size + clusterBytes - 1) / clusterBytes;
+  const uint32_t keep = (node.size + clusterBytes - 1) / clusterBytes;
   if (keep == 0) {
     fat_.FreeChain(node.firstCluster);
     node.firstCluster = 0;
@@ -642,8 +649,6 @@ FatStatus FatVolume::Resize(Node& node, Handle* h, uint32_t size) {
     fat_.Set(last, kFatEndOfChain);
   }
   ++chains_;
-  node.size = size;
-  return FatStatus::kOk;
 }
 
 FatStatus FatVolume::Write(int handle, const uint8_t* data, uint32_t bytes, uint32_t& done) {
@@ -664,6 +669,8 @@ FatStatus FatVolume::Write(int handle, const uint8_t* data, uint32_t bytes, uint
       h->position += done;
     }
   }
+  // A failed transfer may have added a cluster the size does not reach.
+  if (st != FatStatus::kOk) TrimChain(*n);
   FatStatus saved = SaveNode(*n, true, std::nullopt);
   return Finish(st != FatStatus::kOk ? st : saved);
 }

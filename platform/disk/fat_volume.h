@@ -163,6 +163,8 @@ class FatVolume {
   FatStatus WriteBytes(Node& node, Handle* h, uint32_t position, const uint8_t* data, uint32_t bytes,
                        uint32_t& done);
   FatStatus Resize(Node& node, Handle* h, uint32_t size);
+  // Frees the clusters of the chain past the file's size.
+  void TrimChain(Node& node);
   FatStatus CreateEntry(const ParsedPath& parsed, uint8_t attributes, bool failIfExists, int& handle);
   bool IsOpen(const Slot& slot) const;
   DosDateTime Now() const;

@@ -256,7 +256,16 @@ TEST_F(FatVolumeTest, BadSectorUnderAFileIsReportedAndLeavesTheDiskConsistent) {
   uint32_t done = 0;
   EXPECT_EQ(volume.Read(h, buf, 16, done), FatStatus::kCrcError);
   volume.Close(h);
+  // Writing onto a bad sector fails, keeps what was written before it and no cluster beyond.
+  bios.InjectBadSector(0, 1, 0, 4);  // sector 39: cluster 8, the third of the next file
+  h = -1;
+  ASSERT_EQ(volume.Create("\\B.DAT", 0, h), FatStatus::kOk);
+  const std::vector<uint8_t> data = PatternBytes(4000, 6);
+  EXPECT_EQ(volume.Write(h, data.data(), 4000, done), FatStatus::kSectorNotFound);
+  EXPECT_EQ(done, 1024u);
+  volume.Close(h);
   ExpectClean();
+  EXPECT_EQ(MtoolsGet("/B.DAT"), std::vector<uint8_t>(data.begin(), data.begin() + 1024));
 }
 
 TEST(FatNameTest, NamesAndPatterns) {
