@@ -1,6 +1,7 @@
 #include "tools/help/help_controller.h"
 
 #include "platform/textui/desktop.h"
+#include "platform/textui/message_box.h"
 #include "tools/help/help_dos_files.h"
 
 namespace kirva::help {
@@ -27,8 +28,11 @@ void HelpController::OpenHelp(textui::Program& program, std::uint16_t topic, Hel
                                                               : OpenDosHelpStream(settings_.help_file_name);
   std::unique_ptr<HelpFile> file = stream ? HelpFile::Open(std::move(stream)) : nullptr;
   if (file == nullptr) {
+    const std::string text = "Could not open the help file named " + settings_.help_file_name + ".";
     if (settings_.report_error) {
-      settings_.report_error("Could not open the help file named " + settings_.help_file_name + ".");
+      settings_.report_error(text);
+    } else {
+      textui::MessageBox(text, textui::mfError | textui::mfOKButton);
     }
     return;
   }
@@ -37,7 +41,7 @@ void HelpController::OpenHelp(textui::Program& program, std::uint16_t topic, Hel
   if (mode == HelpShowMode::kModalOverApplication) bounds.Move(desktop->Origin().x, desktop->Origin().y);
   auto window = std::make_unique<HelpWindow>(bounds, std::move(file), topic, settings_.single_tool);
   window->on_closed = [this] { window_ = nullptr; };
-  window->on_print = settings_.print;
+  window->output_prompts = settings_.output_prompts;
   window_ = window.get();
 
   switch (mode) {

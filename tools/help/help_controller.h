@@ -30,8 +30,8 @@ struct HelpSettings {
   std::string help_file_name;  // code page 437, as the start-up switches and file search left it
   bool single_tool = false;
   HelpStreamOpener open_stream;  // the DOS layer's file when empty
-  HelpErrorReporter report_error;
-  HelpPrintHandler print;  // Alt+P in the window; nothing happens when empty
+  HelpErrorReporter report_error;  // an error message box when empty
+  HelpOutputPrompts output_prompts = StandardOutputPrompts();
 };
 
 class HelpController {

@@ -23,6 +23,11 @@ void HelpViewerState::ShowTopic(std::uint16_t topic) {
   selected_ = 1;
 }
 
+int HelpViewerState::line_count() {
+  topic_.SetWidth(width_);
+  return topic_.NumLines();
+}
+
 void HelpViewerState::PreviousTopic() { ShowTopic(history_.Pop()); }
 
 HelpKeyResult HelpViewerState::HandleKey(std::uint16_t key) {
@@ -75,6 +80,7 @@ void HelpViewerState::SetSize(int width, int height) {
 }
 
 void HelpViewerState::ScrollTo(int column, int line) {
+  topic_.SetWidth(width_);
   scroll_column_ = std::clamp(column, 0, std::max(0, kViewerColumns - width_));
   scroll_line_ = std::clamp(line, 0, std::max(0, topic_.NumLines() - height_));
 }

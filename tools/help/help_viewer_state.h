@@ -65,7 +65,8 @@ class HelpViewerState {
   int scroll_line() const { return scroll_line_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  int line_count() { return topic_.NumLines(); }
+  // Lines of the topic at the viewer's width (output may have wrapped it at another).
+  int line_count();
 
  private:
   void MakeSelectedVisible();

@@ -131,7 +131,7 @@ void HelpWindow::HandleEvent(Event& e) {
         return;
       case kCommandPrintHelp:
         ClearEvent(e);
-        if (on_print) on_print(*this);
+        if (owner_ != nullptr) RunHelpOutput(*owner_, viewer_->state().topic(), output_state_, output_prompts);
         viewer_->DrawView();
         return;
       default:

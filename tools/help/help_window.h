@@ -15,6 +15,7 @@
 #include "platform/textui/scroll_bar.h"
 #include "platform/textui/window.h"
 #include "tools/help/help_file.h"
+#include "tools/help/help_output.h"
 #include "tools/help/help_viewer_state.h"
 
 namespace kirva::help {
@@ -49,10 +50,6 @@ class HelpViewer : public textui::View {
   textui::ScrollBar* vertical_;
 };
 
-// What the help window does for Alt+P; it gets the window and the topic on display.
-class HelpWindow;
-using HelpPrintHandler = std::function<void(HelpWindow&)>;
-
 class HelpWindow : public textui::Window {
  public:
   // `bounds` in the coordinates of the group the window goes into.
@@ -69,12 +66,14 @@ class HelpWindow : public textui::Window {
   std::uint16_t topic_list_topic() const { return topic_list_topic_; }
 
   std::function<void()> on_closed;
-  HelpPrintHandler on_print;
+  HelpOutputPrompts output_prompts = StandardOutputPrompts();
+  const HelpOutputState& output_state() const { return output_state_; }
 
  private:
   std::unique_ptr<HelpFile> file_;
   HelpViewer* viewer_ = nullptr;
   std::uint16_t topic_list_topic_ = 0;
+  HelpOutputState output_state_;
   bool single_tool_;
 };
 

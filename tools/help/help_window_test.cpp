@@ -79,7 +79,7 @@ struct HelpWindowTest : ::testing::Test {
       opener = [this](const std::string&) { return std::make_unique<MemoryHelpStream>(file); };
     }
     help = std::make_unique<HelpController>(HelpSettings{
-        "C:\\KIRVA\\KIRVAHLP.HLP", single_tool, opener, [this](const std::string& t) { errors.push_back(t); }, {}});
+        "C:\\KIRVA\\KIRVAHLP.HLP", single_tool, opener, [this](const std::string& t) { errors.push_back(t); }});
   }
 
   void Run() { app.Run(); }
