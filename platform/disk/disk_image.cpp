@@ -40,7 +40,8 @@ DiskImage::State DiskImage::Probe() {
     return State::kMissing;
   }
   struct stat open_st {};
-  if (fd_ < 0 || ::fstat(fd_, &open_st) != 0 || open_st.st_dev != st.st_dev ||
+  // A deleted file whose inode number came back for the new one at the path has no links.
+  if (fd_ < 0 || ::fstat(fd_, &open_st) != 0 || open_st.st_nlink == 0 || open_st.st_dev != st.st_dev ||
       open_st.st_ino != st.st_ino) {
     Close();
     // The permission bits decide write protection even for a user whom they do not bind.

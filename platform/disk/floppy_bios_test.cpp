@@ -164,8 +164,16 @@ TEST_F(FloppyBiosTest, ChangeCountSeesOtherWritersAndNewFiles) {
   std::vector<uint8_t> sector(512, 1);
   ASSERT_EQ(bios.WriteSectors(0, 0, 0, 1, 1, sector.data()), BiosStatus::kOk);
   EXPECT_NE(bios.ChangeCount(0), second);
+  // A new file in place of a deleted one (its inode number may well come back) is read anew.
   std::filesystem::remove(image);
   EXPECT_FALSE(bios.MediumGeometry(0).has_value());
+  ASSERT_EQ(bios.ReadSectors(0, 0, 0, 1, 1, sector.data()), BiosStatus::kTimeout);
+  WriteWholeFile(image, std::vector<uint8_t>(1474560, 0x22));
+  ASSERT_EQ(bios.ReadSectors(0, 0, 0, 1, 1, sector.data()), BiosStatus::kOk);
+  std::filesystem::remove(image);
+  WriteWholeFile(image, std::vector<uint8_t>(1474560, 0x33));
+  ASSERT_EQ(bios.ReadSectors(0, 0, 0, 1, 1, sector.data()), BiosStatus::kOk);
+  EXPECT_EQ(sector[0], 0x33);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class FloppyDriveTest : public testing::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
+    image = Host("a.img");
     if (!dt::HaveTool("mformat") || !dt::HaveTool("fsck.fat")) GTEST_SKIP() << "mtools or dosfstools missing";
     InstallFloppyDrives();
     Use("floppy", "1440");
@@ -61,7 +62,7 @@ class FloppyDriveTest : public testing::DosTest {
     return dt::ReadWholeFile(out);
   }
 
-  std::string image = Host("a.img");
+  std::string image;  // in the test's own directory, known once DosTest::SetUp ran
 };
 
 TEST_F(FloppyDriveTest, FilesCrossBetweenDosAndMtoolsUnchanged) {

@@ -23,6 +23,7 @@ class FormattedDiskTest : public dos::testing::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
+    image = Host("a.img");
     if (!dt::HaveTool("mcopy") || !dt::HaveTool("fsck.fat")) GTEST_SKIP() << "mtools or dosfstools missing";
     dos::SetCriticalErrorPromptEnabled(false);
     dos::InstallFloppyDrives();
@@ -31,7 +32,7 @@ class FormattedDiskTest : public dos::testing::DosTest {
     dos::SetFloppyBackendFactory(nullptr);
     DosTest::TearDown();
   }
-  std::string image = Host("a.img");
+  std::string image;  // in the test's own directory, known once DosTest::SetUp ran
 };
 
 TEST_F(FormattedDiskTest, EveryMediaTypeTakesFilesToTheLastByte) {
