@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +33,9 @@ std::string Emulator() {
   return {};
 }
 
-// Boots the image and returns the screen text once `wanted` shows up, or after the deadline.
-std::string BootAndRead(const std::string& emulator, const std::string& image, const std::string& dump,
+// Boots the image and returns the screen text once `wanted` shows up, or after the deadline;
+// nullopt when the emulator could not be started at all.
+std::optional<std::string> BootAndRead(const std::string& emulator, const std::string& image, const std::string& dump,
                         const std::string& wanted) {
   int toQemu[2];
   if (::pipe(toQemu) != 0) return {};
@@ -53,6 +55,12 @@ std::string BootAndRead(const std::string& emulator, const std::string& image, c
   std::string screen;
   for (int round = 0; round < 120 && screen.find(wanted) == std::string::npos; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ::close(toQemu[1]);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;
+      return screen;
+    }
     const std::string command = "pmemsave 0xb8000 4000 \"" + dump + "\"\n";
     if (::write(toQemu[1], command.data(), command.size()) < 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -88,7 +96,9 @@ class BootLoaderTest : public ::testing::Test {
 
 TEST_F(BootLoaderTest, DiskWithoutSystemFilesSaysSo) {
   ASSERT_EQ(FormatFloppyOn(machine, 0, 4, true, 0, "KV BACKUP", nullptr), 0);
-  const std::string screen = BootAndRead(emulator, image, dir.File("screen.bin"), "Replace and strike any key");
+  const std::optional<std::string> booted = BootAndRead(emulator, image, dir.File("screen.bin"), "Replace and strike any key");
+  if (!booted) GTEST_SKIP() << emulator << " did not start";
+  const std::string& screen = *booted;
   EXPECT_NE(screen.find("Non-System disk or disk error"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Replace and strike any key when ready"), std::string::npos);
 }
@@ -126,7 +136,9 @@ TEST_F(BootLoaderTest, SystemFilesAreLoadedAndStarted) {
       img[19 * 512 + 27] = 0x0F;
       WriteWholeFile(image, img);
     }
-    const std::string screen = BootAndRead(emulator, image, dir.File("screen.bin"), c.shown);
+    const std::optional<std::string> booted = BootAndRead(emulator, image, dir.File("screen.bin"), c.shown);
+    if (!booted) GTEST_SKIP() << emulator << " did not start";
+    const std::string& screen = *booted;
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
   }
 }
