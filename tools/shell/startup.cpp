@@ -1,7 +1,5 @@
 #include "tools/shell/startup.h"
 
-#include <cstdio>
-
 #include "common/cp437.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_clock.h"
@@ -59,11 +57,7 @@ FrameServices ProcessServices() {
   // A missing interpreter or a failed start is not reported; the child's exit code is not used.
   services.run_command_line = [](const std::string& line) { dos::RunCommandLine(line); };
   services.run_shell = [] { dos::RunInteractiveShell(); };
-  services.write_standard_output = [](const std::string& text) {
-    const std::string host = Cp437ToUtf8(text);
-    std::fwrite(host.data(), 1, host.size(), stdout);
-    std::fflush(stdout);
-  };
+  services.write_standard_output = [](const std::string& text) { dos::WriteStandardOutput(text); };
   return services;
 }
 
