@@ -163,11 +163,8 @@ TEST(ToolsApplication, SingleToolEndsAfterItsStartCommand) {
   for (const char* tool : {"w=m", "w=c", "w=n", "w=r", "w=h"}) {
     ShellHarness h;
     h.Start({"D=H", tool});
-    // Esc closes the tools that open a window (the Run DOS Program dialog, the calculator,
-    // the calendar).
-    if (std::string(tool) == "w=r" || std::string(tool) == "w=m" || std::string(tool) == "w=c") {
-      h.ThenKey(key::kEsc);
-    }
+    // Esc closes a tool that is routed; one that is not yet routed ends the program at once.
+    h.backend.PushKey(key::kEsc);
     EXPECT_TRUE(h.Run()) << tool;
   }
   ShellHarness full;
