@@ -1,0 +1,172 @@
+#include "convert/storage/data_set_check.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "convert/storage/engine_errors.h"
+#include "convert/storage/keyed_file_engine.h"
+#include "convert/storage/structure_checker.h"
+#include "convert/storage/record_keys.h"
+#include "convert/storage/record_layouts.h"
+#include "convert/storage/record_types.h"
+
+namespace kirva::storage {
+namespace {
+
+constexpr std::size_t kProblemLinesShown = 8;
+
+// Problems of one file or index: all counted, the first few kept for the report.
+class Problems {
+ public:
+  void Add(std::string text) {
+    if (texts_.size() < kProblemLinesShown) texts_.push_back(std::move(text));
+    ++count_;
+  }
+  int count() const { return count_; }
+  void AppendTo(DataSetCheck& check, const std::string& summary) const {
+    check.lines.push_back(summary + (count_ == 0 ? ": ok" : ": " + std::to_string(count_) + " problem(s)"));
+    for (const std::string& text : texts_) check.lines.push_back("  " + text);
+    if (count_ > static_cast<int>(texts_.size())) check.lines.push_back("  ...");
+    if (count_ != 0) check.ok = false;
+  }
+
+ private:
+  std::vector<std::string> texts_;
+  int count_ = 0;
+};
+
+std::string Hex(std::string_view key) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : key) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
+}
+
+// The name of what an index holds: "Member key 1", "Contribution key 2", ...
+std::string IndexName(int file, int index) {
+  const DataSetFileInfo& info = FileInfo(file);
+  for (int kind = 1; kind <= info.kind_count; ++kind) {
+    const RecordTypeInfo& type = TypeInfo(info.kind_types[kind - 1]);
+    for (int k = 0; k < type.key_count; ++k) {
+      if (type.file == file && type.keys[k].index_number == index) {
+        return std::string(type.name) + " key " + std::to_string(k + 1);
+      }
+    }
+  }
+  return "unused";
+}
+
+class FileChecker {
+ public:
+  FileChecker(const std::string& prefix, int file, DataSetCheck& check)
+      : file_(file), info_(FileInfo(file)), name_(prefix + "KIRVA_" + std::to_string(file)),
+        label_("KIRVA_" + std::to_string(file)), check_(check) {}
+
+  void Run() {
+    Problems problems;
+    KfFileBlock block = nullptr;
+    KfOpen(block, name_, true, true, false, false);
+    if (!KfOk()) {
+      problems.Add("does not open read-only: error " + std::to_string(KfErrorCode()) +
+                   (KfErrorCode() == kKfInUse ? " (not closed cleanly: needs a rebuild)" : ""));
+      problems.AppendTo(check_, label_);
+      return;
+    }
+    KeyedFileStructure structure = CheckKeyedFileStructure(name_);
+    for (const std::string& text : structure.problems) problems.Add(text);
+    if (KfRecordLength(block) != info_.record_length) {
+      problems.Add("record length " + std::to_string(KfRecordLength(block)) + ", expected " +
+                   std::to_string(info_.record_length));
+    }
+    if (structure.ok() && problems.count() == 0) ReadRecords(block, problems);
+    problems.AppendTo(check_, label_ + ": " + std::to_string(live_) + " records");
+    if (structure.ok() && problems.count() == 0) {
+      for (int index = 1; index <= info_.index_count; ++index) CheckIndex(block, index);
+    }
+    KfClose(block);
+  }
+
+ private:
+  // Every live record: of a kind the file declares, and the keys it must have in each index.
+  void ReadRecords(KfFileBlock block, Problems& problems) {
+    std::vector<std::uint8_t> slot(info_.record_length);
+    expected_.assign(info_.index_count + 1, {});
+    std::int32_t allocated = KfAllocatedRecords(block);
+    for (std::int32_t number = 1; number <= allocated; ++number) {
+      KfReadRecord(block, number, slot);
+      if (!KfOk()) {
+        problems.Add("record " + std::to_string(number) + " cannot be read: error " + std::to_string(KfErrorCode()));
+        return;
+      }
+      if (Get(slot, header::kEngineLink) != 0) continue;
+      ++live_;
+      std::optional<int> type = TypeOfKind(file_, Get(slot, header::kKind));
+      if (!type) {
+        problems.Add("record " + std::to_string(number) + " has kind " + std::to_string(Get(slot, header::kKind)) +
+                     ", not declared for the file");
+        continue;
+      }
+      for (int index = 1; index <= info_.index_count; ++index) {
+        std::string key = BuildFileKey(slot, file_, index);
+        if (key.empty()) continue;
+        auto [where, added] = expected_[index].emplace(key, number);
+        if (!added) {
+          problems.Add("records " + std::to_string(where->second) + " and " + std::to_string(number) +
+                       " share key " + Hex(key) + " of index " + std::to_string(index));
+        }
+      }
+    }
+  }
+
+  // Every entry of the index names the live record whose key it is, and no record lacks one.
+  void CheckIndex(KfFileBlock block, int index) {
+    Problems problems;
+    const std::map<std::string, std::int32_t>& expected = expected_[index];
+    std::set<std::string> seen;
+    std::int32_t record = 0;
+    std::string key;
+    KfResetCursor(block, index);
+    for (KfStepForward(block, index, record, key); KfOk(); KfStepForward(block, index, record, key)) {
+      auto found = expected.find(key);
+      if (found == expected.end()) {
+        problems.Add("entry " + Hex(key) + " -> " + std::to_string(record) + " matches no live record's key");
+      } else if (found->second != record) {
+        problems.Add("entry " + Hex(key) + " points to " + std::to_string(record) + ", the record is " +
+                     std::to_string(found->second));
+      }
+      seen.insert(key);
+    }
+    if (KfErrorCode() != kKfEndOfIndex) problems.Add("walk stops with error " + std::to_string(KfErrorCode()));
+    for (const auto& [wanted, number] : expected) {
+      if (seen.count(wanted) == 0) problems.Add("record " + std::to_string(number) + " has no entry " + Hex(wanted));
+    }
+    std::int32_t count = KfCountKeys(block, index);
+    if (count != static_cast<std::int32_t>(seen.size())) {
+      problems.Add("header counts " + std::to_string(count) + " keys, the tree holds " + std::to_string(seen.size()));
+    }
+    problems.AppendTo(check_, label_ + " index " + std::to_string(index) + " (" + IndexName(file_, index) +
+                                  "): " + std::to_string(seen.size()) + " keys");
+  }
+
+  int file_;
+  const DataSetFileInfo& info_;
+  std::string name_;
+  std::string label_;
+  DataSetCheck& check_;
+  std::int32_t live_ = 0;
+  std::vector<std::map<std::string, std::int32_t>> expected_;
+};
+
+}  // namespace
+
+DataSetCheck CheckDataSet(const std::string& path_prefix) {
+  DataSetCheck check;
+  for (int file = 1; file <= kDataSetFileCount; ++file) FileChecker(path_prefix, file, check).Run();
+  return check;
+}
+
+}  // namespace kirva::storage

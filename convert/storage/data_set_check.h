@@ -1,0 +1,23 @@
+// A read-only check of a version-2 data set (KIRVA_1..KIRVA_4 in one directory): every file
+// opens read-only (a file that would need a rebuild fails the check; nothing is ever rebuilt or
+// written); its data header matches its slots and its deleted chain; every B-tree is sound
+// (page fill, key order, equal leaf depth, child ranges, free-page chain, whole rows, the key
+// count in its header); every index entry points to a live record of the right kind whose key
+// builds to that entry, and every live record has all its entries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kirva::storage {
+
+struct DataSetCheck {
+  std::vector<std::string> lines;  // one per file and per index, problems indented below
+  bool ok = true;
+};
+
+// `path_prefix` goes before "KIRVA_n" ("" or a directory with its separator). The engine must
+// be started.
+DataSetCheck CheckDataSet(const std::string& path_prefix);
+
+}  // namespace kirva::storage

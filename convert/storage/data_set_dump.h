@@ -1,0 +1,16 @@
+// Every live record of a version-2 data set as one JSON object per line, in file order
+// (KIRVA_1..KIRVA_4, then record number): its type name, file, record number and decoded
+// fields (see record_json.h). The files are opened read-only and never rebuilt.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace kirva::storage {
+
+// Writes the records (only those of `type` when given) to `out`; false with `error` set when a
+// file does not open or a record cannot be read. The engine must be started.
+bool DumpDataSet(const std::string& path_prefix, std::optional<int> type, std::ostream& out, std::string& error);
+
+}  // namespace kirva::storage

@@ -1,0 +1,28 @@
+// The few DOS services of the data-set layer, its rebuild and the temporary ID table, in the
+// forms they use: whether a file exists, rename and delete, today's date and the time of day,
+// the free-memory figure, and a file of 2048-byte pages for the temporary B-tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "convert/storage/temporary_btree.h"
+
+namespace kirva::storage {
+
+bool FileExists(const std::string& name);
+// The DOS error of the rename (0 on success).
+std::uint16_t RenameFile(const std::string& from, const std::string& to);
+void DeleteFileQuietly(const std::string& name);
+
+// Today as a day number and the time as seconds since midnight, from the DOS clock.
+std::int32_t ClockToday();
+std::int32_t ClockNow();
+// What the DOS heap offers, in bytes.
+std::int64_t FreeMemoryFigure();
+
+// A page file created anew (an old file is truncated); none when it cannot be created.
+std::unique_ptr<PageDevice> CreatePageFile(const std::string& name);
+
+}  // namespace kirva::storage
