@@ -205,6 +205,12 @@ FatStatus FatVolume::FindPath(std::string_view path, ParsedPath& parsed, std::op
   return Lookup(parsed.directory, *parsed.name, out);
 }
 
+FatStatus FatVolume::FindExisting(std::string_view path, std::optional<Found>& out) {
+  ParsedPath parsed;
+  if (FatStatus st = FindPath(path, parsed, out); st != FatStatus::kOk) return st;
+  return out ? FatStatus::kOk : FatStatus::kFileNotFound;
+}
+
 FatStatus FatVolume::ZeroCluster(uint16_t cluster) {
   const std::vector<uint8_t> zeros(params_.ClusterBytes(), 0);
   return WriteSectors(params_.ClusterSector(cluster), params_.sectorsPerCluster, zeros.data());
@@ -320,10 +326,8 @@ FatStatus FatVolume::FindNext(FatSearch& search, FileInfo& out) {
 
 FatStatus FatVolume::GetInfo(std::string_view path, FileInfo& out) {
   if (FatStatus st = Begin(); st != FatStatus::kOk) return st;
-  ParsedPath parsed;
   std::optional<Found> found;
-  if (FatStatus st = FindPath(path, parsed, found); st != FatStatus::kOk) return st;
-  if (!found) return FatStatus::kFileNotFound;
+  if (FatStatus st = FindExisting(path, found); st != FatStatus::kOk) return st;
   out = InfoOf(found->entry);
   return FatStatus::kOk;
 }
@@ -461,10 +465,8 @@ FatStatus FatVolume::CreateNew(std::string_view path, uint8_t attributes, int& h
 
 FatStatus FatVolume::Open(std::string_view path, FileAccess access, int& handle) {
   if (FatStatus st = Begin(); st != FatStatus::kOk) return st;
-  ParsedPath parsed;
   std::optional<Found> found;
-  if (FatStatus st = FindPath(path, parsed, found); st != FatStatus::kOk) return st;
-  if (!found) return FatStatus::kFileNotFound;
+  if (FatStatus st = FindExisting(path, found); st != FatStatus::kOk) return st;
   const DirEntry& e = found->entry;
   if (e.IsDirectory() || e.IsLabel()) return FatStatus::kAccessDenied;
   if ((e.attributes & FileAttribute::kReadOnly) && access != FileAccess::kRead) return FatStatus::kAccessDenied;
@@ -482,6 +484,14 @@ FatStatus FatVolume::UseHandle(int handle, Handle*& h, Node*& n) {
   if (it == nodes_.end()) return FatStatus::kInvalidHandle;
   n = &it->second;
   return FatStatus::kOk;
+}
+
+template <typename Use>
+FatStatus FatVolume::OnHandle(int handle, Use use) {
+  Handle* h = nullptr;
+  Node* n = nullptr;
+  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
+  return use(*h, *n);
 }
 
 FatStatus FatVolume::SaveNode(const Node& node, bool touch, std::optional<DosDateTime> stamp) {
@@ -676,54 +686,47 @@ FatStatus FatVolume::Write(int handle, const uint8_t* data, uint32_t bytes, uint
 }
 
 FatStatus FatVolume::SetPosition(int handle, uint32_t position) {
-  Handle* h = nullptr;
-  Node* n = nullptr;
-  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
-  h->position = position;
-  return FatStatus::kOk;
+  return OnHandle(handle, [&](Handle& h, Node&) {
+    h.position = position;
+    return FatStatus::kOk;
+  });
 }
 
 FatStatus FatVolume::GetPosition(int handle, uint32_t& position) {
-  Handle* h = nullptr;
-  Node* n = nullptr;
-  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
-  position = h->position;
-  return FatStatus::kOk;
+  return OnHandle(handle, [&](Handle& h, Node&) {
+    position = h.position;
+    return FatStatus::kOk;
+  });
 }
 
 FatStatus FatVolume::GetSize(int handle, uint32_t& size) {
-  Handle* h = nullptr;
-  Node* n = nullptr;
-  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
-  size = n->size;
-  return FatStatus::kOk;
+  return OnHandle(handle, [&](Handle&, Node& n) {
+    size = n.size;
+    return FatStatus::kOk;
+  });
 }
 
 FatStatus FatVolume::GetFileTime(int handle, DosDateTime& out) {
-  Handle* h = nullptr;
-  Node* n = nullptr;
-  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
-  DirEntry e;
-  if (FatStatus st = ReadEntry(n->slot, e); st != FatStatus::kOk) return st;
-  out = DosDateTime{e.date, e.time};
-  return FatStatus::kOk;
+  return OnHandle(handle, [&](Handle&, Node& n) {
+    DirEntry e;
+    if (FatStatus st = ReadEntry(n.slot, e); st != FatStatus::kOk) return st;
+    out = DosDateTime{e.date, e.time};
+    return FatStatus::kOk;
+  });
 }
 
 FatStatus FatVolume::SetFileTime(int handle, DosDateTime stamp) {
-  Handle* h = nullptr;
-  Node* n = nullptr;
-  if (FatStatus st = UseHandle(handle, h, n); st != FatStatus::kOk) return st;
-  if (FatStatus st = device_.CheckWritable(); st != FatStatus::kOk) return st;
-  h->stamped = true;
-  return Finish(SaveNode(*n, false, stamp));
+  return OnHandle(handle, [&](Handle& h, Node& n) {
+    if (FatStatus st = device_.CheckWritable(); st != FatStatus::kOk) return st;
+    h.stamped = true;
+    return Finish(SaveNode(n, false, stamp));
+  });
 }
 
 FatStatus FatVolume::Delete(std::string_view path) {
   if (FatStatus st = BeginChange(); st != FatStatus::kOk) return st;
-  ParsedPath parsed;
   std::optional<Found> found;
-  if (FatStatus st = FindPath(path, parsed, found); st != FatStatus::kOk) return st;
-  if (!found) return FatStatus::kFileNotFound;
+  if (FatStatus st = FindExisting(path, found); st != FatStatus::kOk) return st;
   const DirEntry& e = found->entry;
   if (e.IsDirectory() || (e.attributes & FileAttribute::kReadOnly) || IsOpen(found->slot)) {
     return FatStatus::kAccessDenied;
@@ -779,20 +782,16 @@ FatStatus FatVolume::Rename(std::string_view from, std::string_view to) {
 
 FatStatus FatVolume::GetAttributes(std::string_view path, uint8_t& out) {
   if (FatStatus st = Begin(); st != FatStatus::kOk) return st;
-  ParsedPath parsed;
   std::optional<Found> found;
-  if (FatStatus st = FindPath(path, parsed, found); st != FatStatus::kOk) return st;
-  if (!found) return FatStatus::kFileNotFound;
+  if (FatStatus st = FindExisting(path, found); st != FatStatus::kOk) return st;
   out = found->entry.attributes;
   return FatStatus::kOk;
 }
 
 FatStatus FatVolume::SetAttributes(std::string_view path, uint8_t attributes) {
   if (FatStatus st = BeginChange(); st != FatStatus::kOk) return st;
-  ParsedPath parsed;
   std::optional<Found> found;
-  if (FatStatus st = FindPath(path, parsed, found); st != FatStatus::kOk) return st;
-  if (!found) return FatStatus::kFileNotFound;
+  if (FatStatus st = FindExisting(path, found); st != FatStatus::kOk) return st;
   DirEntry e = found->entry;
   if ((attributes & FileAttribute::kLabel) ||
       (attributes & FileAttribute::kDirectory) != (e.attributes & FileAttribute::kDirectory)) {

@@ -148,6 +148,8 @@ class FatVolume {
   FatStatus Lookup(uint16_t directory, const ShortName& name, std::optional<Found>& out);
   FatStatus ParsePath(std::string_view path, ParsedPath& out);
   FatStatus FindPath(std::string_view path, ParsedPath& parsed, std::optional<Found>& out);
+  // FindPath for an entry that must be there (kFileNotFound otherwise).
+  FatStatus FindExisting(std::string_view path, std::optional<Found>& out);
   FatStatus FreeSlot(uint16_t directory, Slot& out);
   // Marks deleted the long-name parts other systems keep in front of an entry.
   FatStatus DropLongName(const Found& found);
@@ -155,6 +157,9 @@ class FatVolume {
   FatStatus ZeroCluster(uint16_t cluster);
   FatStatus Finish(FatStatus status);
   FatStatus UseHandle(int handle, Handle*& h, Node*& n);
+  // Runs use(handle, node) for a handle that is good on the disk now in the drive.
+  template <typename Use>
+  FatStatus OnHandle(int handle, Use use);
   FatStatus OpenNode(const Found& found, FileAccess access, bool modified, int& handle);
   FatStatus SaveNode(const Node& node, bool touch, std::optional<DosDateTime> stamp);
   // The cluster holding byte `index` × cluster size of the file, adding clusters when

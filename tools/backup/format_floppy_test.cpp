@@ -206,7 +206,9 @@ TEST_F(FormatFloppyTest, DriveAndMediaChecks) {
     if (c.drive) bios.AttachDrive(0, *c.drive, image);
     EXPECT_EQ(Format(c.media), c.result);
     EXPECT_EQ(!calls.empty(), c.called);
-    if (c.called) EXPECT_EQ(calls.back().value, c.result);
+    if (c.called) {
+      EXPECT_EQ(calls.back().value, c.result);
+    }
   }
   bios.AttachDrive(0, DriveType::k1440K, image);
   EXPECT_EQ(Format(4, 0, "X", 8), 254);
