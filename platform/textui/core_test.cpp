@@ -317,3 +317,90 @@ TEST_F(Fixture, ZeroSizeViewsPaintAndHandleEvents) {
 
 }  // namespace
 }  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(Fixture, ResizeLaysTheProgramOutAgain) {
+  TestApp app(backend, TestMenu());
+  auto* follows = app.GetDesktop()->Insert(std::make_unique<Window>(Rect(40, 10, 80, 20), "F", 1));
+  auto* fixed = app.GetDesktop()->Insert(std::make_unique<Window>(Rect(2, 2, 24, 12), "Fixed", 2));
+  fixed->grow_mode_ = 0;
+  backend.Resize(120, 50);
+  backend.PushEvent(Event::Command(cmQuit));
+  app.Run();
+  EXPECT_EQ(app.Size(), (Point{120, 50}));
+  EXPECT_EQ(app.GetStatusLine()->GetBounds(), Rect(0, 49, 120, 50));
+  EXPECT_EQ(app.GetMenuBar()->GetBounds(), Rect(0, 0, 120, 1));
+  EXPECT_EQ(app.GetDesktop()->GetBounds(), Rect(0, 1, 120, 49));
+  EXPECT_EQ(follows->GetBounds(), Rect(60, 21, 120, 42));  // in proportion to the desktop
+  EXPECT_EQ(fixed->GetBounds(), Rect(2, 2, 24, 12));
+  EXPECT_EQ(backend.Screen().Width(), 120);
+  EXPECT_EQ(backend.Screen().At(119, 49).attr, app.PaletteEntry(2));  // status line repainted
+}
+
+TEST_F(Fixture, SuspendAndResumeRepaintEverything) {
+  TestApp app(backend);
+  app.UpdateScreen();
+  int presents = backend.PresentCount();
+  app.Suspend();
+  app.Resume();
+  EXPECT_EQ(backend.SuspendCount(), 1);
+  EXPECT_GT(backend.PresentCount(), presents);
+}
+
+TEST_F(Fixture, DestroyFromOwnHandlerIsSafe) {
+  // A window that closes itself on a key: the memory stays until the event is done.
+  struct SelfClosing : Window {
+    using Window::Window;
+    void HandleEvent(Event& e) override {
+      if (e.what == evKeyDown && e.key.code == kbAltC) {
+        Close();
+        title_ = "still here";  // touching itself after Close must be safe
+        ClearEvent(e);
+        return;
+      }
+      Window::HandleEvent(e);
+    }
+  };
+  TestApp app(backend);
+  app.GetDesktop()->Insert(std::make_unique<SelfClosing>(Rect(0, 0, 30, 10), "W", 1));
+  backend.PushKey(kbAltC);
+  backend.PushEvent(Event::Command(cmQuit));
+  app.Run();
+  EXPECT_EQ(app.GetDesktop()->Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(Fixture, MenuBoxShowsItemsKeysAndSeparators) {
+  TestApp app(backend, TestMenu(), {StatusDef{0, 0xFFFF, {{"~F1~ Help", kbF1, 1701}}}});
+  std::vector<std::string> rows;
+  uint8_t shadow = 0;
+  backend.PushKey(kbAltF);
+  backend.SetIdleHook([&] {
+    if (!rows.empty()) return;
+    for (int y = 0; y < 6; ++y) rows.push_back(app.Row(y));
+    shadow = app.At(19, 2).attr;
+    backend.PushKey(kbEsc);
+    backend.PushKey(kbEsc);
+    backend.PushClick({3, 24});  // the status item
+    backend.PushEvent(Event::Command(cmQuit));
+  });
+  app.Run();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].substr(0, 17), "   File    Tools ");
+  EXPECT_EQ(rows[1].substr(1, 18), "\xDA" + std::string(16, '\xC4') + "\xBF");
+  EXPECT_EQ(rows[2].substr(1, 18), "\xB3 Backup         \xB3");
+  EXPECT_EQ(rows[3].substr(1, 18), "\xC3" + std::string(16, '\xC4') + "\xB4");
+  EXPECT_EQ(rows[4].substr(1, 18), "\xB3 Exit    Alt+F4 \xB3");
+  EXPECT_EQ(shadow, 0x08);  // the box's shadow
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{1701}));
+}
+
+}  // namespace
+}  // namespace textui

@@ -39,6 +39,15 @@ expect "key 011B"
 tmux -L "$sock" send-keys -t t -l $'\e[<0;11;6M\e[<0;11;6m'
 expect "mouse down 10 5 button 1"
 expect "mouse up 10 5 button 1"
+# Resizing: a larger screen is used whole, a smaller one than 80 x 25 shows a notice until it
+# grows again.
+tmux -L "$sock" resize-window -t t -x 120 -y 40
+for _ in $(seq 100); do screen; [ "$(sed -n 40p "$work/screen" | grep -c 'Alt+X Exit')" = 1 ] && break; sleep 0.1; done
+[ "$(sed -n 40p "$work/screen" | grep -c 'Alt+X Exit')" = 1 ] || fail "status line not on row 40 after the resize"
+tmux -L "$sock" resize-window -t t -x 70 -y 20
+expect "The screen needs at least 80 x 25 (now 70 x 20)."
+tmux -L "$sock" resize-window -t t -x 100 -y 30
+expect "mouse up 10 5 button 1"
 tmux -L "$sock" send-keys -t t M-x
 expect "DONE"
 grep -q "EXIT=0" "$work/exit" || fail "exit code: $(cat "$work/exit")"
