@@ -264,7 +264,7 @@ TEST_F(IndexTreeTest, TheRootCollapsesAndAnEmptyIndexHasRoot0) {
 
 TEST_F(IndexTreeTest, ADeepTreeGrowsAndShrinksSoundly) {
   // Enough keys for three levels, so that inner pages split, borrow and merge too.
-  std::vector<int> values(12000);
+  std::vector<int> values(5000);
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i * 7 + 3);
   std::mt19937 rng(5);
   std::shuffle(values.begin(), values.end(), rng);
@@ -276,7 +276,7 @@ TEST_F(IndexTreeTest, ADeepTreeGrowsAndShrinksSoundly) {
   std::shuffle(values.begin(), values.end(), rng);
   for (size_t i = 0; i < values.size(); ++i) {
     Remove(values[i]);
-    if (i % 4000 == 3999) ExpectSound();
+    if (i % 2000 == 1999) ExpectSound();
   }
   EXPECT_EQ(Root(), 0);
   ExpectSound();

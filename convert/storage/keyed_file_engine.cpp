@@ -71,7 +71,8 @@ std::string KeyString(const IndexEntry& entry) { return std::string(entry.Key())
 bool CheckDataHeader(const DataHeader& header) {
   if (header.IndexCount() > kMaxIndexes) return Fail(kKfHeaderTooManyIndexes);
   // A header that cannot describe slots is refused like one naming too many indexes.
-  if (header.recordLength < kMinRecordLength || header.allocated < 0 || header.freeCount < 0)
+  if (header.recordLength < kMinRecordLength || header.allocated < 0 || header.freeCount < 0 ||
+      header.freeCount > header.allocated)
     return Fail(kKfHeaderTooManyIndexes);
   return true;
 }
@@ -191,6 +192,11 @@ bool OpenFile(KfFile& file, bool& dataOpened) {
   dataOpened = true;
   DataHeader header;
   if (!ReadDataHeader(file.data, header) || !CheckDataHeader(header)) return false;
+  // Slots the header counts must be in the file; otherwise the header cannot be trusted.
+  int64_t size = 0;
+  if (!file.data.Size(size)) return false;
+  if (size / header.recordLength < static_cast<int64_t>(header.allocated) + 1)
+    return Fail(kKfHeaderTooManyIndexes);
   file.indexCount = header.IndexCount();
   file.descriptors.assign(static_cast<size_t>(file.indexCount) + 1, Descriptor{});
   TakeDataHeader(file, header);
@@ -704,10 +710,25 @@ void Step(KfFileBlock block, int index, int32_t& recordNumber, std::string& key,
     // The cursor already rests on the greatest entry below the caller's: that is the step back.
     moved = d.cursor.depth > 0;
     if (moved && !EntryAt(file, index, d.cursor, entry)) return;
-  } else if (!(forward ? StepForward(file, index, d.cursor, entry, moved)
-                       : StepBack(file, index, d.cursor, entry, moved))) {
-    d.positionValid = false;
-    return;
+  } else {
+    IndexEntry before;
+    bool hadEntry = d.cursor.depth > 0;
+    if (hadEntry && !EntryAt(file, index, d.cursor, before)) return;
+    if (!(forward ? StepForward(file, index, d.cursor, entry, moved)
+                  : StepBack(file, index, d.cursor, entry, moved))) {
+      d.positionValid = false;
+      return;
+    }
+    // A step that does not move on in key order means pages that point back into the tree: the
+    // index is corrupt, and a scan over it must end rather than go round.
+    if (moved && hadEntry) {
+      int c = CompareEntry(entry.Key(), entry.record, before, d.duplicates);
+      if (forward ? c <= 0 : c >= 0) {
+        d.cursor = Cursor{};
+        Fail(kKfShortRead);
+        return;
+      }
+    }
   }
   if (!moved) {
     d.cursor = Cursor{};

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,8 +48,12 @@ inline std::vector<uint8_t> Record(int32_t length, uint8_t fill) {
 class KeyedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kfXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Memory-backed when the host has it: the engine commits its files, and tests need no disk.
+    char pattern[] = "/dev/shm/kfXXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      std::snprintf(pattern, sizeof pattern, "%s", "/tmp/kfXXXXXX");
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+    }
     dir_ = pattern;
     std::filesystem::create_directory(dir_ + "/l");
     dos::SetDriveTable({{'C', dos::DriveKind::kHost, "/"},
