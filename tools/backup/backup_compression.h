@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_files.h"
 #include "tools/backup/progress_action.h"
+#include "tools/backup/progress_dialog.h"
 #include "tools/backup/volume_writer.h"
 #include "tools/backup/work_buffer.h"
 
@@ -36,6 +37,10 @@ class BackupCompression : public VolumeWriter {
   virtual bool Progress(ProgressAction action, std::string_view item) = 0;
 
   int32_t uncompressed_bytes_read() const { return uncompressed_bytes_read_; }
+  // What the progress dialog shows: total, uncompressed read, compressed written.
+  ProgressCounters progress_counters() const {
+    return {set_header().total_size, uncompressed_bytes_read_, compressed_bytes_written()};
+  }
   uint16_t last_read_count() const { return last_read_count_; }
   WorkBuffer& work_buffer() { return work_buffer_; }
 

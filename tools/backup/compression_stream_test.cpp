@@ -203,6 +203,10 @@ TEST_F(CompressionStream, FilesGoThroughTheSetAndComeBackWithTheirCheckSums) {
     EXPECT_EQ(ReadHostFile("c/OUT/" + entries_[i].name), contents_[i]) << entries_[i].name;
   }
   EXPECT_EQ(restore.uncompressed_bytes_written(), 70000 + 1 + 9000);
+  const ProgressCounters shown = restore.progress_counters();
+  EXPECT_EQ(shown.total, 70000 + 1 + 9000);
+  EXPECT_EQ(shown.second, restore.compressed_bytes_read());
+  EXPECT_EQ(shown.third, 70000 + 1 + 9000);
   EXPECT_EQ(restore.compressed_bytes_read(), backup.compressed_bytes_written());
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos_files.h"
 #include "tools/backup/progress_action.h"
+#include "tools/backup/progress_dialog.h"
 #include "tools/backup/volume_reader.h"
 #include "tools/backup/work_buffer.h"
 
@@ -37,6 +38,10 @@ class RestoreCompression : public VolumeReader {
   int32_t& remaining_compressed() { return remaining_compressed_; }
   uint32_t& running_check_sum() { return running_check_sum_; }
   int32_t uncompressed_bytes_written() const { return uncompressed_bytes_written_; }
+  // What the progress dialog shows: total, compressed read, uncompressed written.
+  ProgressCounters progress_counters() const {
+    return {set_header().total_size, compressed_bytes_read(), uncompressed_bytes_written_};
+  }
   WorkBuffer& work_buffer() { return work_buffer_; }
 
  private:

@@ -44,6 +44,7 @@ class VolumeWriter {
 
   OperationStatus& status() { return status_; }
   backup_format::BackupSetHeader& set_header() { return set_header_; }
+  const backup_format::BackupSetHeader& set_header() const { return set_header_; }
   BackupFileTable& table() { return table_; }
   std::string& destination_directory() { return destination_directory_; }
   int32_t compressed_bytes_written() const { return compressed_bytes_written_; }
