@@ -11,7 +11,6 @@ namespace kirva::storage {
 namespace {
 
 constexpr std::int32_t kMaxRebuildRecord = 65535;
-constexpr std::uint16_t kDosFileNotFound = 2;
 constexpr std::uint16_t kDosDiskFull = 101;
 
 // The ".MSG" file of a rebuild: created on the first duplicate, entries appended.
@@ -61,7 +60,7 @@ bool SetDataAside(std::string_view name, const std::string& data_name, const std
   if (save_exists) return true;  // the old data of a rebuild that was cut short
   std::uint16_t dos_error = RenameFile(data_name, save_name);
   if (dos_error == 0) return true;
-  if (dos_error != kDosFileNotFound) return keyed::Fail(kKfRebuildRenameFailed);
+  if (keyed::CodeForDosError(dos_error, false) == kKfDosError) return keyed::Fail(kKfRebuildRenameFailed);
   if (name.find(';') == std::string_view::npos) return keyed::Fail(kKfRebuildNoSave);
   DeleteFileQuietly(KfFileName(name, "IDX"));
   KfCopyFile(data_name, save_name);
