@@ -12,6 +12,7 @@
 #include "platform/textui/list_viewer.h"
 #include "platform/textui/message_box.h"
 #include "platform/textui/scroll_bar.h"
+#include "platform/textui/scroller.h"
 #include "platform/textui/static_text.h"
 #include "platform/textui/test_app.h"
 
@@ -269,6 +270,76 @@ TEST_F(ControlsTest, ListBoxKeysMouseAndSelection) {
   backend.PushKey(kbEsc);
   app.GetDesktop()->ExecView(d);
   EXPECT_EQ(list->Focused(), 9);
+}
+
+}  // namespace
+}  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(ControlsTest, EveryControlSurvivesAZeroSizeArea) {
+  Dialog d(Rect(0, 0, 40, 10), "T");
+  Rect zero(1, 1, 1, 1);
+  auto* line = d.Insert(std::make_unique<InputLine>(zero, 10));
+  d.Insert(std::make_unique<Button>(zero, "~O~K", cmOK));
+  d.Insert(std::make_unique<StaticText>(zero, "\x03text\rmore"));
+  d.Insert(std::make_unique<ParamText>(zero, "%d"));
+  d.Insert(std::make_unique<Label>(zero, "~L~abel", line));
+  d.Insert(std::make_unique<CheckBoxes>(zero, std::vector<std::string>{"~A~", "~B~"}));
+  d.Insert(std::make_unique<RadioButtons>(zero, std::vector<std::string>{}));
+  auto* bar = d.Insert(std::make_unique<ScrollBar>(zero));
+  auto* list = d.Insert(std::make_unique<ListBox>(zero, 2, bar));
+  list->SetItems({"x", "y"});
+  d.Insert(std::make_unique<History>(zero, line, 7));
+  for (KeyCode k : {kbTab, CharCode('a'), kbDown, kbUp, kbSpace, kbPgDn, kbEnd, kbHome, kbLeft, kbRight,
+                    kbBack, kbDel, kbTab, kbDown, kbEnter, kbTab, kbSpace})
+    backend.PushKey(k);
+  backend.PushClick({1, 1});
+  backend.PushKey(kbEsc);
+  backend.PushKey(kbEsc);
+  app.GetDesktop()->ExecView(d);
+  app.Repaint();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(ControlsTest, ScrollerFollowsKeysBarsAndHeldArrows) {
+  Window w(Rect(0, 0, 30, 12), "S", 1);
+  ScrollBar* v = w.StandardScrollBar(true);
+  ScrollBar* h = w.StandardScrollBar(false);
+  auto* s = w.Insert(std::make_unique<Scroller>(w.InteriorRect(), h, v));
+  s->SetLimit(100, 50);  // 28 x 10 visible
+  app.GetDesktop()->Insert(std::unique_ptr<Window>(&w));
+  s->Select();
+  struct Case { std::vector<Event> events; Point delta; };
+  const Case cases[] = {
+      {{Event::Key(kbDown), Event::Key(kbDown)}, {0, 2}},
+      {{Event::Key(kbPgDn)}, {0, 11}},                       // a page is the height less one
+      {{Event::Key(kbCtrlPgDn)}, {0, 40}},                   // limit less the height
+      {{Event::Key(kbEnd), Event::Key(kbHome)}, {0, 40}},
+      {{Event::Key(kbEnd)}, {72, 40}},
+      // A press on the up arrow and two repeats while it is held.
+      {{Event::Mouse(evMouseDown, {29, 1}, mbLeftButton), Event::Mouse(evMouseAuto, {29, 1}, mbLeftButton),
+        Event::Mouse(evMouseAuto, {29, 1}, mbLeftButton), Event::Mouse(evMouseUp, {29, 1}, mbLeftButton)},
+       {72, 37}},
+  };
+  for (const Case& c : cases) {
+    for (const Event& e : c.events) backend.PushEvent(e);
+    backend.PushEvent(Event::Command(cmQuit));
+    app.Run();
+    EXPECT_EQ(s->Delta(), c.delta);
+  }
+  EXPECT_EQ(v->Value(), 37);
+  EXPECT_EQ(h->Value(), 72);
+  s->SetLimit(10, 5);  // smaller than the view: back to the start
+  EXPECT_EQ(s->Delta(), (Point{0, 0}));
+  app.GetDesktop()->Remove(&w).release();
 }
 
 }  // namespace
