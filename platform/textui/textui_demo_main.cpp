@@ -1,13 +1,20 @@
 // A small program of the framework on the terminal backend, used by the terminal test: a menu
 // bar, a window with a frame of box characters, a status line, and a log of every key (its
-// BIOS code), mouse press and command the event fetch sees. Alt+X ends it.
+// BIOS code), mouse press and command the event fetch sees. F2 shows a message box, F3 the file
+// dialog, F7 the change-directory dialog, F9 runs a child program around Suspend and Resume;
+// Alt+X ends it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <deque>
 #include <string>
 
+#include "platform/dos/command_interpreter.h"
+#include "platform/textui/chdir_dialog.h"
 #include "platform/textui/commands.h"
+#include "platform/textui/file_dialog.h"
+#include "platform/textui/message_box.h"
+#include "platform/textui/system_error.h"
 #include "platform/textui/desktop.h"
 #include "platform/textui/menu_view.h"
 #include "platform/textui/program.h"
@@ -60,6 +67,43 @@ class DemoApp : public Program {
     GetDesktop()->Insert(std::move(w));
   }
 
+  void HandleEvent(Event& e) override {
+    Program::HandleEvent(e);
+    if (e.what != evKeyDown) return;
+    char line[120];
+    switch (e.key.code) {
+      case kbF2:
+        ClearEvent(e);
+        std::snprintf(line, sizeof line, "answer %u",
+                      MessageBox("\x03" "Do you still wish to continue?", mfConfirmation | mfYesNoCancel));
+        Log(line);
+        break;
+      case kbF3: {
+        ClearEvent(e);
+        FileDialog d("*.*", "Edit A File", "~N~ame", fdOpenButton | fdHelpButton, 100);
+        uint16_t c = GetDesktop()->ExecView(d);
+        Log("file " + std::to_string(c) + " " + d.FileName());
+        break;
+      }
+      case kbF7: {
+        ClearEvent(e);
+        ChDirDialog d("Change Directory", cdHelpButton, 165);
+        uint16_t c = GetDesktop()->ExecView(d);
+        Log("directory " + std::to_string(c) + " " + d.Directory());
+        break;
+      }
+      case kbF9: {
+        ClearEvent(e);
+        Suspend();
+        auto r = dos::RunCommandLine("echo child-ran");
+        Resume();
+        Log("child exit " + std::to_string(r.value));
+        break;
+      }
+      default: break;
+    }
+  }
+
   void GetEvent(Event& e) override {
     Program::GetEvent(e);
     char line[80];
@@ -88,8 +132,10 @@ int main() {
   }
   {
     DemoApp app(*backend);
+    InstallSystemErrorPrompt();
     Log(std::string("utf8 ") + (backend->Utf8() ? "yes" : "no") + " colours " + std::to_string(backend->Colors()));
     app.Run();
+    RemoveSystemErrorPrompt();
   }
   backend.reset();
   std::printf("textui_demo: ended\n");
