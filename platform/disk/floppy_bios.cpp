@@ -19,6 +19,7 @@ struct FloppyBios::Drive {
   uint64_t changes = 0;
   std::optional<std::pair<int, int>> formatMedium;  // (highest track, sectors per track), 18h
   std::set<std::tuple<int, int, int>> badSectors;
+  uint64_t attachment = 0;
 };
 
 namespace {
@@ -52,15 +53,21 @@ FloppyBios& TheFloppyBios() {
   return bios;
 }
 
-void FloppyBios::AttachDrive(int drive, DriveType type, std::string imagePath) {
-  if (drive < 0 || drive >= kMaxDrives) return;
+uint64_t FloppyBios::AttachDrive(int drive, DriveType type, std::string imagePath) {
+  if (drive < 0 || drive >= kMaxDrives) return 0;
   const uint64_t changes = drives_[drive] ? drives_[drive]->changes + 1 : 0;
   drives_[drive] = std::make_unique<Drive>(type, std::move(imagePath));
   drives_[drive]->changes = changes;
+  drives_[drive]->attachment = ++attachments_;
+  return attachments_;
 }
 
 void FloppyBios::DetachDrive(int drive) {
   if (drive >= 0 && drive < kMaxDrives) drives_[drive].reset();
+}
+
+void FloppyBios::ReleaseDrive(int drive, uint64_t attachment) {
+  if (Drive* d = Find(drive); d && d->attachment == attachment) DetachDrive(drive);
 }
 
 FloppyBios::Drive* FloppyBios::Find(int drive) const {

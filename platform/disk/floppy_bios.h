@@ -70,9 +70,12 @@ class FloppyBios {
   FloppyBios(const FloppyBios&) = delete;
   FloppyBios& operator=(const FloppyBios&) = delete;
 
-  // Drives of the machine. A 360 KB drive has no change line unless told otherwise.
-  void AttachDrive(int drive, DriveType type, std::string imagePath);
+  // Drives of the machine. A 360 KB drive has no change line unless told otherwise. Returns
+  // a number for this attachment, which ReleaseDrive takes to detach the drive only while no
+  // one has attached it anew.
+  uint64_t AttachDrive(int drive, DriveType type, std::string imagePath);
   void DetachDrive(int drive);
+  void ReleaseDrive(int drive, uint64_t attachment);
   bool HasDrive(int drive) const;
   std::optional<DriveType> TypeOf(int drive) const;
   std::string ImagePath(int drive) const;
@@ -116,6 +119,7 @@ class FloppyBios {
 
   std::array<std::unique_ptr<Drive>, kMaxDrives> drives_;
   std::array<uint8_t, kParameterTableBytes> parameterTable_;
+  uint64_t attachments_ = 0;
 };
 
 // The machine's one BIOS, as platform/dos and the formatter share it.

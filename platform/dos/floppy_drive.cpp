@@ -48,10 +48,17 @@ kirva::disk::DriveType DriveTypeOf(DriveKind kind) {
 }
 
 // The disk in one drive: the BIOS drive seen as a block device and the file system on it.
+// The BIOS drive lasts as long as the backend and the files opened through it.
 struct FloppyState {
-  FloppyState(kirva::disk::FloppyBios& bios, int drive) : device(bios, drive), volume(device) {
+  FloppyState(kirva::disk::FloppyBios& bios, int drive, uint64_t attachment)
+      : attachment(attachment), device(bios, drive), volume(device) {
     volume.SetClock(FloppyStampNow);
   }
+  ~FloppyState() { device.Bios().ReleaseDrive(device.Drive(), attachment); }
+  FloppyState(const FloppyState&) = delete;
+  FloppyState& operator=(const FloppyState&) = delete;
+
+  uint64_t attachment;
   kirva::disk::FloppyBlockDevice device;
   FatVolume volume;
 };
@@ -196,8 +203,9 @@ std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveSpec& spec) {
   const int drive = spec.letter - 'A';
   if (!IsFloppyKind(spec.kind) || drive < 0 || drive >= kirva::disk::FloppyBios::kMaxDrives) return nullptr;
   kirva::disk::FloppyBios& bios = kirva::disk::TheFloppyBios();
-  bios.AttachDrive(drive, DriveTypeOf(spec.kind), spec.path);
-  return std::make_shared<FloppyDrive>(std::make_shared<FloppyState>(bios, drive), static_cast<uint8_t>(drive));
+  const uint64_t attachment = bios.AttachDrive(drive, DriveTypeOf(spec.kind), spec.path);
+  return std::make_shared<FloppyDrive>(std::make_shared<FloppyState>(bios, drive, attachment),
+                                       static_cast<uint8_t>(drive));
 }
 
 DosDateTime FloppyStampNow() {

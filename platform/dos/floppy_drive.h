@@ -16,8 +16,9 @@
 
 namespace dos {
 
-// A backend over the BIOS drive `spec.letter` - 'A'; nullptr for letters past H: or kinds
-// that are no floppy.
+// A backend over the BIOS drive `spec.letter` - 'A', which it attaches to the machine's BIOS
+// until the backend and the files opened through it are gone; nullptr for letters past H: or
+// kinds that are no floppy.
 std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveSpec& spec);
 
 // Installs MakeFloppyDrive as the drive table's floppy factory (the table's floppy drives are

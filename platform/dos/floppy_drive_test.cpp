@@ -158,5 +158,17 @@ TEST_F(FloppyDriveTest, DriveDataOfEachMedium) {
   }
 }
 
+TEST_F(FloppyDriveTest, TheBiosDriveLastsWhileItsDriveOrAnOpenFileDoes) {
+  Put("A:\\OPEN.TXT", {5, 6});
+  File f;
+  ASSERT_EQ(f.Open("A:\\OPEN.TXT", kOpenRead), kOk);
+  SetDriveTable({{'C', DriveKind::kHost, Host("c")}});  // A: leaves the table
+  EXPECT_TRUE(kirva::disk::TheFloppyBios().HasDrive(0));
+  uint8_t bytes[2] = {};
+  EXPECT_EQ(f.Read(bytes).value, 2u);
+  EXPECT_EQ(f.Close(), kOk);
+  EXPECT_FALSE(kirva::disk::TheFloppyBios().HasDrive(0));
+}
+
 }  // namespace
 }  // namespace dos

@@ -57,6 +57,9 @@ struct FormatMachine {
 
 // The machine of the running program: the shared BIOS and the DOS layer's figures.
 FormatMachine CurrentFormatMachine();
+// The BIOS drive type (function 08h) of floppy drive `drive` (0 = A:) of the running program,
+// 0 when there is none: the media type at which a drive formats its own highest capacity.
+uint8_t FloppyDriveType(int drive);
 
 uint8_t FormatFloppy(int drive, int mediaType, bool verify, int badSectorLimit, std::string_view label,
                      const FormatProgress& progress);

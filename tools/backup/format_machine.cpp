@@ -14,4 +14,9 @@ FormatMachine CurrentFormatMachine() {
   return m;
 }
 
+uint8_t FloppyDriveType(int drive) {
+  const disk::DriveParameters p = disk::TheFloppyBios().GetDriveParameters(drive);
+  return p.status == disk::BiosStatus::kOk ? p.driveType : 0;
+}
+
 }  // namespace kirva::backup

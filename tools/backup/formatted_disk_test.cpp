@@ -45,6 +45,8 @@ TEST_F(FormattedDiskTest, EveryMediaTypeTakesFilesToTheLastByte) {
     dt::WriteWholeFile(image, {});
     dos::SetDriveTable(dos::ParseDriveTable(std::string("C=") + Host("c") + ";A=" + c.kind + ":" + image));
     EXPECT_EQ(dos::GetDriveData('A').error, dos::kGeneralFailure);  // not formatted yet
+    ASSERT_EQ(FloppyDriveType(0), c.media);  // each drive kind formats its own capacity
+    EXPECT_EQ(FloppyDriveType(1), 0);
     FormatMachine machine = CurrentFormatMachine();
     ASSERT_EQ(FormatFloppyOn(machine, 0, c.media, true, 0, "KV BACKUP", nullptr), 0);
 
