@@ -165,7 +165,7 @@ uint8_t FloppyBios::FormatTrack(int drive, int track, int head, std::span<const 
   // The medium being formatted: as set by function 18h, else what the drive makes of this
   // many sectors a track (a 1.2 MB drive formats 9-sector tracks as a 40-track disk).
   int cylinders = NativeGeometry(d->type).cylinders;
-  if (d->formatMedium) {
+  if (d->formatMedium && d->formatMedium->second == sectors) {
     cylinders = d->formatMedium->first + 1;
   } else if (d->type == DriveType::k1200K && sectors == 9) {
     cylinders = 40;

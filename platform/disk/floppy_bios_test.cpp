@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/disk/image_test_support.h"
@@ -75,6 +76,13 @@ TEST_F(FloppyBiosTest, FormatSizesTheImageToTheMedium) {
     EXPECT_EQ(bios.VerifySectors(0, c.highestTrack, 1, 1, c.sectors), BiosStatus::kOk);
     EXPECT_EQ(bios.MediumGeometry(0)->cylinders, c.highestTrack + 1);
   }
+  // Without function 18h (machines before the AT) the drive goes by the sectors a track: a
+  // media type set earlier for other tracks does not count.
+  bios.AttachDrive(0, DriveType::k1200K, image);
+  ASSERT_EQ(bios.SetMediaType(0, 39, 9), BiosStatus::kOk);
+  bios.ParameterTable()[4] = 15;
+  ASSERT_EQ(bios.FormatTrack(0, 0, 0, Fields(0, 0, 15)), BiosStatus::kOk);
+  EXPECT_EQ(std::filesystem::file_size(image), 1228800u);
 }
 
 TEST_F(FloppyBiosTest, MediaAndDasdTypesPerDrive) {
