@@ -42,58 +42,116 @@ struct ExplodeState {
   ImplodeReadCallback read;
   ImplodeWriteCallback write;
   void* context;
-  uint64_t bits;
-  int bit_count;
-  size_t in_pos;
-  size_t in_end;
   bool in_eof;
-  size_t out_pos;
   size_t flush_from;
-  uint64_t produced;
   uint8_t in[kInputChunk];
   uint8_t out[kHistory + kOutputChunk + kMaxCopyLength + kCopyStep];
 };
 
 static_assert(implode_internal::WorkAreaBytes<ExplodeState>() <= kExplodeWorkBufferSize);
 
+// The decoding loop keeps its bit buffer and positions in locals: stores into the output
+// bytes could otherwise alias them and force reloads on every byte.
 class Decoder {
  public:
   explicit Decoder(ExplodeState& s) : s_(s) {}
 
   int Run() {
-    if (!Need(16)) return kImplodeBadData;
-    const unsigned mode = Take(8);
-    const unsigned dictionary_code = Take(8);
+    uint64_t bits = 0;
+    int have = 0;
+    size_t in_pos = 0;
+    size_t in_end = 0;
+    size_t out_pos = 0;
+    uint64_t produced = 0;
+    uint8_t* const out = s_.out;
+    const uint8_t* const in = s_.in;
+
+    auto need = [&](int n) {
+      while (have < n) {
+        if (in_pos == in_end) {
+          if (!Reload(in_end)) return false;
+          in_pos = 0;
+        }
+        bits |= static_cast<uint64_t>(in[in_pos++]) << have;
+        have += 8;
+      }
+      return true;
+    };
+    // Loads whole bytes while they are at hand, so most needs find their bits present.
+    auto top_up = [&] {
+      while (have <= 56 && in_pos < in_end) {
+        bits |= static_cast<uint64_t>(in[in_pos++]) << have;
+        have += 8;
+      }
+    };
+    auto take = [&](int n) {
+      const unsigned value = static_cast<unsigned>(bits & ((1u << n) - 1));
+      bits >>= n;
+      have -= n;
+      return value;
+    };
+    // The symbol whose code starts the pending bits, or -1. Near the end of the input fewer
+    // bits than the longest code may be present; the code found must then fit in those.
+    auto decode = [&](const std::array<Decoded, 256>& table) {
+      need(kMaxCodeBits);
+      const Decoded d = table[bits & 0xFF];
+      if (d.bits == 0 || d.bits > have) return -1;
+      take(d.bits);
+      return static_cast<int>(d.symbol);
+    };
+    auto flush_and_slide = [&] {
+      if (!Flush(out_pos)) return false;
+      std::memmove(out, out + out_pos - kHistory, kHistory);
+      out_pos = kHistory;
+      s_.flush_from = kHistory;
+      return true;
+    };
+    constexpr size_t kFlushAt = kHistory + kOutputChunk;
+
+    if (!need(16)) return kImplodeBadData;
+    const unsigned mode = take(8);
+    const unsigned dictionary_code = take(8);
     if (mode != kBinaryMode) return kImplodeBadMode;
     if (dictionary_code < kMinDictionaryCode || dictionary_code > kMaxDictionaryCode) {
       return kImplodeBadDictionarySize;
     }
     for (;;) {
-      TopUp();
-      if (!Need(1)) return kImplodeBadData;
-      if (Take(1) == 0) {
-        if (!Need(8)) return kImplodeBadData;
-        s_.out[s_.out_pos++] = static_cast<uint8_t>(Take(8));
-        ++s_.produced;
-      } else {
-        int symbol = Decode(kLengthTable);
-        if (symbol < 0 || !Need(kLengthExtraBits[symbol])) return kImplodeBadData;
-        const unsigned length =
-            kLengthBase[symbol] + 2 + Take(kLengthExtraBits[symbol]);
-        if (length == kEndLength) return Flush() ? kImplodeOk : kImplodeWriteFailed;
-        const int low_bits = length == 2 ? kLength2LowBits : static_cast<int>(dictionary_code);
-        symbol = Decode(kDistanceTable);
-        if (symbol < 0 || !Need(low_bits)) return kImplodeBadData;
-        const size_t distance = (static_cast<size_t>(symbol) << low_bits) + Take(low_bits) + 1;
-        if (distance > s_.produced) return kImplodeBadData;
-        Copy(distance, length);
+      top_up();
+      // Runs of literals while their 9 bits are at hand.
+      while (have >= 9 && (bits & 1) == 0) {
+        out[out_pos++] = static_cast<uint8_t>(bits >> 1);
+        bits >>= 9;
+        have -= 9;
+        ++produced;
+        if (out_pos >= kFlushAt && !flush_and_slide()) return kImplodeWriteFailed;
+        if (have < 9) top_up();
       }
-      if (s_.out_pos >= kHistory + kOutputChunk && !FlushAndSlide()) return kImplodeWriteFailed;
+      if (!need(1)) return kImplodeBadData;
+      if (take(1) == 0) {
+        if (!need(8)) return kImplodeBadData;
+        out[out_pos++] = static_cast<uint8_t>(take(8));
+        ++produced;
+      } else {
+        int symbol = decode(kLengthTable);
+        if (symbol < 0 || !need(kLengthExtraBits[symbol])) return kImplodeBadData;
+        const unsigned length = kLengthBase[symbol] + 2 + take(kLengthExtraBits[symbol]);
+        if (length == kEndLength) return Flush(out_pos) ? kImplodeOk : kImplodeWriteFailed;
+        const int low_bits = length == 2 ? kLength2LowBits : static_cast<int>(dictionary_code);
+        symbol = decode(kDistanceTable);
+        if (symbol < 0 || !need(low_bits)) return kImplodeBadData;
+        const size_t distance = (static_cast<size_t>(symbol) << low_bits) + take(low_bits) + 1;
+        if (distance > produced) return kImplodeBadData;
+        Copy(out + out_pos, distance, length);
+        out_pos += length;
+        produced += length;
+      }
+      if (out_pos >= kFlushAt && !flush_and_slide()) return kImplodeWriteFailed;
     }
   }
 
  private:
-  bool Reload() {
+  // Refills the input buffer; false once the input has ended.
+  bool Reload(size_t& in_end) {
     if (s_.in_eof) return false;
     uint16_t count = kInputChunk;
     uint16_t got = s_.read(s_.in, count, s_.context);
@@ -103,47 +161,11 @@ class Decoder {
       s_.in_eof = true;
       return false;
     }
-    s_.in_pos = 0;
-    s_.in_end = got;
+    in_end = got;
     return true;
   }
 
-  // Loads whole bytes while they are at hand, so most Need calls find their bits present.
-  void TopUp() {
-    while (s_.bit_count <= 56 && s_.in_pos < s_.in_end) {
-      s_.bits |= static_cast<uint64_t>(s_.in[s_.in_pos++]) << s_.bit_count;
-      s_.bit_count += 8;
-    }
-  }
-
-  bool Need(int n) {
-    while (s_.bit_count < n) {
-      if (s_.in_pos == s_.in_end && !Reload()) return false;
-      s_.bits |= static_cast<uint64_t>(s_.in[s_.in_pos++]) << s_.bit_count;
-      s_.bit_count += 8;
-    }
-    return true;
-  }
-
-  unsigned Take(int n) {
-    const unsigned value = static_cast<unsigned>(s_.bits & ((1u << n) - 1));
-    s_.bits >>= n;
-    s_.bit_count -= n;
-    return value;
-  }
-
-  // The symbol whose code starts the pending bits, or -1. Near the end of the input fewer bits
-  // than the longest code may be present; the code found must then fit in those.
-  int Decode(const std::array<Decoded, 256>& table) {
-    Need(kMaxCodeBits);
-    const Decoded d = table[s_.bits & 0xFF];
-    if (d.bits == 0 || d.bits > s_.bit_count) return -1;
-    Take(d.bits);
-    return d.symbol;
-  }
-
-  void Copy(size_t distance, unsigned length) {
-    uint8_t* to = s_.out + s_.out_pos;
+  static void Copy(uint8_t* to, size_t distance, unsigned length) {
     const uint8_t* from = to - distance;
     if (distance >= length) {
       std::memcpy(to, from, length);
@@ -156,23 +178,14 @@ class Decoder {
     } else {
       for (unsigned i = 0; i < length; ++i) to[i] = from[i];
     }
-    s_.out_pos += length;
-    s_.produced += length;
   }
 
-  bool Flush() {
-    uint16_t count = static_cast<uint16_t>(s_.out_pos - s_.flush_from);
+  // Hands the bytes not yet written, up to `out_pos`, to the write callback.
+  bool Flush(size_t out_pos) {
+    uint16_t count = static_cast<uint16_t>(out_pos - s_.flush_from);
     if (count == 0) return true;
     const uint16_t asked = count;
     return s_.write(s_.out + s_.flush_from, count, s_.context) == asked;
-  }
-
-  bool FlushAndSlide() {
-    if (!Flush()) return false;
-    std::memmove(s_.out, s_.out + s_.out_pos - kHistory, kHistory);
-    s_.out_pos = kHistory;
-    s_.flush_from = kHistory;
-    return true;
   }
 
   ExplodeState& s_;
@@ -188,14 +201,8 @@ int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buf
   s->read = read;
   s->write = write;
   s->context = context;
-  s->bits = 0;
-  s->bit_count = 0;
-  s->in_pos = 0;
-  s->in_end = 0;
   s->in_eof = false;
-  s->out_pos = 0;
   s->flush_from = 0;
-  s->produced = 0;
   return Decoder(*s).Run();
 }
 

@@ -76,6 +76,14 @@ struct Match {
   uint16_t distance;
 };
 
+// The cheapest way found to reach a position of the block: its cost in bits and the last
+// token of that way (length 1: a literal).
+struct PathNode {
+  uint32_t cost;
+  uint16_t length;
+  uint16_t distance;
+};
+
 struct ImplodeState {
   uint8_t window[kWindow + kBlock];
   uint32_t head4[1u << kHash4Bits];
@@ -83,9 +91,7 @@ struct ImplodeState {
   uint32_t head3[1u << kHash3Bits];
   uint32_t head2[1u << kHash2Bits];
   uint32_t prev2[kChain2Ring];
-  uint32_t cost[kBlock + 1];
-  uint16_t from_length[kBlock + 1];
-  uint16_t from_distance[kBlock + 1];
+  PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
   uint8_t out[kOutputChunk + 16];
 };
@@ -255,12 +261,8 @@ class Encoder {
   }
 
   void Relax(uint32_t from, uint32_t length, uint32_t distance, uint32_t cost) {
-    const uint32_t to = from + length;
-    if (cost < s_.cost[to]) {
-      s_.cost[to] = cost;
-      s_.from_length[to] = static_cast<uint16_t>(length);
-      s_.from_distance[to] = static_cast<uint16_t>(distance);
-    }
+    PathNode& to = s_.node[from + length];
+    if (cost < to.cost) to = PathNode{cost, static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
   }
 
   // Short lengths each have their own code and are all tried; among longer ones a copy costs
@@ -275,14 +277,14 @@ class Encoder {
 
   void ParseBlock(uint32_t start, uint32_t end) {
     const uint32_t n = end - start;
-    s_.cost[0] = 0;
-    for (uint32_t i = 1; i <= n; ++i) s_.cost[i] = kInfinite;
+    s_.node[0].cost = 0;
+    for (uint32_t i = 1; i <= n; ++i) s_.node[i].cost = kInfinite;
     Match found[kMaxChainSteps + 3];
     uint32_t i = 0;
     while (i < n) {
       const uint32_t p = start + i;
       InsertUpTo(p);
-      const uint32_t here = s_.cost[i];
+      const uint32_t here = s_.node[i].cost;
       Relax(i, 1, 0, here + kLiteralBits);
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
@@ -307,8 +309,8 @@ class Encoder {
       ++i;
     }
     // Link the cheapest path forwards.
-    for (uint32_t j = n; j > 0; j -= s_.from_length[j]) {
-      s_.next[j - s_.from_length[j]] = static_cast<uint16_t>(j);
+    for (uint32_t j = n; j > 0; j -= s_.node[j].length) {
+      s_.next[j - s_.node[j].length] = static_cast<uint16_t>(j);
     }
   }
 
@@ -320,7 +322,7 @@ class Encoder {
         PutBits(uint32_t{At(start + i)[0]} << 1, kLiteralBits);
       } else {
         PutCopyLength(length);
-        const uint32_t distance = s_.from_distance[s_.next[i]];
+        const uint32_t distance = s_.node[s_.next[i]].distance;
         const int low = length == 2 ? kLength2LowBits : dictionary_code_;
         const PrefixCode code = kDistanceCodes[(distance - 1) >> low];
         PutBits(code.code, code.bits);
