@@ -119,6 +119,32 @@ TEST_F(FatVolumeTest, FilesPutOnWithMtoolsReadIdentical) {
   std::string label;
   EXPECT_EQ(volume.GetLabel(label), FatStatus::kOk);
   EXPECT_EQ(label, "DATA");
+
+  // A long name keeps its long-name entries in front of the short one; they go with it.
+  ASSERT_EQ(RunCommand("mcopy -i " + Quote(image) + " " + Quote(dir.File("SMALL.TXT")) + " ::/Long.Name.Text").exitCode, 0);
+  const std::vector<std::string> names = List("\\*.*", 0);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(GetFile("\\" + names[1]), small);
+  EXPECT_EQ(volume.Rename("\\" + names[1], "\\SUB\\MOVED.TXT"), FatStatus::kOk);
+  EXPECT_EQ(volume.Delete("\\SMALL.TXT"), FatStatus::kOk);
+  ExpectClean();
+  EXPECT_EQ(RunCommand("mdir -b -i " + Quote(image) + " ::/").output.find("Long"), std::string::npos);
+}
+
+TEST_F(FatVolumeTest, TheRootDirectoryHoldsItsEntriesAndNoMore) {
+  int h = -1;
+  for (int i = 1; i < 224; ++i) {  // the label takes the first of the 224 entries
+    ASSERT_EQ(volume.Create("\\F" + std::to_string(i), 0, h), FatStatus::kOk) << i;
+    ASSERT_EQ(volume.Close(h), FatStatus::kOk);
+  }
+  EXPECT_EQ(volume.Create("\\ONEMORE", 0, h), FatStatus::kAccessDenied);
+  EXPECT_EQ(volume.MakeDirectory("\\DIR"), FatStatus::kAccessDenied);
+  ASSERT_EQ(volume.Delete("\\F100"), FatStatus::kOk);
+  ASSERT_EQ(volume.MakeDirectory("\\DIR"), FatStatus::kOk);  // in the freed entry
+  FreeSpace free;
+  ASSERT_EQ(volume.GetFreeSpace(free), FatStatus::kOk);
+  EXPECT_EQ(free.freeClusters, free.totalClusters - 1);
+  ExpectClean();
 }
 
 TEST_F(FatVolumeTest, DiskFilledToTheLastByteStaysConsistent) {
