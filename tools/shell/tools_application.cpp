@@ -111,6 +111,12 @@ void ToolsApplication::GetEvent(textui::Event& e) {
     return;
   }
   Program::GetEvent(e);
+  // While a menu runs, Esc belongs to it: the status line's Esc item ("~ESC~ Close", "~ESC~
+  // Exit to main program") must not turn it into a command that the menu does not know.
+  if (e.what == textui::evCommand && (e.message.command == cmd::kClose || e.message.command == cmd::kCancel) &&
+      dynamic_cast<textui::MenuView*>(TopModal()) != nullptr) {
+    e = textui::Event::Key(textui::kbEsc);
+  }
   const FilterDecision d = FilterEvent(ToFilterInput(e), {options_.single_tool, blackout_ != nullptr});
   switch (d.action) {
     case FilterAction::kPass:

@@ -224,3 +224,21 @@ TEST(ToolsApplication, ToolWindowsModalWithoutCloseIconInSingleToolMode) {
 
 }  // namespace
 }  // namespace kirva::shell
+
+namespace kirva::shell {
+namespace {
+
+TEST(ToolsApplication, EscapeClosesAnOpenMenu) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenKey(0x1400);  // Alt+T opens the Tools menu
+  h.Then([&] { EXPECT_TRUE(h.ScreenHas("Math calculator")); });
+  h.ThenKey(key::kEsc);
+  h.ThenKey(key::kEsc);
+  h.Then([&] { EXPECT_FALSE(h.ScreenHas("Math calculator")); });
+  h.ThenKey(key::kAltQ);
+  EXPECT_TRUE(h.Run());
+}
+
+}  // namespace
+}  // namespace kirva::shell

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# kirvatls for real in an 80 x 25 tmux terminal: the full-mode screen (title centred on row 0,
+# clock at column 69, menus, status line), a DOS command in single-tool mode ending with the
+# "Unloading " line and exit code 0, the blackout screen left with a password typed in another
+# case, and three wrong passwords ending with exit code 250 and the terminal's modes restored.
+# Usage: kirvatls_tmux_test.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d)
+socket="kirvatls-test-$$"
+failures=0
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tmux -L "$socket" capture-pane -p -t t; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+keys() { tmux -L "$socket" send-keys -t t "$@"; }
+# Waits (up to 20 s) until the screen shows the text.
+wait_for() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never saw: $1"
+  screen
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still shows: $1"
+  return 1
+}
+wait_file() {
+  for _ in $(seq 200); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "program did not end"
+  return 1
+}
+# Starts the program with arguments in a fresh 80 x 25 terminal; the exit code goes to $work/rc
+# and the terminal's modes after the end to $work/stty.after.
+start() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -f "$work/rc" "$work/stty.before" "$work/stty.after"
+  cat > "$work/run.sh" <<EOS
+cd "$work"
+stty -g > "$work/stty.before"
+printf 'caller screen line\n'
+"$program" $*
+echo \$? > "$work/rc.tmp"
+stty -g > "$work/stty.after"
+mv "$work/rc.tmp" "$work/rc"
+sleep 600
+EOS
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+    "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh"
+}
+
+# 1. Full mode: title, clock, menus, status line; Alt+Q ends it with code 0 and the caller's
+#    screen back.
+start
+wait_for "Kirvandelstrome Tools & Help"
+title_row=$(row 0)
+[[ "${title_row:26:28}" == "Kirvandelstrome Tools & Help" ]] || fail "title not centred: [$title_row]"
+[[ "${title_row:69:11}" =~ ^[\ 1][0-9]:[0-5][0-9]:[0-5][0-9]\ [ap]m$ ]] || fail "no clock at column 69: [$title_row]"
+menu_row=$(row 1)
+[[ "$menu_row" == *"File"*"Tools"*"Help"* ]] || fail "menu bar: [$menu_row]"
+[[ "$(row 24)" == *"F1 Help"*"ESC Close"* ]] || fail "status line: [$(row 24)]"
+keys M-f
+wait_for "Backup"
+keys Right
+wait_for "Math calculator"
+screen | grep -qF "Blackout screen" || fail "Tools menu without Blackout screen"
+# Esc closes the box, a second Esc leaves the menu bar (apart, so that the two are not read as
+# one Alt+Esc).
+keys Escape
+wait_gone "Math calculator"
+sleep 0.3
+keys Escape
+sleep 0.3
+keys M-q
+wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "Alt+Q exit code $(cat "$work/rc" 2>/dev/null)"
+screen | grep -qF "caller screen line" || fail "caller's screen not back"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
+
+# 2. Single-tool DOS command: typed and run, "Press any key...", then "Unloading " on the
+#    bottom row and code 0.
+start d=h w=r
+wait_for "Run DOS Program"
+keys "echo dos-child-ran" Enter
+wait_for "Press any key..."
+screen | grep -qF "dos-child-ran" || fail "the child's output is not on the screen"
+keys x
+wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "DOS command exit code $(cat "$work/rc" 2>/dev/null)"
+# (the pane's rows come without trailing blanks)
+[[ "$(row 24)" == "Unloading" ]] || fail "bottom row: [$(row 24)]"
+
+# 3. Blackout with a password typed in another case.
+start p=Secret
+wait_for "Kirvandelstrome Tools & Help"
+keys F4
+wait_for "F4 Resume"
+keys F4
+wait_for "Password Validation"
+wait_for "You have 3 DENIAL(s) left"
+keys "sEcReT"
+wait_for "******"
+keys Enter
+wait_gone "Password Validation"
+wait_gone "F4 Resume"
+wait_for "F1 Help"
+keys M-q
+wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "after the accepted password: code $(cat "$work/rc" 2>/dev/null)"
+
+# 4. Three wrong passwords: code 250, the terminal's modes restored.
+start p=Secret
+wait_for "Kirvandelstrome Tools & Help"
+keys F4
+wait_for "F4 Resume"
+keys F4
+for left in 3 2 1; do
+  wait_for "You have $left DENIAL(s) left"
+  keys "wrong" Enter
+  [[ $left == 1 ]] || wait_for "You have $((left - 1)) DENIAL(s) left"
+done
+wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 250 ]] || fail "refused password: code $(cat "$work/rc" 2>/dev/null)"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes not restored after code 250"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "kirvatls tmux checks passed"
