@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "convert/storage/data_set_dump.h"
@@ -166,6 +169,37 @@ TEST_F(DataSetCheckTest, AProcessKilledWhileStoringLeavesADataSetThatRebuildsSou
   Close();
   DataSetCheck check = Check();
   EXPECT_TRUE(check.ok) << Joined(check);
+}
+
+}  // namespace
+}  // namespace kirva::storage::testing
+
+namespace kirva::storage::testing {
+namespace {
+
+// The program itself: its exit codes and its output, on a directory with a long host name.
+TEST_F(DataSetCheckTest, KirvadbChecksDumpsAndWritesSamples) {
+  std::string program = std::string(KIRVA_BINARY_DIR) + "/bin/kirvadb";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "kirvadb is not built";
+  std::string directory = root_ + "/a directory with a long name";
+  auto run = [&](const std::string& arguments) {
+    std::string command = "'" + program + "' " + arguments + " > '" + root_ + "/out.txt' 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run("sample '" + directory + "' --seed 2 --members 15"), 0);
+  EXPECT_TRUE(std::filesystem::exists(directory + "/KIRVA_3.DAT"));
+  EXPECT_EQ(run("check '" + directory + "'"), 0);
+  EXPECT_EQ(run("dump '" + directory + "' --type Group"), 0);
+  std::vector<std::uint8_t> out = Bytes("out.txt");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << "five groups";
+  EXPECT_EQ(run("dump '" + directory + "' --type Nothing"), 2);
+  EXPECT_EQ(run("frobnicate"), 2);
+  std::fstream file(directory + "/KIRVA_2.DAT", std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(20);
+  file.put(1);
+  file.close();
+  EXPECT_EQ(run("check '" + directory + "'"), 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "convert/storage/keyed_file_engine.h"
 #include "convert/storage/record_types.h"
 #include "convert/storage/sample_data_set.h"
+#include "platform/dos/drive_table.h"
 
 namespace {
 
@@ -35,15 +36,18 @@ int Usage() {
   return kExitUsage;
 }
 
-// The data set's files are named relative to the current directory, as the DOS programs do.
+// The data set's files are named as the DOS programs name them, in the current directory of
+// drive C:, which becomes the chosen host directory (whatever its host name looks like).
 bool EnterDirectory(const std::string& directory, bool create) {
   std::error_code error;
   if (create) std::filesystem::create_directories(directory, error);
-  std::filesystem::current_path(directory, error);
+  std::filesystem::path path = std::filesystem::absolute(directory, error);
+  if (!error && !std::filesystem::is_directory(path, error)) error = std::make_error_code(std::errc::not_a_directory);
   if (error) {
     std::cerr << "kirvadb: cannot use directory " << directory << ": " << error.message() << "\n";
     return false;
   }
+  dos::SetDriveTable({{'C', dos::DriveKind::kHost, path.string()}});
   return true;
 }
 
@@ -65,7 +69,7 @@ std::optional<int> NumberArgument(const std::string& text) {
 
 int Check(const std::vector<std::string>& args) {
   if (args.size() > 1) return Usage();
-  if (!args.empty() && !EnterDirectory(args[0], false)) return kExitProblems;
+  if (!EnterDirectory(args.empty() ? "." : args[0], false)) return kExitProblems;
   if (!StartEngine()) return kExitProblems;
   DataSetCheck check = CheckDataSet("");
   KfShutdown();
@@ -90,7 +94,7 @@ int Dump(const std::vector<std::string>& args) {
       return Usage();
     }
   }
-  if (directory && !EnterDirectory(*directory, false)) return kExitProblems;
+  if (!EnterDirectory(directory.value_or("."), false)) return kExitProblems;
   if (!StartEngine()) return kExitProblems;
   std::string error;
   bool ok = DumpDataSet("", type, std::cout, error);
