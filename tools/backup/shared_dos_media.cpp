@@ -1,0 +1,12 @@
+#include "tools/backup/shared_dos_media.h"
+
+#include "tools/backup/dos_volume_media.h"
+
+namespace kirva::backup {
+
+VolumeMedia& SharedDosVolumeMedia() {
+  static DosVolumeMedia media;
+  return media;
+}
+
+}  // namespace kirva::backup

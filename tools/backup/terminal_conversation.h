@@ -1,0 +1,41 @@
+// The prompts, questions and messages of kirvabak on a terminal: each box of the system becomes
+// its text (line breaks kept, the centring mark dropped, code page 437 shown as UTF-8) followed
+// by the choices, answered with one line: an empty line (Enter) or "y" for OK or Yes, "n" for
+// No (Cancel where there is no No), Esc or "c" for Cancel; the end of input answers Cancel.
+// With `yes` every Yes/No question is answered Yes without reading (disk prompts still ask:
+// only someone at the drive can change the disk).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace kirva::backup {
+
+class TerminalConversation {
+ public:
+  using LineReader = std::function<std::optional<std::string>()>;
+  TerminalConversation(LineReader read_line, std::ostream& out, bool yes);
+
+  // A message box: its title ("Warning", "Error", "Information") and text.
+  void Show(const std::string& title, const std::string& text);
+  // OK / Cancel; true for OK.
+  bool Confirm(const std::string& text);
+  // Yes / No / Cancel: 0, 1, 2.
+  int Ask(const std::string& text);
+  // One line of plain output.
+  void Line(const std::string& text);
+
+  // The box text as terminal lines.
+  static std::string Plain(const std::string& text);
+
+ private:
+  std::optional<std::string> Answer();
+
+  LineReader read_line_;
+  std::ostream& out_;
+  bool yes_;
+};
+
+}  // namespace kirva::backup

@@ -1,0 +1,51 @@
+#include "tools/backup/terminal_engines.h"
+
+#include "tools/backup/backup_messages.h"
+#include "tools/backup/restore_messages.h"
+
+namespace kirva::backup {
+namespace {
+// The terminal's bell stands for the 800 Hz beep before a disk prompt.
+constexpr const char* kBell = "\a";
+}  // namespace
+
+bool TerminalBackupEngine::DiskPrompt(uint16_t volume) {
+  const std::string text = DiskPromptText(volume);
+  terminal_.Line(kBell);
+  return terminal_.Confirm(text);
+}
+
+int TerminalBackupEngine::Question(int code) {
+  return terminal_.Ask(BackupQuestion(code, existing_set_date(), existing_set_time()).text);
+}
+
+void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupWarningText(code)); }
+
+bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item) {
+  if (action == ProgressAction::kDone) {
+    terminal_.Line(std::string(item));
+  } else if (action == ProgressAction::kErasing) {
+    terminal_.Line("Erasing " + std::string(item));
+  } else if (action == ProgressAction::kFormatting) {
+    // One line per phase change, not one per track.
+    const std::string line(item);
+    const std::string kind = line.substr(0, 10);
+    if (kind != last_format_line_.substr(0, 10)) terminal_.Line(line);
+    last_format_line_ = line;
+  }
+  return true;
+}
+
+bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
+  terminal_.Line(kBell);
+  return terminal_.Confirm(RestoreDiskPromptText(volume, source_drive()));
+}
+
+void TerminalRestoreEngine::Warning(int code) { terminal_.Show("Warning", RestoreWarningText(code)); }
+
+bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view item) {
+  if (action == ProgressAction::kDone && !quiet_) terminal_.Line(std::string(item));
+  return true;
+}
+
+}  // namespace kirva::backup
