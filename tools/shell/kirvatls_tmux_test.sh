@@ -87,10 +87,18 @@ wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "Alt+Q exit code 
 screen | grep -qF "caller screen line" || fail "caller's screen not back"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
 
-# 2. Single-tool DOS command: typed and run, "Press any key...", then "Unloading " on the
-#    bottom row and code 0.
+# 2. Single-tool DOS command over the caller's saved screen (KIRVA_SCREEN): typed and run,
+#    "Press any key...", then "Unloading " on the bottom row and code 0.
+for r in $(seq 0 24); do
+  text=$(printf '%-80s' "$(printf 'caller row %02d' "$r")")
+  for ((i = 0; i < 80; i++)); do printf '%s\x1e' "${text:i:1}"; done
+done > "$work/screen.bin"
+export KIRVA_SCREEN="$work/screen.bin"
 start d=h w=r
+unset KIRVA_SCREEN
 wait_for "Run DOS Program"
+[[ "$(row 3)" == "caller row 03" ]] || fail "saved screen row 3: [$(row 3)]"
+[[ "$(row 0)" == "caller row 00"*"m" ]] || fail "saved screen row 0 beside the clock: [$(row 0)]"
 keys "echo dos-child-ran" Enter
 wait_for "Press any key..."
 screen | grep -qF "dos-child-ran" || fail "the child's output is not on the screen"
