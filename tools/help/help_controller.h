@@ -32,6 +32,8 @@ struct HelpSettings {
   HelpStreamOpener open_stream;  // the DOS layer's file when empty
   HelpErrorReporter report_error;  // an error message box when empty
   HelpOutputPrompts output_prompts = StandardOutputPrompts();
+  // Told when a help window comes and when it goes (the frame's help-window-open flag).
+  std::function<void(bool open)> on_open_changed;
 };
 
 class HelpController {

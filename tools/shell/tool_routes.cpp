@@ -4,12 +4,12 @@
 #include "tools/shell/blackout_screen.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/dos_command.h"
+#include "tools/shell/help_tools.h"
 
 namespace kirva::shell {
 namespace {
 
-// Rows still to come with their tools: 1701 general help and 1702 using help (the help
-// window; 1701 opens GeneralHelpTopic()), 1501 notepad,
+// Rows still to come with their tools: 1501 notepad,
 // 6033 backup and 6034 restore (around which the frame sets backup_running_).
 const ToolRoute kRoutes[] = {
     {cmd::kBlackout, &RunBlackout},
@@ -17,6 +17,8 @@ const ToolRoute kRoutes[] = {
     {cmd::kDosShell, &RunDosShell},
     {cmd::kCalculator, &RunCalculator},
     {cmd::kCalendar, &RunCalendar},
+    {cmd::kGeneralHelp, &RunGeneralHelp},
+    {cmd::kUsingHelp, &RunUsingHelp},
 };
 
 }  // namespace

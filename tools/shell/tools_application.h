@@ -11,6 +11,7 @@
 
 #include "platform/textui/program.h"
 #include "platform/textui/window.h"
+#include "tools/help/help_controller.h"
 #include "tools/shell/clock_view.h"
 #include "tools/shell/colour_scheme.h"
 #include "tools/shell/frame_services.h"
@@ -53,6 +54,7 @@ class ToolsApplication : public textui::Program {
   textui::View* notepad_ = nullptr;       // the one notepad window, if open
   textui::View* help_window_ = nullptr;   // the help window, if open
   bool help_window_open_ = false;
+  std::unique_ptr<help::HelpController> help_;  // made at the first help request
   bool backup_running_ = false;
 
  private:
