@@ -21,6 +21,7 @@ class BlackoutDialog : public textui::Dialog {
   BlackoutDialog(const textui::Rect& bounds, ToolsApplication& app) : Dialog(bounds, ""), app_(app) {
     flags_ = 0;
     help_ctx_ = hc::kBlackout;
+    grow_mode_ = textui::gfGrowHiX | textui::gfGrowHiY;  // keeps covering the desktop's area
     SetState(textui::sfShadow, false);
     if (GetFrame() != nullptr) GetFrame()->Hide();
     const textui::Point size = Size();
@@ -28,6 +29,7 @@ class BlackoutDialog : public textui::Dialog {
     auto resume = std::make_unique<textui::Button>(
         textui::Rect(size.x - kResumeButtonWidth, size.y - 1, size.x, size.y), "~F4~ Resume...", cmd::kCancel,
         textui::bfNormal);
+    resume->grow_mode_ = textui::gfGrowAll;  // stays in the bottom-right corner
     Insert(std::move(resume));
   }
 

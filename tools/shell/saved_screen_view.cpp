@@ -3,9 +3,7 @@
 namespace kirva::shell {
 
 SavedScreenView::SavedScreenView(const textui::Rect& bounds, const SavedScreen& screen)
-    : View(bounds), screen_(screen) {
-  grow_mode_ = textui::gfGrowHiX | textui::gfGrowHiY;
-}
+    : View(bounds), screen_(screen) {}
 
 void SavedScreenView::Draw() {
   const int width = Size().x;

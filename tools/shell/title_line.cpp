@@ -4,7 +4,7 @@
 
 namespace kirva::shell {
 
-TitleLine::TitleLine(const textui::Rect& bounds) : View(bounds) {}
+TitleLine::TitleLine(const textui::Rect& bounds) : View(bounds) { grow_mode_ = textui::gfGrowHiX; }
 
 void TitleLine::Draw() {
   const std::string_view text = kTitleText;

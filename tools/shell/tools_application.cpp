@@ -4,6 +4,7 @@
 #include "platform/textui/menu_view.h"
 #include "platform/textui/status_line.h"
 #include "tools/shell/commands.h"
+#include "tools/shell/clock_text.h"
 #include "tools/shell/event_filter.h"
 #include "tools/shell/frame_tables.h"
 #include "tools/shell/saved_screen_view.h"
@@ -12,8 +13,6 @@
 
 namespace kirva::shell {
 namespace {
-
-constexpr int kClockColumn = 69;
 
 // Help window (128..135), title line (136) and clock (137) in colour, black-and-white and
 // monochrome.
@@ -46,7 +45,9 @@ ToolsApplication::ToolsApplication(textui::Backend& backend, const StartOptions&
   if (colour_scheme) ApplyColourScheme(*colour_scheme);
   const int width = Size().x;
   if (!options_.single_tool) Insert(std::make_unique<TitleLine>(textui::Rect(0, 0, width, 1)));
-  clock_ = Insert(std::make_unique<ClockView>(textui::Rect(kClockColumn, 0, width, 1), services_.time_of_day));
+  // The clock keeps to the right edge: columns 69 to 79 of an 80-column screen.
+  clock_ = Insert(std::make_unique<ClockView>(textui::Rect(width - kClockWidth, 0, width, 1), services_.time_of_day));
+  clock_->grow_mode_ = textui::gfGrowLoX | textui::gfGrowHiX;
   if (options_.single_tool) PutEvent(textui::Event::Command(StartCommand(options_.start_tool)));
 }
 
@@ -59,8 +60,11 @@ void ToolsApplication::BuildDesktop() {
   const int top = options_.single_tool ? 1 : 2;
   auto desktop = std::make_unique<textui::Desktop>(textui::Rect(0, top, size.x, size.y - 1));
   if (options_.single_tool) {
-    desktop->SetBackground(std::make_unique<SavedScreenView>(desktop->GetExtent(), saved_screen_));
-    Insert(std::make_unique<SavedScreenView>(textui::Rect(0, 0, size.x, 1), saved_screen_));
+    auto background = std::make_unique<SavedScreenView>(desktop->GetExtent(), saved_screen_);
+    background->grow_mode_ = textui::gfGrowHiX | textui::gfGrowHiY;
+    desktop->SetBackground(std::move(background));
+    Insert(std::make_unique<SavedScreenView>(textui::Rect(0, 0, size.x, 1), saved_screen_))->grow_mode_ =
+        textui::gfGrowHiX;
   }
   SetDesktop(std::move(desktop));
 }

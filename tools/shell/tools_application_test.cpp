@@ -242,3 +242,24 @@ TEST(ToolsApplication, EscapeClosesAnOpenMenu) {
 
 }  // namespace
 }  // namespace kirva::shell
+
+namespace kirva::shell {
+namespace {
+
+TEST(ToolsApplication, WiderScreensKeepTheClockAtTheRightEdge) {
+  ShellHarness h(100, 30);
+  h.Start({});
+  EXPECT_EQ(h.Row(0).substr(89), " 1:05:09 pm");
+  EXPECT_NE(h.Row(29).find("F1 Help"), std::string::npos);
+  h.ThenKey(key::kF4);
+  h.Then([&] { h.backend.Resize(120, 40); });
+  h.Then([&] {
+    EXPECT_EQ(h.Row(0).substr(109), " 1:05:09 pm");
+    EXPECT_NE(h.Row(38).find("F4 Resume..."), std::string::npos);  // the blackout follows the desktop
+    EXPECT_EQ(h.Row(38).substr(106), " F4 Resume... ");  // the face: 14 columns to the right edge
+  });
+  h.Run();
+}
+
+}  // namespace
+}  // namespace kirva::shell
