@@ -1,0 +1,67 @@
+# Shared steps of the tests that run a program for real in a tmux terminal. Source it, set
+# `program` to the program's path, then use start/keys/wait_for...; `finish` ends the test.
+# Every test gets its own tmux server and work directory, both removed on exit.
+work=$(mktemp -d)
+socket="kirva-test-$$"
+failures=0
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { tmux -L "$socket" capture-pane -p -t t; }
+# The screen with its colours as escape sequences.
+screen_colours() { tmux -L "$socket" capture-pane -e -p -t t; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+keys() { tmux -L "$socket" send-keys -t t "$@"; }
+# Waits (up to 20 s) until the screen shows the text.
+wait_for() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never saw: $1"
+  screen
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still shows: $1"
+  return 1
+}
+wait_file() {
+  for _ in $(seq 200); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "program did not end"
+  return 1
+}
+# Starts the program with arguments in a fresh 80 x 25 terminal in $work; the exit code goes to
+# $work/rc and the terminal's modes before and after to $work/stty.before and stty.after.
+start() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -f "$work/rc" "$work/stty.before" "$work/stty.after"
+  cat > "$work/run.sh" <<EOS
+cd "$work"
+stty -g > "$work/stty.before"
+printf 'caller screen line\n'
+"$program" $*
+echo \$? > "$work/rc.tmp"
+stty -g > "$work/stty.after"
+mv "$work/rc.tmp" "$work/rc"
+sleep 600
+EOS
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+    "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh"
+}
+exit_code() { cat "$work/rc" 2>/dev/null; }
+finish() {
+  if ((failures > 0)); then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "${1:-tmux checks} passed"
+  exit 0
+}
