@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos_system.h"
+#include "platform/dos/floppy_drive.h"
 #include "platform/textui/terminal_backend.h"
 #include "tools/shell/startup.h"
 #include "tools/shell/tools_application.h"
@@ -58,6 +59,8 @@ void WaitForKey() {
 
 int main(int argc, char** argv) {
   using namespace kirva::shell;
+  // Drives A: and B: of the drive table are floppy disk images.
+  dos::InstallFloppyDrives();
   const StartOptions options = ReadStartOptions(Cp437Parameters(argc, argv));
   g_have_caller_modes = tcgetattr(0, &g_caller_modes) == 0;
 
