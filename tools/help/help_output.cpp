@@ -5,6 +5,7 @@
 #include "platform/textui/button.h"
 #include "platform/textui/commands.h"
 #include "platform/textui/dialog.h"
+#include "platform/textui/file_dialog.h"
 #include "platform/textui/static_text.h"
 #include "tools/help/help_dos_files.h"
 
@@ -60,9 +61,17 @@ ExistingFileChoice RunExistingFileDialog(textui::Group& owner) {
   }
 }
 
+std::optional<std::string> RunOutputFileDialog(textui::Group& owner) {
+  textui::FileDialog dialog("*.TXT", "Output Help Text", "~N~ame", textui::fdOKButton | textui::fdHelpButton,
+                            kOutputFileHistory);
+  if (owner.ExecView(dialog) != textui::cmOK) return std::nullopt;
+  return dialog.FileName();
+}
+
 HelpOutputPrompts StandardOutputPrompts() {
   HelpOutputPrompts prompts;
   prompts.choose_destination = RunOutputDialog;
+  prompts.choose_file = RunOutputFileDialog;
   prompts.confirm_existing = RunExistingFileDialog;
   return prompts;
 }

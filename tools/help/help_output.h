@@ -35,9 +35,11 @@ struct HelpOutputPrompts {
 
 inline constexpr std::size_t kDestinationMaxLength = 79;
 inline constexpr const char* kPrinterDestination = "LPT1";
+inline constexpr std::uint16_t kOutputFileHistory = 5000;  // history list of the file dialog's name line
 
 // The standard dialogs.
 OutputChoice RunOutputDialog(textui::Group& owner);
+std::optional<std::string> RunOutputFileDialog(textui::Group& owner);
 ExistingFileChoice RunExistingFileDialog(textui::Group& owner);
 HelpOutputPrompts StandardOutputPrompts();
 

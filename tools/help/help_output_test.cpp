@@ -43,7 +43,7 @@ class HelpOutputTest : public dos::testing::DosTest {
     HelpSettings settings{"HELP", false,
                           [this](const std::string&) { return std::make_unique<MemoryHelpStream>(file_); },
                           [](const std::string&) {}};
-    settings.output_prompts.choose_file = [file_name](textui::Group&) { return file_name; };
+    if (!use_file_dialog_) settings.output_prompts.choose_file = [file_name](textui::Group&) { return file_name; };
     // A fresh screen for each run: a headless backend counts as closed once its script is used up.
     textui::HeadlessBackend backend{80, 25};
     textui::TestApp app{backend, {}, {textui::StatusDef{336, 336, {{"~Alt+P~ Print", 0x1900, kCommandPrintHelp}}},
@@ -51,7 +51,7 @@ class HelpOutputTest : public dos::testing::DosTest {
     app.filter = [&](Event& e) {
       if (e.what == textui::evCommand && e.message.command == kProbe) {
         std::string rows;
-        for (int y = 8; y < 16; ++y) rows += app.Row(y) + "|";
+        for (int y = 0; y < 25; ++y) rows += app.Row(y) + "|";
         screens_.push_back(rows);
         textui::ClearEvent(e);
       }
@@ -70,6 +70,7 @@ class HelpOutputTest : public dos::testing::DosTest {
   }
 
   std::vector<std::uint8_t> file_;
+  bool use_file_dialog_ = false;
   std::vector<std::string> screens_;
 };
 
@@ -107,6 +108,18 @@ TEST_F(HelpOutputTest, AnExistingFileIsAppendedToOrOverwritten) {
   EXPECT_EQ(ReadHostFile("c/HELP.TXT"), "Boxes\r\n    box --\r\n");
   PrintTopic(4, {'d', textui::kbEsc}, "C:\\HELP.TXT");
   EXPECT_EQ(ReadHostFile("c/HELP.TXT"), "Boxes\r\n    box --\r\n");
+}
+
+TEST_F(HelpOutputTest, TheFileDialogChoosesTheFile) {
+  use_file_dialog_ = true;
+  std::vector<textui::KeyCode> keys = {'d'};
+  for (char c : std::string("C:\\SAVED.TXT")) keys.push_back(static_cast<textui::KeyCode>(static_cast<unsigned char>(c)));
+  keys.push_back(textui::kbEnter);
+  PrintTopic(4, keys);
+  EXPECT_EQ(ReadHostFile("c/SAVED.TXT"), "Boxes\r\n    box --\r\n");
+  EXPECT_TRUE(std::any_of(screens_.begin(), screens_.end(), [](const std::string& s) {
+    return s.find("Output Help Text") != std::string::npos;
+  }));
 }
 
 }  // namespace
