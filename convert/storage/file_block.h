@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/storage/dos_file.h"
+#include "convert/storage/index_page.h"
 #include "convert/storage/keyed_file_format.h"
 
 namespace kirva {
@@ -44,6 +45,9 @@ struct Descriptor {
   int keyLength = 0;
   int64_t column = 0;  // B(k)
   Cursor cursor;
+  // The entry the cursor rests on, when known without reading its page.
+  IndexEntry at;
+  bool atKnown = false;
 };
 
 }  // namespace keyed

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/byte_fields.h"
 
 namespace kirva::keyed {
 
@@ -29,45 +28,72 @@ int CompareEntry(std::string_view key, int32_t record, const IndexEntry& entry, 
   return record < entry.record ? -1 : 1;
 }
 
+namespace {
+
+// Pages are packed and unpacked on every cache miss: after one check of the whole length the
+// fields are taken straight from the bytes.
+int32_t LoadI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void StoreI32(uint8_t* p, int32_t value) {
+  auto v = static_cast<uint32_t>(value);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+}  // namespace
+
 int PackPage(const IndexPage& page, int keyLength, std::span<uint8_t> out) {
-  ByteWriter writer(out);
-  writer.U16(static_cast<uint16_t>(page.count));
-  writer.I32(page.leftChild);
-  for (int i = 1; i <= page.count; ++i) {
+  int used = UsedPageBytes(page.count, keyLength);
+  if (page.count < 0 || page.count > kMaxEntries || keyLength < kMinKeyLength ||
+      keyLength > kMaxKeyLength || out.size() < static_cast<size_t>(used))
+    return 0;
+  uint8_t* p = out.data();
+  p[0] = static_cast<uint8_t>(page.count);
+  p[1] = static_cast<uint8_t>(page.count >> 8);
+  StoreI32(p + 2, page.leftChild);
+  p += kPageHeaderBytes;
+  for (int i = 1; i <= page.count; ++i, p += EntryBytes(keyLength)) {
     const IndexEntry& entry = page.Entry(i);
-    writer.I32(entry.record);
-    writer.I32(entry.child);
-    writer.U8(entry.keyLength);
-    writer.Raw({reinterpret_cast<const char*>(entry.key.data()), static_cast<size_t>(keyLength)});
+    StoreI32(p, entry.record);
+    StoreI32(p + 4, entry.child);
+    p[8] = entry.keyLength;
+    std::memcpy(p + 9, entry.key.data(), static_cast<size_t>(keyLength));
   }
-  return writer.ok() ? static_cast<int>(writer.position()) : 0;
+  return used;
 }
 
 bool UnpackPage(std::span<const uint8_t> bytes, const PageLimits& limits, IndexPage& page) {
-  ByteReader reader(bytes);
-  int count = reader.U16();
-  int32_t left = reader.I32();
-  if (!reader.ok() || count < 1 || count > kMaxEntries) return false;
+  if (bytes.size() < kPageHeaderBytes || limits.keyLength < kMinKeyLength ||
+      limits.keyLength > kMaxKeyLength)
+    return false;
+  const uint8_t* p = bytes.data();
+  int count = p[0] | p[1] << 8;
+  int32_t left = LoadI32(p + 2);
+  if (count < 1 || count > kMaxEntries) return false;
   if (left < 0 || left > limits.pagesAllocated) return false;
-  if (reader.remaining() < static_cast<size_t>(count) * EntryBytes(limits.keyLength)) return false;
+  if (bytes.size() < static_cast<size_t>(UsedPageBytes(count, limits.keyLength))) return false;
   bool leaf = left == 0;
   page.count = count;
   page.leftChild = left;
-  for (int i = 1; i <= count; ++i) {
+  p += kPageHeaderBytes;
+  for (int i = 1; i <= count; ++i, p += EntryBytes(limits.keyLength)) {
     IndexEntry& entry = page.Entry(i);
-    entry.record = reader.I32();
-    entry.child = reader.I32();
-    int length = reader.U8();
+    entry.record = LoadI32(p);
+    entry.child = LoadI32(p + 4);
+    int length = p[8];
     if (length > limits.keyLength) return false;
     if (leaf ? entry.child != 0 : (entry.child < 1 || entry.child > limits.pagesAllocated))
       return false;
-    // The remaining length was checked above for all entries.
-    entry.key.fill(0);
-    std::memcpy(entry.key.data(), bytes.data() + reader.position(), static_cast<size_t>(length));
-    reader.Skip(static_cast<size_t>(limits.keyLength));
+    // The whole key field comes along, so that a page written back keeps its bytes.
+    std::memcpy(entry.key.data(), p + 9, static_cast<size_t>(limits.keyLength));
     entry.keyLength = static_cast<uint8_t>(length);
   }
-  return reader.ok();
+  return true;
 }
 
 }  // namespace kirva::keyed

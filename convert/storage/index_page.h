@@ -19,7 +19,8 @@ struct IndexEntry {
   int32_t record = 0;  // record number the key points to
   int32_t child = 0;   // page of the keys between this entry and the next; 0 in a leaf
   uint8_t keyLength = 0;
-  std::array<uint8_t, kMaxKeyLength> key{};  // bytes behind keyLength are kept at 0
+  // Bytes behind keyLength are not interpreted: 0 in a new entry, as read in one from disk.
+  std::array<uint8_t, kMaxKeyLength> key{};
 
   std::string_view Key() const {
     return {reinterpret_cast<const char*>(key.data()), keyLength};

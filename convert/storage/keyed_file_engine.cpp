@@ -568,6 +568,7 @@ namespace {
 bool Position(KfFile& file, int index, std::string_view key, int32_t record, bool& found) {
   Descriptor& d = file.Index(index);
   d.positionValid = false;
+  d.atKnown = false;
   if (!Descend(file, index, key, record, d.cursor, found)) {
     d.cursor = Cursor{};
     return false;
@@ -584,10 +585,15 @@ bool AtLeast(KfFile& file, int index, std::string_view key, int32_t record, Inde
   bool found = false;
   none = false;
   if (!Position(file, index, key, record, found)) return false;
-  if (found) return EntryAt(file, index, d.cursor, entry);
-  bool moved = false;
-  if (!StepForward(file, index, d.cursor, entry, moved)) return false;
+  bool moved = true;
+  if (found) {
+    if (!EntryAt(file, index, d.cursor, entry)) return false;
+  } else if (!StepForward(file, index, d.cursor, entry, moved)) {
+    return false;
+  }
   none = !moved;
+  d.at = entry;
+  d.atKnown = moved;
   return true;
 }
 
@@ -640,6 +646,7 @@ void KfFindAbove(KfFileBlock block, int index, int32_t& recordNumber, std::strin
       if (i == 0) {
         d.cursor = Cursor{};
         d.positionValid = true;
+        d.atKnown = false;
         Fail(kKfNoKeyAbove);
         return;
       }
@@ -685,6 +692,7 @@ void KfResetCursor(KfFileBlock block, int index) {
   Descriptor& d = block->Index(index);
   d.cursor = Cursor{};
   d.positionValid = true;
+  d.atKnown = false;
 }
 
 namespace {
@@ -713,7 +721,12 @@ void Step(KfFileBlock block, int index, int32_t& recordNumber, std::string& key,
   } else {
     IndexEntry before;
     bool hadEntry = d.cursor.depth > 0;
-    if (hadEntry && !EntryAt(file, index, d.cursor, before)) return;
+    if (hadEntry && d.atKnown) {
+      before = d.at;
+    } else if (hadEntry && !EntryAt(file, index, d.cursor, before)) {
+      return;
+    }
+    d.atKnown = false;
     if (!(forward ? StepForward(file, index, d.cursor, entry, moved)
                   : StepBack(file, index, d.cursor, entry, moved))) {
       d.positionValid = false;
@@ -737,6 +750,8 @@ void Step(KfFileBlock block, int index, int32_t& recordNumber, std::string& key,
   }
   recordNumber = entry.record;
   key = KeyString(entry);
+  d.at = entry;
+  d.atKnown = true;
 }
 
 }  // namespace
