@@ -39,6 +39,16 @@ TEST_F(HelpTools, F1OnTheDesktopShowsTheTopicListInAWindow) {
   EXPECT_FALSE(h.Run());  // full mode goes on until quit
 }
 
+TEST_F(HelpTools, F1InsideTheHelpWindowShowsUsingHelp) {
+  ShellHarness h;
+  h.Start({HelpFileSwitch()});
+  h.ThenKey(key::kF1);
+  h.Then([&] { EXPECT_TRUE(h.ScreenHas("Topic list")); });
+  h.ThenKey(key::kF1);  // the help window's own context, 336
+  h.Then([&] { EXPECT_TRUE(h.ScreenHas("Shift+Tab   select the previous cross reference")); });
+  h.Run();
+}
+
 TEST_F(HelpTools, UsingHelpCommandShowsTopic336) {
   ShellHarness h;
   h.Start({HelpFileSwitch()});
