@@ -4,6 +4,7 @@
 // from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
 // nearest first, so for each length the cheapest distance is found first. Long matches are
 // taken as found, so repetitive data costs linear time.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -76,13 +77,16 @@ struct Match {
   uint16_t distance;
 };
 
-// The cheapest way found to reach a position of the block: its cost in bits and the last
-// token of that way (length 1: a literal).
-struct PathNode {
-  uint32_t cost;
-  uint16_t length;
-  uint16_t distance;
-};
+// The cheapest way found to reach a position of the block, packed so that the cheaper of two
+// is the smaller number: cost in bits (high 32 bits), then the last token of that way, its
+// length (length 1: a literal) and distance.
+using PathNode = uint64_t;
+constexpr PathNode MakeNode(uint32_t cost, uint32_t length, uint32_t distance) {
+  return (static_cast<uint64_t>(cost) << 32) | (length << 16) | distance;
+}
+constexpr uint32_t NodeCost(PathNode n) { return static_cast<uint32_t>(n >> 32); }
+constexpr uint32_t NodeLength(PathNode n) { return static_cast<uint32_t>(n >> 16) & 0xFFFF; }
+constexpr uint32_t NodeDistance(PathNode n) { return static_cast<uint32_t>(n) & 0xFFFF; }
 
 struct ImplodeState {
   uint8_t window[kWindow + kBlock];
@@ -262,7 +266,7 @@ class Encoder {
 
   void Relax(uint32_t from, uint32_t length, uint32_t distance, uint32_t cost) {
     PathNode& to = s_.node[from + length];
-    if (cost < to.cost) to = PathNode{cost, static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
+    to = std::min(to, MakeNode(cost, length, distance));
   }
 
   // Short lengths each have their own code and are all tried; among longer ones a copy costs
@@ -277,14 +281,14 @@ class Encoder {
 
   void ParseBlock(uint32_t start, uint32_t end) {
     const uint32_t n = end - start;
-    s_.node[0].cost = 0;
-    for (uint32_t i = 1; i <= n; ++i) s_.node[i].cost = kInfinite;
+    s_.node[0] = MakeNode(0, 0, 0);
+    for (uint32_t i = 1; i <= n; ++i) s_.node[i] = MakeNode(kInfinite, 0, 0);
     Match found[kMaxChainSteps + 3];
     uint32_t i = 0;
     while (i < n) {
       const uint32_t p = start + i;
       InsertUpTo(p);
-      const uint32_t here = s_.node[i].cost;
+      const uint32_t here = NodeCost(s_.node[i]);
       Relax(i, 1, 0, here + kLiteralBits);
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
@@ -300,17 +304,24 @@ class Encoder {
       for (int k = 0; k < count; ++k) {
         const uint32_t d = found[k].distance;
         const uint32_t longest = found[k].length;
+        if (length == 2) {
+          if (d <= kMaxDistanceOfLength2) {
+            Relax(i, 2, d, here + kLengthTable[2].cost + DistanceCost(2, d));
+          }
+          length = 3;
+        }
+        // Longer copies all carry the same distance code and low bits.
+        const uint32_t base = here + DistanceCost(3, d);
         for (; length <= longest; length = NextLengthToTry(length, longest)) {
-          if (length == 2 && d > kMaxDistanceOfLength2) continue;
-          Relax(i, length, d, here + kLengthTable[length].cost + DistanceCost(length, d));
+          Relax(i, length, d, base + kLengthTable[length].cost);
         }
         length = longest + 1;
       }
       ++i;
     }
     // Link the cheapest path forwards.
-    for (uint32_t j = n; j > 0; j -= s_.node[j].length) {
-      s_.next[j - s_.node[j].length] = static_cast<uint16_t>(j);
+    for (uint32_t j = n; j > 0; j -= NodeLength(s_.node[j])) {
+      s_.next[j - NodeLength(s_.node[j])] = static_cast<uint16_t>(j);
     }
   }
 
@@ -322,7 +333,7 @@ class Encoder {
         PutBits(uint32_t{At(start + i)[0]} << 1, kLiteralBits);
       } else {
         PutCopyLength(length);
-        const uint32_t distance = s_.node[s_.next[i]].distance;
+        const uint32_t distance = NodeDistance(s_.node[s_.next[i]]);
         const int low = length == 2 ? kLength2LowBits : dictionary_code_;
         const PrefixCode code = kDistanceCodes[(distance - 1) >> low];
         PutBits(code.code, code.bits);
