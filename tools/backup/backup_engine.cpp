@@ -64,6 +64,7 @@ bool BackupEngine::Init(std::string_view source, std::string_view destination, s
   CheckDestination();
   set_header().set_date = dos::TodayDayNumber();
   set_header().set_time = dos::NowSecondOfDay();
+  if (!CreateProgressDisplay()) return false;
   if (!BuildFileTable(std::move(names))) return false;
   RunBackup();
   return true;

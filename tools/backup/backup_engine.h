@@ -34,10 +34,14 @@ class BackupEngine : public BackupCompression {
   ~BackupEngine() override;
 
   // Runs the whole backup of `names` (relative to `source` unless absolute) into `destination`.
-  // False when the engine could not be built (no memory for the table); the outcome of the run
+  // False when the engine could not be built (no progress display, no memory for the table);
+  // the outcome of the run
   // itself is in status().
   bool Init(std::string_view source, std::string_view destination, std::vector<std::string> names);
 
+  // The user-interface layer's progress display, made once the destination is known; false
+  // when it cannot be made (Init then yields no engine).
+  virtual bool CreateProgressDisplay() { return true; }
   // The volume file's name on every disk, whatever the volume.
   virtual std::string ArchiveName(uint16_t volume);
   // The label a disk formatted for the backup receives.

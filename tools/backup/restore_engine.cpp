@@ -32,14 +32,15 @@ RestoreEngine::~RestoreEngine() {
   output_file().Close();
 }
 
-void RestoreEngine::Init(std::string_view source) {
+bool RestoreEngine::Init(std::string_view source) {
   source_directory() = DirectoryWithBackslash(ExpandedPath(source));
   source_drive_ = DriveLetterOf(source_directory());
   if (source_directory().empty() || source_drive_ == 0 || !DriveExists(source_drive_)) {
     status().Report(kRestoreInvalidSource);
-    return;
+  } else {
+    source_removable_ = IsRemovableForBackup(DriveClassOf(source_drive_));
   }
-  source_removable_ = IsRemovableForBackup(DriveClassOf(source_drive_));
+  return CreateProgressDisplay();
 }
 
 std::string RestoreEngine::ArchiveName(uint16_t /*volume*/) { return std::string(backup_format::kVolumeFileName); }

@@ -28,8 +28,10 @@ class RestoreEngine : public RestoreCompression {
   ~RestoreEngine() override;
 
   // Takes the source directory (expanded, with a trailing backslash); no disk work. An empty
-  // source or a drive that does not exist gives status 1004.
-  void Init(std::string_view source);
+  // source or a drive that does not exist gives status 1004. False when the progress display
+  // cannot be made (then there is no engine to use).
+  bool Init(std::string_view source);
+  virtual bool CreateProgressDisplay() { return true; }
 
   // Stores the destination: an existing directory or the root of an existing drive, else
   // status 1006 and an empty destination.

@@ -1,6 +1,7 @@
 #include "tools/shell/tool_routes.h"
 
 #include "tools/shell/accessory_tools.h"
+#include "tools/shell/backup_tools.h"
 #include "tools/shell/blackout_screen.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/dos_command.h"
@@ -9,8 +10,7 @@
 namespace kirva::shell {
 namespace {
 
-// Rows still to come with their tools: 1501 notepad,
-// 6033 backup and 6034 restore (around which the frame sets backup_running_).
+// Rows still to come with their tools: 1501 notepad.
 const ToolRoute kRoutes[] = {
     {cmd::kBlackout, &RunBlackout},
     {cmd::kRunDosCommand, &RunDosCommand},
@@ -19,6 +19,8 @@ const ToolRoute kRoutes[] = {
     {cmd::kCalendar, &RunCalendar},
     {cmd::kGeneralHelp, &RunGeneralHelp},
     {cmd::kUsingHelp, &RunUsingHelp},
+    {cmd::kBackup, &RunBackup},
+    {cmd::kRestore, &RunRestore},
 };
 
 }  // namespace
