@@ -209,6 +209,32 @@ TEST_F(HelpWindowTest, SingleToolHelpRunsModallyAndF1InsideShowsUsingHelp) {
   EXPECT_EQ(tops, (std::vector<int>{2, 2, 1}));
 }
 
+TEST(HelpWindowOverTheApplication, RunsInTheProgramBelowTheMenuBar) {
+  // As while the blackout screen shows: modal over the whole application, placed as on the desktop.
+  textui::HeadlessBackend backend{80, 25};
+  textui::Menu menu{{textui::SubMenu(" ~F~ile ", 0, {textui::MenuCommand("E~x~it", textui::cmQuit, 0, 0, "")})}};
+  textui::TestApp app{backend, menu, StatusDefs()};
+  const std::vector<std::uint8_t> file = TestHelpFile();
+  HelpController help(HelpSettings{"HELP", false,
+                                   [&](const std::string&) { return std::make_unique<MemoryHelpStream>(file); },
+                                   [](const std::string&) {}});
+  textui::Group* owner = nullptr;
+  textui::Rect bounds;
+  app.filter = [&](Event& e) {
+    if (e.what == textui::evCommand && e.message.command == kProbe) {
+      owner = help.window()->Owner();
+      bounds = help.window()->GetBounds();
+      textui::ClearEvent(e);
+    }
+  };
+  backend.PushEvent(Event::Command(kProbe));
+  backend.PushKey(textui::kbEsc);
+  help.OpenHelp(app, 0, HelpShowMode::kModalOverApplication);
+  EXPECT_EQ(owner, &app);
+  EXPECT_EQ(bounds, Rect(5, 3, 75, 16));  // rows 2-14 of a desktop of 23 rows from screen row 1
+  EXPECT_FALSE(help.IsOpen());
+}
+
 TEST_F(HelpWindowTest, CancelCommandClosesAModalRun) {
   mode = HelpShowMode::kModalOnDesktop;
   MakeController();
