@@ -5,18 +5,25 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "convert/storage/dos_file.h"
 #include "convert/storage/index_page.h"
 #include "convert/storage/keyed_file_format.h"
+#include "platform/dos/dos_memory.h"
 
 namespace kirva {
 
 namespace keyed {
 
 inline constexpr uint32_t kFileBlockMarker = 0x4B46424Cu;  // "KFBL"
+
+// What a file block, its open-file list node and a descriptor take from the DOS heap.
+inline constexpr uint32_t kFileBlockBytes = 224;
+inline constexpr uint32_t kListNodeBytes = 8;
+inline constexpr uint32_t kDescriptorBytes = 76;
 
 struct PathLevel {
   int32_t page = 0;
@@ -69,6 +76,8 @@ struct KfFile {
   std::vector<std::pair<int, int32_t>> journalled;  // (index, page); page 0 = the header
   bool journalUncommitted = false;
   int64_t journalSize = 0;  // bytes in the journal file, the reserved byte included
+  // The block's and the descriptors' share of the free-memory figure, given back with the block.
+  std::unique_ptr<dos::MemoryReservation> blockMemory, descriptorMemory;
 
   keyed::Descriptor& Data() { return descriptors[0]; }
   keyed::Descriptor& Index(int k) { return descriptors[static_cast<size_t>(k)]; }

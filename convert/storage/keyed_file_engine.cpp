@@ -198,6 +198,9 @@ bool OpenFile(KfFile& file, bool& dataOpened) {
   if (size / header.recordLength < static_cast<int64_t>(header.allocated) + 1)
     return Fail(kKfHeaderTooManyIndexes);
   file.indexCount = header.IndexCount();
+  file.descriptorMemory = std::make_unique<dos::MemoryReservation>(
+      kDescriptorBytes * static_cast<uint32_t>(file.indexCount + 1));
+  if (!file.descriptorMemory->ok()) return Fail(kKfNoMemoryDescriptors);
   file.descriptors.assign(static_cast<size_t>(file.indexCount) + 1, Descriptor{});
   TakeDataHeader(file, header);
   if (file.indexCount > 0) {
@@ -338,6 +341,11 @@ void KfCreate(std::string_view name, int32_t recordLength, int indexCount, KfKey
   DeleteQuietly(dataName);
 
   KfFile file;
+  dos::MemoryReservation blockMemory(kFileBlockBytes);
+  if (!blockMemory.ok()) {
+    Fail(kKfNoMemoryFileBlock);
+    return;
+  }
   file.indexCount = indexCount;
   file.descriptors.assign(static_cast<size_t>(indexCount) + 1, Descriptor{});
   file.Data().slotSize = recordLength;
@@ -385,6 +393,11 @@ void KfOpen(KfFileBlock& block, std::string_view name, bool readOnly, bool readO
     return;
   }
   auto file = std::make_unique<KfFile>();
+  file->blockMemory = std::make_unique<dos::MemoryReservation>(kFileBlockBytes + kListNodeBytes);
+  if (!file->blockMemory->ok()) {
+    Fail(kKfNoMemory);
+    return;
+  }
   file->readOnly = readOnly || readOnly2;
   file->journalMode = journal && !file->readOnly;
   file->dataName = KfFileName(name, "DAT");
@@ -603,32 +616,56 @@ void KfFindExact(KfFileBlock block, int index, int32_t& recordNumber, std::strin
   ClearResult();
   if (!CheckIndex(block, index)) return;
   KfFile& file = *block;
+  Descriptor& d = file.Index(index);
   key = CutKey(key);
   IndexEntry entry;
-  bool none = false;
-  // Among duplicates the smallest record number comes first: search below all of them.
-  if (!AtLeast(file, index, key, 0, entry, none)) return;
-  if (none || CompareKeys(key, entry.Key()) != 0) {
-    Fail(kKfKeyNotFound);
-    return;
+  bool found = false;
+  // Among duplicates the smallest record number comes first: search below all of them, then
+  // one step on. A unique index either meets the key or leaves the cursor below it.
+  if (!Position(file, index, key, 0, found)) return;
+  if (found) {
+    if (!EntryAt(file, index, d.cursor, entry)) return;
+  } else {
+    bool moved = false;
+    if (!d.duplicates || !StepForward(file, index, d.cursor, entry, moved)) {
+      if (Ok()) Fail(kKfKeyNotFound);
+      return;
+    }
+    d.at = entry;
+    d.atKnown = moved;
+    if (!moved || CompareKeys(key, entry.Key()) != 0) {
+      Fail(kKfKeyNotFound);
+      return;
+    }
   }
+  d.at = entry;
+  d.atKnown = true;
   recordNumber = entry.record;
 }
 
-void KfFindAtLeast(KfFileBlock block, int index, int32_t& recordNumber, std::string& key) {
-  ClearResult();
-  if (!CheckIndex(block, index)) return;
-  KfFile& file = *block;
-  std::string search(CutKey(key));
+namespace {
+
+// The first entry not below `search` goes to the caller; `missing` when there is none.
+void ReturnAtLeast(KfFile& file, int index, std::string_view search, uint16_t missing,
+                   int32_t& recordNumber, std::string& key) {
   IndexEntry entry;
   bool none = false;
   if (!AtLeast(file, index, search, 0, entry, none)) return;
   if (none) {
-    Fail(kKfNoKeyAtLeast);
+    Fail(missing);
     return;
   }
   recordNumber = entry.record;
   key = KeyString(entry);
+}
+
+}  // namespace
+
+void KfFindAtLeast(KfFileBlock block, int index, int32_t& recordNumber, std::string& key) {
+  ClearResult();
+  if (!CheckIndex(block, index)) return;
+  std::string search(CutKey(key));
+  ReturnAtLeast(*block, index, search, kKfNoKeyAtLeast, recordNumber, key);
 }
 
 void KfFindAbove(KfFileBlock block, int index, int32_t& recordNumber, std::string& key) {
@@ -656,15 +693,7 @@ void KfFindAbove(KfFileBlock block, int index, int32_t& recordNumber, std::strin
       if (byte != 0xFF) break;
     }
   }
-  IndexEntry entry;
-  bool none = false;
-  if (!AtLeast(file, index, search, 0, entry, none)) return;
-  if (none) {
-    Fail(kKfNoKeyAbove);
-    return;
-  }
-  recordNumber = entry.record;
-  key = KeyString(entry);
+  ReturnAtLeast(file, index, search, kKfNoKeyAbove, recordNumber, key);
 }
 
 bool KfHasEntry(KfFileBlock block, int index, int32_t recordNumber, std::string_view key) {

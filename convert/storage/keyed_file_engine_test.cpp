@@ -81,6 +81,22 @@ TEST_F(KeyedFileTest, StartupSizesTheCacheFromTheFreeMemoryFigure) {
   EXPECT_EQ(KfStartup(static_cast<int32_t>(kMemory) - 50000, true), 19);
 }
 
+TEST_F(KeyedFileTest, FileBlocksNeedMemory) {
+  Create("F", 30, {{4, false}});
+  // Eight buffers and 150 bytes: no room for a file block.
+  dos::SetMemorySize(8 * 2592 + 150);
+  Start(1 << 30);
+  KfFileBlock block = nullptr;
+  KfOpen(block, Name("F"), false, false, false, false);
+  EXPECT_EQ(KfErrorCode(), kKfNoMemory);
+  EXPECT_EQ(block, nullptr);
+  auto pairs = testing_support::Pairs({{4, false}});
+  KfCreate(Name("G"), 30, 1, pairs);
+  EXPECT_EQ(KfErrorCode(), kKfNoMemoryFileBlock);
+  EXPECT_FALSE(Exists("G.DAT"));
+  EXPECT_EQ(dos::FreeMemory(), 150u);
+}
+
 TEST_F(EngineTest, BlocksAndIndexNumbersAreCheckedBeforeUse) {
   int32_t n = 0;
   std::string key;
@@ -156,6 +172,9 @@ TEST_F(EngineTest, KeysAreFoundExactlyAtLeastAndAbove) {
   EXPECT_EQ(n, 10);
   KfFindExact(block_, 1, n, "BET");
   EXPECT_EQ(KfErrorCode(), kKfKeyNotFound);
+  std::string next;
+  KfStepForward(block_, 1, n, next);  // the cursor rests below the key that was not met
+  EXPECT_EQ(next, "BETA");
 
   struct Case { std::string in; uint16_t atLeast; std::string atLeastKey; uint16_t above;
                 std::string aboveKey; };
