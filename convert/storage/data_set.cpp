@@ -39,7 +39,6 @@ std::size_t StoredLength(ConstRecordBytes record, int type, std::size_t slot_siz
 DataSet::DataSet(DataSetOptions options) : options_(std::move(options)) {}
 
 DataSet::~DataSet() {
-  if (open_) DsClose();
   if (started_) DsStop();
 }
 
@@ -86,8 +85,11 @@ bool DataSet::DsStart() {
 }
 
 bool DataSet::DsStop() {
-  if (open_) DsClose();
+  // The engine's shutdown flushes and closes the files still open; the counters are saved by
+  // DsClose only.
   if (started_) KfShutdown();
+  for (FileState& state : files_) state.block = nullptr;
+  open_ = false;
   started_ = false;
   stored_.clear();
   default_50_.clear();
@@ -213,7 +215,7 @@ bool DataSet::DsClose() {
 
 // --- storing ---
 
-void DataSet::Stamp(RecordBytes record, int /*type*/) {
+void DataSet::Stamp(RecordBytes record) {
   Set(record, header::kStamp, header::kStoredStamp);
   Set(record, header::kChangeDate, today_);
 }
@@ -308,7 +310,7 @@ bool DataSet::Update(RecordBytes record, int type, std::int32_t record_number) {
 
 bool DataSet::DsStore(RecordBytes record, int type) {
   if (!CheckType(type, 1)) return false;
-  Stamp(record, type);
+  Stamp(record);
   std::int32_t id = Get(record, header::kId);
   if (id > 0 && id != kNeverLookedUp) {
     std::int32_t record_number = 0;
@@ -325,7 +327,7 @@ bool DataSet::DsStore(RecordBytes record, int type) {
 
 bool DataSet::DsStoreAt(RecordBytes record, int type, std::int32_t record_number) {
   if (!CheckType(type, 1)) return false;
-  Stamp(record, type);
+  Stamp(record);
   if (record_number != 0) {
     std::span<std::uint8_t> stored(stored_.data(), FileInfo(TypeInfo(type).file).record_length);
     KfReadRecord(BlockOf(type), record_number, stored);

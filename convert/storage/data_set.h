@@ -39,7 +39,7 @@ struct DataSetOptions {
 class DataSet {
  public:
   explicit DataSet(DataSetOptions options = {});
-  ~DataSet();  // closes and stops what is still open or started
+  ~DataSet();  // stops the engine when started (as DsStop: the counters are not saved)
   DataSet(const DataSet&) = delete;
   DataSet& operator=(const DataSet&) = delete;
 
@@ -64,7 +64,7 @@ class DataSet {
   bool DsNext(int type, int key_number, std::string& key, std::int32_t& record_number);
   bool DsHasKey(int type, int key_number, const std::string& key, std::int32_t record_number);
 
-  // The next-ID counter of a type: the last ID given minus one. The conversion may set it.
+  // The next-ID counter of type 0..14: the last ID given minus one. The conversion may set it.
   std::int32_t& counter(int type) { return counters_[type]; }
   bool archive() const { return archive_; }
   void set_archive(bool archive) { archive_ = archive; }
@@ -97,7 +97,7 @@ class DataSet {
   bool Add(RecordBytes record, int type);
   bool Update(RecordBytes record, int type, std::int32_t record_number);
   bool InsertKeys(ConstRecordBytes record, int type, std::int32_t record_number);
-  void Stamp(RecordBytes record, int type);
+  void Stamp(RecordBytes record);
   bool ReadSlot(int type, std::int32_t record_number);
 
   DataSetOptions options_;

@@ -99,6 +99,12 @@ TEST_F(DataSetTest, AnUpdateWhoseNewKeyCollidesLeavesRecordAndKeysAsTheyWere) {
   std::int32_t found = 0;
   ASSERT_TRUE(ds.DsFindExact(kRelation, 1, BuildTypeKey(first, kRelation, 1), found));
   EXPECT_EQ(found, first_number);
+  // Adding the same relation again fails in key 1 and takes the new record out again.
+  Record again = first;
+  EXPECT_FALSE(ds.DsStoreAt(again, kRelation, 0));
+  EXPECT_EQ(ds.error_code(), kKfKeyExists);
+  EXPECT_EQ(KfCountRecords(ds.file_block(4)), 2);
+  EXPECT_EQ(KfCountKeys(ds.file_block(4), 4), 2);
 }
 
 TEST_F(DataSetTest, AnArchiveDataSetRefusesNewRecordsWithIdsOnly) {
