@@ -29,6 +29,8 @@ void TerminalConversation::Show(const std::string& title, const std::string& tex
 
 void TerminalConversation::Line(const std::string& text) { out_ << Cp437ToUtf8(text) << '\n' << std::flush; }
 
+void TerminalConversation::Write(const std::string& text) { out_ << text << std::flush; }
+
 std::optional<std::string> TerminalConversation::Answer() {
   std::optional<std::string> line = read_line_ ? read_line_() : std::nullopt;
   if (!line) return std::nullopt;

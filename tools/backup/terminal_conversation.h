@@ -26,6 +26,8 @@ class TerminalConversation {
   int Ask(const std::string& text);
   // One line of plain output.
   void Line(const std::string& text);
+  // Output as it is, without a line break (the bell).
+  void Write(const std::string& text);
 
   // The box text as terminal lines.
   static std::string Plain(const std::string& text);

@@ -11,7 +11,7 @@ constexpr const char* kBell = "\a";
 
 bool TerminalBackupEngine::DiskPrompt(uint16_t volume) {
   const std::string text = DiskPromptText(volume);
-  terminal_.Line(kBell);
+  terminal_.Write(kBell);
   return terminal_.Confirm(text);
 }
 
@@ -37,7 +37,7 @@ bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item
 }
 
 bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
-  terminal_.Line(kBell);
+  terminal_.Write(kBell);
   return terminal_.Confirm(RestoreDiskPromptText(volume, source_drive()));
 }
 
