@@ -113,7 +113,7 @@ bool GivePageBack(KfFile& file, int index, int32_t page) {
 bool IndexPageStore::ReadPage(KfFile& file, int index, int32_t page, IndexPage& out) {
   const Descriptor& d = file.Index(index);
   if (page < 1 || page > d.allocated) return Fail(kKfShortRead);
-  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes{};
+  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes;  // filled by the read or the packing
   std::span<uint8_t> used(bytes.data(), static_cast<size_t>(d.slotSize));
   if (!file.index.ReadAt(file.PageOffset(index, page), used)) return false;
   // A page that does not hold together is as unusable as one that could not be read.
@@ -125,7 +125,7 @@ bool IndexPageStore::WritePage(KfFile& file, int index, int32_t page, const Inde
                                bool journalled) {
   if (journalled && !CommitJournal(file)) return false;
   const Descriptor& d = file.Index(index);
-  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes{};
+  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes;  // filled by the read or the packing
   int used = PackPage(in, d.keyLength, bytes);
   return file.index.WriteAt(file.PageOffset(index, page),
                             std::span<const uint8_t>(bytes.data(), static_cast<size_t>(used)));

@@ -333,6 +333,19 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   entry.record = record;
   entry.SetKey(key);
   Descriptor& d = file.Index(index);
+  if (d.root != 0 && !file.journalMode) {
+    // The usual case, a leaf with room, cannot fail half-way: it changes the cached page itself.
+    const PathLevel& leaf = path.path[path.depth - 1];
+    const IndexPage* look = Cache().Fetch(file, index, leaf.page);
+    if (look == nullptr) return false;
+    if (look->count < kMaxEntries) {
+      IndexPage* page = Cache().Modify(file, index, leaf.page);
+      InsertAt(*page, leaf.position + 1, entry);
+      d.keyCount += 1;
+      d.headerDirty = true;
+      return true;
+    }
+  }
   TreeEdit edit(file, index);
   if (d.root == 0) {
     int32_t rootNumber = 0;
@@ -357,8 +370,21 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   if (!Descend(file, index, key, record, path, found)) return false;
   if (!found) return Fail(kKfDeleteKeyNotFound);
   Descriptor& d = file.Index(index);
-  TreeEdit edit(file, index);
   int level = path.depth - 1;
+  if (!file.journalMode) {
+    // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place.
+    const IndexPage* look = Cache().Fetch(file, index, path.path[level].page);
+    if (look == nullptr) return false;
+    bool root = level == 0;
+    if (look->IsLeaf() && (root ? look->count > 1 : look->count > kMinEntries)) {
+      IndexPage* page = Cache().Modify(file, index, path.path[level].page);
+      RemoveAt(*page, path.path[level].position);
+      d.keyCount -= 1;
+      d.headerDirty = true;
+      return true;
+    }
+  }
+  TreeEdit edit(file, index);
   IndexPage* page = edit.Get(path.path[level].page);
   if (page == nullptr) return false;
   int position = path.path[level].position;

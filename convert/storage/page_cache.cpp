@@ -101,6 +101,13 @@ const IndexPage* PageCache::Fetch(KfFile& file, int index, int32_t page) {
   return &buffer.contents;
 }
 
+IndexPage* PageCache::Modify(KfFile& file, int index, int32_t page) {
+  if (Fetch(file, index, page) == nullptr) return nullptr;
+  Buffer& buffer = buffers_[head_];  // Fetch leaves the page most recently used
+  buffer.dirty = true;
+  return &buffer.contents;
+}
+
 bool PageCache::Store(KfFile& file, int index, int32_t page, const IndexPage& contents,
                       bool journalled) {
   int b = Find(file, index, page);

@@ -36,6 +36,8 @@ class PageCache {
 
   // The page, read in on a miss; null when the write-back of the victim or the read failed.
   const IndexPage* Fetch(KfFile& file, int index, int32_t page);
+  // The cached page for a change in place, marked dirty; read in on a miss, null on failure.
+  IndexPage* Modify(KfFile& file, int index, int32_t page);
   // Replaces the cached page (bringing it in without reading) and marks it dirty.
   bool Store(KfFile& file, int index, int32_t page, const IndexPage& contents, bool journalled);
   // Forgets a page without writing it (a page that was freed).
