@@ -16,6 +16,7 @@
 #include "convert/storage/index_tree.h"
 #include "convert/storage/journal.h"
 #include "convert/storage/page_cache.h"
+#include "platform/dos/critical_error.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/ems/ems_heap.h"
 
@@ -300,6 +301,10 @@ int32_t KfStartup(int32_t memoryToLeaveFree, bool useExpandedMemory) {
   SetCache(engine.cache.get());
   engine.started = true;
   if (!engine.exitHandlerInstalled) {
+    // What the handler uses must outlive it: state made before the handler is registered is
+    // destroyed after it has run.
+    dos::CriticalErrorPromptEnabled();
+    ClearResult();
     std::atexit(ExitHandler);
     engine.exitHandlerInstalled = true;
   }
@@ -334,6 +339,11 @@ void KfCreate(std::string_view name, int32_t recordLength, int indexCount, KfKey
     Fail(kKfTooManyIndexes);
     return;
   }
+  dos::MemoryReservation blockMemory(kFileBlockBytes);
+  if (!blockMemory.ok()) {
+    Fail(kKfNoMemoryFileBlock);
+    return;
+  }
   std::string dataName = KfFileName(name, "DAT");
   std::string indexName = KfFileName(name, "IDX");
   DeleteQuietly(indexName);
@@ -341,11 +351,6 @@ void KfCreate(std::string_view name, int32_t recordLength, int indexCount, KfKey
   DeleteQuietly(dataName);
 
   KfFile file;
-  dos::MemoryReservation blockMemory(kFileBlockBytes);
-  if (!blockMemory.ok()) {
-    Fail(kKfNoMemoryFileBlock);
-    return;
-  }
   file.indexCount = indexCount;
   file.descriptors.assign(static_cast<size_t>(indexCount) + 1, Descriptor{});
   file.Data().slotSize = recordLength;

@@ -91,9 +91,9 @@ TEST_F(KeyedFileTest, FileBlocksNeedMemory) {
   EXPECT_EQ(KfErrorCode(), kKfNoMemory);
   EXPECT_EQ(block, nullptr);
   auto pairs = testing_support::Pairs({{4, false}});
-  KfCreate(Name("G"), 30, 1, pairs);
+  KfCreate(Name("F"), 30, 1, pairs);
   EXPECT_EQ(KfErrorCode(), kKfNoMemoryFileBlock);
-  EXPECT_FALSE(Exists("G.DAT"));
+  EXPECT_TRUE(Exists("F.DAT"));  // refused before anything was deleted
   EXPECT_EQ(dos::FreeMemory(), 150u);
 }
 

@@ -174,7 +174,8 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
                       std::span<uint8_t> buffer, int32_t& length, int32_t linkLimit) {
   ClearResult();
   length = 0;
-  if (recordLength < kMinRecordLength) {
+  // A slot counts its bytes in a word: a longer slot cannot be a slot of this format.
+  if (recordLength < kMinRecordLength || recordLength > kVrMaxRecordBytes + kTrailerBytes + 1) {
     Fail(kKfRebuildBadRecord);
     return;
   }
