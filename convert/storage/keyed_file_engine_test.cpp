@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/storage/engine_result.h"
 #include "convert/storage/keyed_file_test_support.h"
 
 namespace kirva {
@@ -309,6 +310,31 @@ TEST_F(EngineTest, FlushAndReopenKeepEverything) {
   ASSERT_EQ(entries.size(), 300u);
   EXPECT_EQ(entries.front().second, "N100000");
   EXPECT_EQ(entries.back().second, "N100299");
+}
+
+TEST_F(KeyedFileTest, FilesAreCopiedThroughOneBuffer) {
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  WriteFile("A.DAT", bytes);
+  KfCopyFile(Name("A.DAT"), Name("B.SAV"));
+  EXPECT_TRUE(KfOk()) << KfErrorCode();
+  EXPECT_EQ(Bytes("B.SAV"), bytes);
+  KfCopyFile(Name("NONE.DAT"), Name("C.SAV"));
+  EXPECT_EQ(KfErrorCode(), kKfFileNotFound);
+  dos::SetMemorySize(2047);
+  KfCopyFile(Name("A.DAT"), Name("C.SAV"));
+  EXPECT_EQ(KfErrorCode(), kKfCopyNoMemory);
+  EXPECT_FALSE(Exists("C.SAV"));
+}
+
+TEST(EngineDosErrors, DosErrorNumbersBecomeEngineCodes) {
+  struct Case { uint16_t dos; bool readOnly; uint16_t code; };
+  for (Case c : {Case{2, false, 9903}, Case{3, false, 9900}, Case{17, false, 9900},
+                 Case{4, false, 9901}, Case{6, false, 9904}, Case{12, false, 9908},
+                 Case{152, false, 10110}, Case{5, false, 10140}, Case{150, false, 10140},
+                 Case{5, true, 10397}}) {
+    EXPECT_EQ(keyed::CodeForDosError(c.dos, c.readOnly), c.code) << c.dos;
+  }
 }
 
 TEST_F(KeyedFileTest, TheExitHandlerClosesWhatIsStillOpen) {
