@@ -60,9 +60,11 @@ Workload MakeWorkload() {
   return work;
 }
 
+// Memory-backed when the host has it, so that both sides meet the same file system and the
+// disk does not decide the race.
 std::string FreshDirectory() {
-  char pattern[] = "/tmp/kirvabenchXXXXXX";
-  if (mkdtemp(pattern) == nullptr) return {};
+  std::string pattern = std::filesystem::exists("/dev/shm") ? "/dev/shm/kirvabenchXXXXXX" : "/tmp/kirvabenchXXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
 }
 
