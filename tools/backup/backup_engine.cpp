@@ -14,6 +14,7 @@
 #include "platform/dos/dos_files.h"
 #include "tools/backup/backup_messages.h"
 #include "tools/backup/shared_dos_media.h"
+#include "tools/backup/check_sum.h"
 #include "tools/backup/drive_class.h"
 #include "tools/backup/format_floppy.h"
 #include "tools/backup/engine_paths.h"
@@ -315,6 +316,10 @@ void BackupEngine::FinishSet() {
     }
   }
   RewriteSetHeader();
+}
+
+uint32_t BackupEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {
+  return UpdateCheckSumFast(buffer, count, running);
 }
 
 }  // namespace kirva::backup

@@ -44,6 +44,8 @@ class BackupEngine : public BackupCompression {
   virtual bool CreateProgressDisplay() { return true; }
   // The volume file's name on every disk, whatever the volume.
   virtual std::string ArchiveName(uint16_t volume);
+  // The kit's CRC-32, eight bytes at a step.
+  uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) override;
   // The label a disk formatted for the backup receives.
   virtual std::string VolumeLabel();
   // Asks for disk `volume` in the destination drive; false when the user cancels.

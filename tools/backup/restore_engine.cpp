@@ -5,6 +5,7 @@
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_entries.h"
+#include "tools/backup/check_sum.h"
 #include "tools/backup/drive_class.h"
 #include "tools/backup/engine_paths.h"
 #include "tools/backup/restore_messages.h"
@@ -205,6 +206,10 @@ bool RestoreEngine::RenameTemporaryFiles() {
     if (dos::RenameFile(entry.temporary_path, entry.full_path) != dos::kOk) all = false;
   }
   return all;
+}
+
+uint32_t RestoreEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {
+  return UpdateCheckSumFast(buffer, count, running);
 }
 
 }  // namespace kirva::backup

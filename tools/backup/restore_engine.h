@@ -50,6 +50,8 @@ class RestoreEngine : public RestoreCompression {
   // padded on the left with '#' to 3 characters.
   virtual std::string TemporaryName(const BackupFileEntry& entry);
   virtual std::string ArchiveName(uint16_t volume);
+  // The kit's CRC-32, eight bytes at a step.
+  uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) override;
   // Asks for disk `volume` in the source drive; false when the user cancels.
   virtual bool DiskPrompt(uint16_t volume) = 0;
   virtual void Warning(int code) = 0;
