@@ -59,6 +59,11 @@ ProgressDialog::ProgressDialog(const Layout& layout, std::string destination)
   StoreRecord();
 }
 
+void ProgressDialog::SetDestinationText(std::string destination) {
+  destination_ = std::move(destination);
+  StoreRecord();
+}
+
 void ProgressDialog::StoreRecord() {
   destination_line_->SetParams({destination_});
   file_line_->SetParams({file_});

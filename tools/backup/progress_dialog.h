@@ -39,6 +39,9 @@ class ProgressDialog : public textui::Dialog {
   bool Report(ProgressAction action, std::string_view item, const ProgressCounters& counters);
   void HandleEvent(textui::Event& e) override;
   bool cancelled() const { return cancelled_; }
+  // The Destination line, for an engine that learns its destination after the dialog exists
+  // (the restore chooses it once the set header is read).
+  void SetDestinationText(std::string destination);
 
   // The parameter record as last stored.
   const std::string& file_text() const { return file_; }

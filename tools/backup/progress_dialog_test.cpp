@@ -84,9 +84,11 @@ TEST_F(ProgressDialogTest, PercentBarAndClampFollowTheirRules) {
 }
 
 TEST_F(ProgressDialogTest, RestoreDialogCountsWhatIsWritten) {
-  DesktopDialog shown(std::make_unique<RestoreProgressDialog>("C:\\KIRVA\\"));
+  DesktopDialog shown(std::make_unique<RestoreProgressDialog>(""));
   ProgressDialog& d = *shown.get();
   EXPECT_EQ(d.Size().y, 17);
+  d.SetDestinationText("C:\\KIRVA\\");
+  EXPECT_EQ(DialogRow(d, 2).substr(2, 23), "Destination : C:\\KIRVA\\");
   ASSERT_TRUE(d.Report(ProgressAction::kDecompressing, std::string(60, 'N'), {2000, 300, 2500}));
   EXPECT_EQ(d.file_text(), std::string(40, 'N'));
   EXPECT_EQ(d.action_text(), "Decompressing");
