@@ -1,10 +1,12 @@
 // Backup sets written and read across simulated disks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
 
+#include "tools/backup/volume_check.h"
 #include "tools/backup/volume_test_support.h"
 
 namespace kirva {
@@ -249,6 +251,45 @@ TEST_F(VolumeSet, RestoreRefusesWrongDisksAndTakesTheRightOne) {
   ASSERT_EQ(Read(true, {1, 0, 2, 1}, payload.size()), 0);
   EXPECT_EQ(rejected_, (std::vector<int>{1, 2}));
   EXPECT_EQ(payload_, payload);
+}
+
+TEST_F(VolumeSet, CheckVolumeRejectsEachKindOfWrongFile) {
+  std::vector<uint8_t> good(100, 0x55);
+  const auto header = BuildVolumeHeader(2, kSetDate, kSetTime);
+  std::copy(header.begin(), header.end(), good.begin());
+  struct Case {
+    const char* what;
+    std::function<void(SimDisk&)> arrange;
+    uint16_t number;
+    int32_t date;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"the right volume", [](SimDisk&) {}, 2, kSetDate, true},
+      {"date not known yet", [](SimDisk&) {}, 2, 0, true},
+      {"no volume file", [](SimDisk& d) { d.files.clear(); }, 2, kSetDate, false},
+      {"cannot be opened", [](SimDisk& d) { d.open_error = 5; }, 2, kSetDate, false},
+      {"43 bytes", [](SimDisk& d) { d.files[kVolume].bytes.resize(43); }, 2, kSetDate, false},
+      {"read error", [](SimDisk& d) { d.read_error = 154; }, 2, kSetDate, false},
+      {"other number", [](SimDisk&) {}, 3, kSetDate, false},
+      {"other date", [](SimDisk&) {}, 2, kSetDate + 1, false},
+      {"number field not a number", [](SimDisk& d) { d.files[kVolume].bytes[33] = 'x'; }, 2, kSetDate, false},
+  };
+  for (const Case& c : cases) {
+    disks_.disks.assign(1, SimDisk{});
+    disks_.disks[0].files[kVolume].bytes = good;
+    disks_.inserted = 0;
+    c.arrange(disks_.disks[0]);
+    std::unique_ptr<VolumeFile> opened;
+    EXPECT_EQ(CheckVolumeFile(disks_, kVolume, c.number, c.date, kSetTime, opened), c.accepted) << c.what;
+    EXPECT_EQ(opened != nullptr, c.accepted) << c.what;
+    if (opened != nullptr) {
+      uint8_t next = 0;
+      size_t got = 0;
+      opened->Read(&next, 1, got);
+      EXPECT_EQ(next, 0x55) << "positioned after the header";
+    }
+  }
 }
 
 TEST_F(VolumeSet, DamagedSetsEndWithAStatusCode) {
