@@ -146,12 +146,14 @@ bool RebuildKeyedFile(std::string_view name, std::int32_t record_length, int ind
     KfClose(block);
     return KfOk();
   }
-  // Keep the failure while closing what is open; without its index file the new file fails the
-  // next open again, which starts a new rebuild from the ".SAV" while it exists.
+  // Keep the failure while closing what is open. Without its index file the new file fails the
+  // next open, which rebuilds again. While the ".SAV" still holds the records the half-copied new
+  // data file goes too, so that the next rebuild takes up the ".SAV" instead of meeting both.
   keyed::EngineResult failure = keyed::Result();
   save.Close();
   KfClose(block);
   DeleteFileQuietly(KfFileName(name, "IDX"));
+  if (FileExists(save_name)) DeleteFileQuietly(data_name);
   keyed::Result() = failure;
   return false;
 }

@@ -5,6 +5,7 @@
 #include "convert/storage/data_set_test_support.h"
 #include "convert/storage/engine_errors.h"
 #include "convert/storage/record_keys.h"
+#include "platform/dos/drive_faults.h"
 
 namespace kirva::storage::testing {
 namespace {
@@ -149,6 +150,25 @@ TEST_F(RebuildTest, SaveAndDataBothPresentIsRefusedUntouched) {
   EXPECT_EQ(KfErrorCode(), kKfRebuildBothFiles);
   EXPECT_EQ(Bytes("KIRVA_2.DAT"), before);
   EXPECT_EQ(Bytes("KIRVA_2.SAV"), before);
+}
+
+TEST_F(RebuildTest, ADiskThatFillsWhileCopyingKeepsTheSaveFileForTheNextTry) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> records;
+  for (std::int32_t id = 1; id <= 200; ++id) records.emplace_back(id, id % 7);
+  BuildRecords(records);
+  CloseFile();
+  std::vector<std::uint8_t> original = Bytes("KIRVA_2.DAT");
+  ASSERT_EQ(dos::SetDriveFaults('C', dos::DriveFaults::FullAfter(20000)), dos::kOk);
+  EXPECT_FALSE(Rebuild());
+  EXPECT_EQ(KfErrorCode(), kKfShortWrite);
+  dos::ClearDriveFaults('C');
+  EXPECT_EQ(Bytes("KIRVA_2.SAV"), original);
+  EXPECT_FALSE(Exists("KIRVA_2.DAT"));
+  EXPECT_FALSE(Exists("KIRVA_2.IDX"));
+  ASSERT_TRUE(Rebuild()) << KfErrorCode();
+  Reopen();
+  EXPECT_EQ(KfCountRecords(block_), 200);
+  EXPECT_EQ(KfCountKeys(block_, 2), 200);
 }
 
 TEST_F(RebuildTest, NoDataAndNoSaveFileIsNotFound) {
