@@ -70,17 +70,22 @@ class TreeEdit {
     freed_.push_back(page);
   }
 
+  // Applies the change. Until the pages are in the cache nothing has changed and a failure
+  // restores the header fields; after that only giving freed pages back can fail, which loses
+  // those pages to the free chain but leaves the tree whole.
   bool Commit() {
     if (file_.journalMode && !JournalBeforeImages()) return false;
-    for (int32_t page : freed_) {
-      Cache().Discard(file_, index_, page);
-      if (!GivePageBack(file_, index_, page)) return false;
-    }
+    std::vector<int32_t> changed;
     for (auto& p : pages_)
-      if (p->changed && !Cache().Store(file_, index_, p->page, p->contents, file_.journalMode))
-        return false;
+      if (p->changed) changed.push_back(p->page);
+    if (!Cache().Reserve(file_, index_, changed)) return false;
+    for (auto& p : pages_)
+      if (p->changed) Cache().Store(file_, index_, p->page, p->contents, file_.journalMode);
+    for (int32_t page : freed_) Cache().Discard(file_, index_, page);
     file_.Index(index_).headerDirty = true;
     committed_ = true;
+    for (int32_t page : freed_)
+      if (!GivePageBack(file_, index_, page)) return false;
     return true;
   }
 
@@ -93,7 +98,9 @@ class TreeEdit {
   };
 
   bool JournalBeforeImages() {
-    if (!JournalHeader(file_, index_, kJournalNoSlotTaken)) return false;
+    Descriptor before = file_.Index(index_);
+    saved_.RestoreInto(before);
+    if (!JournalHeaderAsBefore(file_, index_, before, kJournalNoSlotTaken)) return false;
     auto journal = [&](int32_t page) {
       if (IsJournalled(file_, index_, page)) return true;
       const IndexPage* before = Cache().Fetch(file_, index_, page);
@@ -340,6 +347,7 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     if (look == nullptr) return false;
     if (look->count < kMaxEntries) {
       IndexPage* page = Cache().Modify(file, index, leaf.page);
+      if (page == nullptr) return false;
       InsertAt(*page, leaf.position + 1, entry);
       d.keyCount += 1;
       d.headerDirty = true;
@@ -359,9 +367,8 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     if (!InsertUp(edit, file, index, path, leaf, path.path[leaf].position + 1, entry))
       return false;
   }
-  if (!edit.Commit()) return false;
   d.keyCount += 1;
-  return true;
+  return edit.Commit();
 }
 
 bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) {
@@ -378,6 +385,7 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     bool root = level == 0;
     if (look->IsLeaf() && (root ? look->count > 1 : look->count > kMinEntries)) {
       IndexPage* page = Cache().Modify(file, index, path.path[level].page);
+      if (page == nullptr) return false;
       RemoveAt(*page, path.path[level].position);
       d.keyCount -= 1;
       d.headerDirty = true;
@@ -427,9 +435,8 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     d.root = root->leftChild;
     edit.Free(old);
   }
-  if (!edit.Commit()) return false;
   d.keyCount -= 1;
-  return true;
+  return edit.Commit();
 }
 
 namespace {

@@ -114,6 +114,10 @@ bool IsJournalled(const KfFile& file, int index, int32_t page) {
 }
 
 bool JournalHeader(KfFile& file, int index, int32_t v) {
+  return JournalHeaderAsBefore(file, index, file.Index(index), v);
+}
+
+bool JournalHeaderAsBefore(KfFile& file, int index, const Descriptor& before, int32_t v) {
   Descriptor& d = file.Index(index);
   if (d.journalPending) return true;
   std::array<uint8_t, kJournalHeaderRecordBytes> record{};
@@ -123,7 +127,7 @@ bool JournalHeader(KfFile& file, int index, int32_t v) {
   if (index == 0) {
     EncodeDataHeader(DataHeaderOf(file, false), header);
   } else {
-    EncodeIndexHeader(d, header);
+    EncodeIndexHeader(before, header);
   }
   WriteI32(record, 4 + kIndexHeaderBytes, v);
   if (!Append(file, record)) return false;

@@ -19,6 +19,8 @@ void BeginJournalOperation(KfFile& file);
 // The header of descriptor `index` (0 = data file) as it is now, with `v` the free head left
 // after taking a slot from the chain, or -2. Does nothing when already journalled.
 bool JournalHeader(KfFile& file, int index, int32_t v);
+// The same with the header fields as they were before the operation began to change them.
+bool JournalHeaderAsBefore(KfFile& file, int index, const Descriptor& before, int32_t v);
 // The page as it is now. Does nothing when already journalled in this operation.
 bool JournalPage(KfFile& file, int index, int32_t page, const IndexPage& before);
 bool IsJournalled(const KfFile& file, int index, int32_t page);

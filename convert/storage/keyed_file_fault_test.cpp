@@ -98,6 +98,16 @@ TEST_F(FaultTest, ABrokenFreeChainGives10170AndTakesNothing) {
     }
     EXPECT_EQ(KfErrorCode(), kKfBrokenChain) << c.what;
     EXPECT_EQ(KfCountRecords(block), before) << c.what;
+    // The failed insertion left the tree as it was: every counted key is there, in order.
+    int32_t keys = KfCountKeys(block, 1), seen = 0, n = 0;
+    std::string key, previous;
+    KfResetCursor(block, 1);
+    for (KfStepForward(block, 1, n, key); KfOk(); KfStepForward(block, 1, n, key)) {
+      EXPECT_LT(previous, key);
+      previous = key;
+      ++seen;
+    }
+    EXPECT_EQ(seen, keys) << c.what;
     KfClose(block);
     // The header still names the broken chain as it was: nothing was taken from it.
     EXPECT_EQ(Long(Bytes(c.file), 0), Long(data ? dat : idx, 0)) << c.what;

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "convert/storage/engine_errors.h"
+#include "convert/storage/engine_result.h"
+
 namespace kirva::keyed {
 
 size_t PageCache::KeyHash::operator()(const Key& key) const {
@@ -106,6 +109,29 @@ IndexPage* PageCache::Modify(KfFile& file, int index, int32_t page) {
   Buffer& buffer = buffers_[head_];  // Fetch leaves the page most recently used
   buffer.dirty = true;
   return &buffer.contents;
+}
+
+bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pages) {
+  if (pages.size() > buffers_.size()) return Fail(kKfNoMemory);
+  std::vector<int> claimed;
+  for (int32_t page : pages) {
+    int b = Find(file, index, page);
+    if (b < 0) {
+      b = TakeVictim();
+      if (b < 0) {
+        for (int c : claimed) Forget(c);
+        return false;
+      }
+      Buffer& buffer = buffers_[b];
+      buffer.owner = &file;
+      buffer.index = index;
+      buffer.page = page;
+      map_[Key{&file, index, page}] = b;
+      claimed.push_back(b);
+    }
+    MoveToFront(b);
+  }
+  return true;
 }
 
 bool PageCache::Store(KfFile& file, int index, int32_t page, const IndexPage& contents,

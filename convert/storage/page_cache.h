@@ -38,6 +38,10 @@ class PageCache {
   const IndexPage* Fetch(KfFile& file, int index, int32_t page);
   // The cached page for a change in place, marked dirty; read in on a miss, null on failure.
   IndexPage* Modify(KfFile& file, int index, int32_t page);
+  // Makes every page of the list resident and most recently used, bringing absent ones in
+  // without reading them, so that storing them next cannot fail. Each absent page must be stored
+  // right after. False (nothing claimed) when a write-back fails or the list exceeds the cache.
+  bool Reserve(KfFile& file, int index, const std::vector<int32_t>& pages);
   // Replaces the cached page (bringing it in without reading) and marks it dirty.
   bool Store(KfFile& file, int index, int32_t page, const IndexPage& contents, bool journalled);
   // Forgets a page without writing it (a page that was freed).
