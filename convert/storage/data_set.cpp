@@ -137,8 +137,8 @@ bool DataSet::DsOpen() {
     }
   }
   open_ = true;
-  LoadCounters();
-  return error_code_ == 0 || Finish(false);
+  LoadCounters();  // a failure in it has been reported by the operation that failed
+  return error_code_ == 0;
 }
 
 void DataSet::LoadCounters() {
