@@ -141,8 +141,22 @@ bool FatVolume::SlotOf(uint16_t directory, uint32_t index, Slot& out) const {
     return true;
   }
   const uint32_t perCluster = params_.ClusterBytes() / kDirEntryBytes;
+  // No directory is longer than the disk has clusters: a chain that loops back on itself ends
+  // there instead of being read round and round.
+  if (index / perCluster >= params_.ClusterCount()) return false;
   uint16_t cluster = fat_.IsDataCluster(directory) ? directory : 0;
-  for (uint32_t step = index / perCluster; step > 0 && cluster != 0; --step) cluster = fat_.Next(cluster);
+  // Meeting a remembered cluster again means a loop: the directory ends where it closes.
+  uint16_t remembered = cluster;
+  uint32_t span = 1, walked = 0;
+  for (uint32_t step = index / perCluster; step > 0 && cluster != 0; --step) {
+    cluster = fat_.Next(cluster);
+    if (cluster == remembered) return false;
+    if (++walked == span) {
+      remembered = cluster;
+      span *= 2;
+      walked = 0;
+    }
+  }
   if (cluster == 0) return false;
   const uint32_t within = index % perCluster;
   out.sector = params_.ClusterSector(cluster) + within / kPerSector;
@@ -230,7 +244,11 @@ FatStatus FatVolume::FreeSlot(uint16_t directory, Slot& out) {
   }
   if (directory == 0) return FatStatus::kAccessDenied;  // the root directory is full
   uint16_t last = directory;
-  for (uint16_t next = fat_.Next(last); next != 0; next = fat_.Next(last)) last = next;
+  uint32_t steps = 0;
+  for (uint16_t next = fat_.Next(last); next != 0; next = fat_.Next(last)) {
+    if (++steps >= params_.ClusterCount()) return FatStatus::kGeneralFailure;  // a looped chain
+    last = next;
+  }
   const uint16_t added = fat_.FindFree();
   if (added == 0) return FatStatus::kAccessDenied;
   if (FatStatus st = ZeroCluster(added); st != FatStatus::kOk) return st;

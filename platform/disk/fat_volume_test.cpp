@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_fields.h"
 #include "platform/disk/image_test_support.h"
 
 namespace kirva::disk {
@@ -292,6 +293,34 @@ TEST_F(FatVolumeTest, BadSectorUnderAFileIsReportedAndLeavesTheDiskConsistent) {
   volume.Close(h);
   ExpectClean();
   EXPECT_EQ(MtoolsGet("/B.DAT"), std::vector<uint8_t>(data.begin(), data.begin() + 1024));
+}
+
+TEST_F(FatVolumeTest, ADirectoryWhoseChainLoopsEndsInsteadOfHanging) {
+  // \D fills its one cluster (one sector: ".", ".." and 14 files), so no entry ends it.
+  ASSERT_EQ(volume.MakeDirectory("\\D"), FatStatus::kOk);
+  for (int i = 0; i < 14; ++i) PutFile("\\D\\F" + std::to_string(i), {});
+  std::optional<uint16_t> cluster;
+  std::vector<uint8_t> img = ReadWholeFile(image);
+  const size_t root = 512 * 19;
+  for (size_t at = root; at < root + 224 * 32; at += 32) {
+    if (img[at] == 'D' && img[at + 11] == FileAttribute::kDirectory) cluster = ReadU16(img, at + 26);
+  }
+  ASSERT_TRUE(cluster);
+  // Both FAT copies: the directory's cluster points back at itself.
+  for (size_t fat : {512u, 512u * 10}) {
+    const size_t at = fat + size_t{*cluster} * 3 / 2;
+    uint16_t word = *ReadU16(img, at);
+    word = (*cluster & 1) ? static_cast<uint16_t>((word & 0x000F) | (*cluster << 4))
+                          : static_cast<uint16_t>((word & 0xF000) | *cluster);
+    WriteU16(img, at, word);
+  }
+  WriteWholeFile(image, img);
+
+  int h = -1;
+  EXPECT_EQ(volume.Open("\\D\\MISSING", FileAccess::kRead, h), FatStatus::kFileNotFound);
+  EXPECT_NE(volume.Create("\\D\\NEW", 0, h), FatStatus::kOk);
+  EXPECT_EQ(volume.RemoveDirectory("\\D"), FatStatus::kAccessDenied);
+  EXPECT_EQ(ReadWholeFile(image), img);  // nothing was changed on the way
 }
 
 TEST(FatNameTest, NamesAndPatterns) {
