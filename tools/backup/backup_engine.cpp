@@ -165,7 +165,7 @@ bool BackupEngine::DiskLoop(uint16_t volume, bool reinsert) {
       return false;
     }
     if (reinsert) {
-      const bool matches = CheckVolume(volume);
+      const bool matches = ReadyForRewrite() && CheckVolume(volume);
       status().Clear();
       if (matches) return true;
       Warning(kWarningWrongDisk);
@@ -177,6 +177,14 @@ bool BackupEngine::DiskLoop(uint16_t volume, bool reinsert) {
 }
 
 std::string BackupEngine::DestinationPattern() { return destination_directory() + "*.*"; }
+
+bool BackupEngine::ReadyForRewrite() {
+  // The volume is rewritten in place: a disk whose file cannot lose its read-only attribute
+  // (a write-protected disk) is no disk to finish the set on.
+  const auto attributes = dos::GetFileAttributes(VolumeFileName());
+  if (!attributes.ok() || (attributes.value & (dos::kAttrDirectory | dos::kAttrVolumeLabel)) != 0) return false;
+  return dos::SetFileAttributes(VolumeFileName(), attributes.value & ~dos::kAttrReadOnly) == dos::kOk;
+}
 
 bool BackupEngine::ReadExistingHeader() {
   existing_header_.fill(0);

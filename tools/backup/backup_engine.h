@@ -74,6 +74,7 @@ class BackupEngine : public BackupCompression {
   bool DiskLoop(uint16_t volume, bool reinsert);
   bool PrepareNewDisk(uint16_t volume);
   bool HandleUnformattedDisk(bool& accepted);
+  bool ReadyForRewrite();
   bool ReadExistingHeader();
   bool IsThisBackup();
   void EraseDisk();

@@ -144,7 +144,19 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
                            Insert(2);
                          }},
                         {"Please reinsert the disk labeled \n\"Kirvandelstrome Backup Disk #1\"\ninto drive A.", nullptr},
-                        {"Warning: The wrong disk was inserted.\n\aPlease reinsert the disk labeled", [&] { Insert(1); }}});
+                        {"Warning: The wrong disk was inserted.\n\aPlease reinsert the disk labeled",
+                         [&] {
+                           Eject();
+                           ::chmod(DiskImage(1).c_str(), 0444);
+                           Insert(1);
+                         }},
+                        // Disk 1 write-protected cannot take the final header.
+                        {"Warning: The wrong disk was inserted.\n\aPlease reinsert the disk labeled",
+                         [&] {
+                           Eject();
+                           ::chmod(DiskImage(1).c_str(), 0644);
+                           Insert(1);
+                         }}});
   EXPECT_EQ(code, kExitSuccess) << out.str();
   EXPECT_NE(out.str().find("Information: Backup was successful."), std::string::npos) << out.str();
   // Disk 1 carries the label and the final header: complete, two volumes.
