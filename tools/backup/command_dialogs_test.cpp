@@ -164,6 +164,7 @@ TEST_F(CommandDialogsTest, RestoreAfterTheDosShellWarning) {
   EXPECT_TRUE(shown[2].Has(" Restore To "));
   EXPECT_TRUE(shown[2].Has("C:\\DATA"));
   EXPECT_TRUE(shown[3].Has("Restore was successful.")) << shown[3].screen;
+  EXPECT_TRUE(shown[3].Has("Destination : C:\\DATA\\"));
   EXPECT_TRUE(dos::GetFileAttributes("C:\\DATA\\KIRVA_1.IDX").ok());
 
   // A place without a set.

@@ -64,7 +64,7 @@ bool DialogBackupEngine::Progress(ProgressAction action, std::string_view item) 
 }
 
 bool DialogRestoreEngine::CreateProgressDisplay() {
-  // The destination is chosen after the set header is read; the line shows it empty until then.
+  // The destination is chosen after the set header is read; the command shows it then.
   dialog_ = MakeDialog<RestoreProgressDialog>(destination_directory());
   return dialog_ != nullptr;
 }

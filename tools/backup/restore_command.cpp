@@ -53,6 +53,7 @@ void RunRestoreCommand() {
     } else {
       engine.CheckFreeSpace(*destination);
       if (engine.status().ok()) engine.SetDestination(*destination);
+      if (engine.progress_dialog() != nullptr) engine.progress_dialog()->SetDestinationText(engine.destination_directory());
     }
   }
   engine.RestoreAll();
