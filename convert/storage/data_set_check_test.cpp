@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "convert/storage/data_set_dump.h"
@@ -71,6 +72,15 @@ TEST_F(DataSetCheckTest, TheSameSeedGivesTheSameDataSet) {
   std::string second = dump();
   EXPECT_GT(first.size(), 10000u);
   EXPECT_EQ(first, second);
+  // Every line is one JSON object naming its type; every type of the sample is there.
+  std::set<std::string> types;
+  std::istringstream lines(first);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << line;
+    types.insert(json["type"].get<std::string>());
+  }
+  EXPECT_EQ(types.size(), 13u);
 }
 
 TEST_F(DataSetCheckTest, MissingAndStrayEntriesAreFound) {
