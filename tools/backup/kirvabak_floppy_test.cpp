@@ -159,6 +159,9 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
                          }}});
   EXPECT_EQ(code, kExitSuccess) << out.str();
   EXPECT_NE(out.str().find("Information: Backup was successful."), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Formatting Track  0     0% complete\nWriting boot and FAT\nFormatted successfully\n"),
+            std::string::npos)
+      << out.str();
   // Disk 1 carries the label and the final header: complete, two volumes.
   const std::string header = Volume1Header();
   EXPECT_EQ(header.substr(0, 34), "Kirvandelstrome Backup File #    1");

@@ -204,6 +204,22 @@ TEST_F(KirvabakTest, AChangedByteInAStreamLeavesTheDataFilesAsTheyWere) {
     CorruptVolume("D:\\", offset);  // back as it was
   }
   EXPECT_EQ(Run({"verify", "D:\\"}), kExitSuccess);
+
+  // A set whose final header was never written.
+  const std::string path = "D:\\" + kVolume;
+  ASSERT_EQ(dos::SetFileAttributes(path, 0), dos::kOk);
+  dos::File f;
+  ASSERT_EQ(f.Open(path, dos::kOpenReadWrite), dos::kOk);
+  const uint8_t incomplete = 0;
+  f.Seek(53);
+  f.Write({&incomplete, 1});
+  ASSERT_EQ(f.Close(), dos::kOk);
+  for (const char* verb : {"verify", "list"}) {
+    EXPECT_EQ(Run({verb, "D:\\"}), kExitFailure);
+    EXPECT_NE(out.str().find("Backup files are incomplete."), std::string::npos) << out.str();
+  }
+  EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitFailure);
+  EXPECT_EQ(Snapshot("C:\\DATA\\"), before);
 }
 
 // A crafted table could name any file on the machine; such a set is refused before anything is

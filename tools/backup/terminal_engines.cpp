@@ -27,10 +27,10 @@ bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item
   } else if (action == ProgressAction::kErasing) {
     terminal_.Line("Erasing " + std::string(item));
   } else if (action == ProgressAction::kFormatting) {
-    // One line per phase change, not one per track.
+    // The start and the end of the formatting, not a line per track.
     const std::string line(item);
-    const std::string kind = line.substr(0, 10);
-    if (kind != last_format_line_.substr(0, 10)) terminal_.Line(line);
+    const bool per_track = line.starts_with("Formatting ") || line.starts_with("Verifying ");
+    if (!per_track || (line.find("Track  0 ") != std::string::npos && last_format_line_.empty())) terminal_.Line(line);
     last_format_line_ = line;
   }
   return true;
