@@ -1,6 +1,7 @@
 #include "platform/disk/floppy_bios.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/disk/boot_parameters.h"
@@ -19,6 +20,8 @@ struct FloppyBios::Drive {
   uint64_t changes = 0;
   std::optional<std::pair<int, int>> formatMedium;  // (highest track, sectors per track), 18h
   std::set<std::tuple<int, int, int>> badSectors;
+  std::map<std::tuple<int, int, int>, int> weakSectors;  // failures still to come
+  uint8_t dasdType = 0;
   uint64_t attachment = 0;
 };
 
@@ -123,7 +126,11 @@ uint8_t FloppyBios::Transfer(int drive, int track, int head, int sector, int cou
     if (!g.Contains(track, head, s)) return BiosStatus::kSectorNotFound;
     const int64_t offset = int64_t{g.SectorIndex(track, head, s)} * kSectorBytes;
     if (offset + kSectorBytes > d->image.Size()) return BiosStatus::kSectorNotFound;
-    const bool bad = d->badSectors.count({track, head, s}) != 0;
+    bool bad = d->badSectors.count({track, head, s}) != 0;
+    if (auto weak = d->weakSectors.find({track, head, s}); weak != d->weakSectors.end() && weak->second > 0) {
+      --weak->second;
+      bad = true;
+    }
     if (writing) {
       if (bad) return BiosStatus::kSectorNotFound;
       const bool ok = d->image.WriteAt(offset, out + int64_t{i} * kSectorBytes, kSectorBytes);
@@ -235,7 +242,9 @@ uint8_t FloppyBios::SetDasdType(int drive, uint8_t dasdType) {
     case 4: fits = d->type == DriveType::k720K || d->type == DriveType::k1440K; break;
     default: break;
   }
-  return fits ? BiosStatus::kOk : BiosStatus::kBadCommand;
+  if (!fits) return BiosStatus::kBadCommand;
+  d->dasdType = dasdType;
+  return BiosStatus::kOk;
 }
 
 uint8_t FloppyBios::SetMediaType(int drive, int highestTrack, int sectorsPerTrack) {
@@ -269,8 +278,20 @@ void FloppyBios::InjectBadSector(int drive, int track, int head, int sector) {
   if (Drive* d = Find(drive)) d->badSectors.insert({track, head, sector});
 }
 
+void FloppyBios::InjectWeakSector(int drive, int track, int head, int sector, int times) {
+  if (Drive* d = Find(drive)) d->weakSectors[{track, head, sector}] = times;
+}
+
 void FloppyBios::ClearBadSectors(int drive) {
-  if (Drive* d = Find(drive)) d->badSectors.clear();
+  if (Drive* d = Find(drive)) {
+    d->badSectors.clear();
+    d->weakSectors.clear();
+  }
+}
+
+uint8_t FloppyBios::DasdType(int drive) const {
+  const Drive* d = Find(drive);
+  return d ? d->dasdType : 0;
 }
 
 }  // namespace kirva::disk

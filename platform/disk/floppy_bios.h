@@ -4,7 +4,8 @@
 // the BiosStatus codes). An attached drive whose image file is missing holds no disk (drive
 // timeout), a read-only image is write-protected, and sectors beyond the end of a short image
 // were never formatted. A format writes the tracks into the image and fixes its size to the
-// medium's. Tests may mark sectors bad: they format, but fail reads, verifies and writes.
+// medium's. Tests may mark sectors bad: they format, but fail reads, verifies and writes (weak ones
+// only for a number of tries).
 #pragma once
 
 #include <array>
@@ -108,7 +109,11 @@ class FloppyBios {
   uint64_t ChangeCount(int drive);
 
   void InjectBadSector(int drive, int track, int head, int sector);
+  // A weak sector: the next `times` reads, verifies or writes that touch it fail, later ones work.
+  void InjectWeakSector(int drive, int track, int head, int sector, int times);
   void ClearBadSectors(int drive);
+  // The DASD type last set by function 17h since the drive was attached; 0 when none was.
+  uint8_t DasdType(int drive) const;
 
  private:
   struct Drive;

@@ -38,7 +38,7 @@ class FormatFloppyTest : public ::testing::Test {
   }
   uint8_t Format(int mediaType, int limit = 0, std::string_view label = "KV BACKUP", int drive = 0) {
     calls.clear();
-    return FormatFloppyOn(machine, drive, mediaType, true, limit, label, [this](int v, int h, int p) {
+    return FormatFloppyOn(machine, drive, mediaType, verify, limit, label, [this](int v, int h, int p) {
       calls.push_back({v, h, p});
       return abortAt && *abortAt == Call{v, h, p};
     });
@@ -54,6 +54,7 @@ class FormatFloppyTest : public ::testing::Test {
   FormatMachine machine;
   std::vector<Call> calls;
   std::optional<Call> abortAt;
+  bool verify = true;
 };
 
 TEST_F(FormatFloppyTest, EveryMediaTypeGivesADiskOtherToolsAccept) {
@@ -173,6 +174,50 @@ TEST_F(FormatFloppyTest, BadSectorsInTheDataAreaAreMarkedOncePerCluster) {
   EXPECT_EQ(Format(1, 6), 0);
   EXPECT_EQ(Format(1, 5), FormatResult::kTooManyBadSectors);
   EXPECT_EQ(calls.back(), (Call{252, 39, 4}));
+}
+
+TEST_F(FormatFloppyTest, ThreeTriesAnOperationOneTryASingleSectorProbe) {
+  // 1.44 MB: track 5, head 0, sector 3 is sector number 3 + 18 x 10 = 183, cluster 151; head 1
+  // sector 1 is number 199, cluster 167. A weak sector fails its next few tries, then works.
+  struct Case {
+    int failures;  // of sector 183
+    bool marked;
+  };
+  for (const Case& c : {Case{2, false},   // the third try of the whole track works
+                        Case{3, false},   // three tries fail; the probe of each sector works
+                        Case{4, true}}) { // the probe has one try only
+    SCOPED_TRACE(c.failures);
+    bios.AttachDrive(0, DriveType::k1440K, image);
+    bios.InjectWeakSector(0, 5, 0, 3, c.failures);
+    // Head 1 works on its third try: the probe of head 0 gave the three tries back.
+    bios.InjectWeakSector(0, 5, 1, 1, 2);
+    ASSERT_EQ(Format(4), 0);
+    const std::vector<uint8_t> img = ReadWholeFile(image);
+    EXPECT_EQ(FatEntry(img, 151), c.marked ? 0xFF7 : 0x000);
+    EXPECT_EQ(FatEntry(img, 167), 0x000);
+  }
+  // Writing the boot sector also has three tries, and a failure there is a bad disk.
+  verify = false;
+  for (int failures : {2, 3}) {
+    bios.AttachDrive(0, DriveType::k1440K, image);
+    bios.InjectWeakSector(0, 0, 0, 1, failures);
+    EXPECT_EQ(Format(4), failures == 2 ? 0 : FormatResult::kDiskBad) << failures;
+  }
+}
+
+TEST_F(FormatFloppyTest, DasdTypeByMediaType) {
+  struct Case {
+    DriveType drive;
+    int media;
+    uint8_t dasd;
+  };
+  for (const Case& c : {Case{DriveType::k360K, 1, 1}, Case{DriveType::k1200K, 1, 2}, Case{DriveType::k1200K, 2, 3},
+                        Case{DriveType::k720K, 3, 4}, Case{DriveType::k1440K, 3, 4},
+                        Case{DriveType::k1440K, 4, 4}}) {
+    bios.AttachDrive(0, c.drive, image);
+    EXPECT_EQ(Format(c.media), 0) << c.media;
+    EXPECT_EQ(bios.DasdType(0), c.dasd) << c.media;
+  }
 }
 
 TEST_F(FormatFloppyTest, BadSectorInTheSystemAreaEndsWithDiskBad) {
