@@ -89,7 +89,10 @@ void RunHelpOutput(textui::Group& owner, HelpTopic& topic, HelpOutputState& stat
       if (!prompts.choose_file) return;
       const std::optional<std::string> name = prompts.choose_file(owner);
       if (!name) return;
-      state.destination = name->substr(0, kDestinationMaxLength);
+      // The destination holds 79 characters; a longer name cut down would name another file
+      // than the one chosen, so such a name is treated as a destination that cannot be opened.
+      if (name->size() > kDestinationMaxLength) return;
+      state.destination = *name;
       if (DosFileExists(state.destination)) {
         switch (prompts.confirm_existing ? prompts.confirm_existing(owner) : ExistingFileChoice::kCancel) {
           case ExistingFileChoice::kCancel: return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/textui/commands.h"
@@ -108,6 +109,23 @@ TEST_F(HelpOutputTest, AnExistingFileIsAppendedToOrOverwritten) {
   EXPECT_EQ(ReadHostFile("c/HELP.TXT"), "Boxes\r\n    box --\r\n");
   PrintTopic(4, {'d', textui::kbEsc}, "C:\\HELP.TXT");
   EXPECT_EQ(ReadHostFile("c/HELP.TXT"), "Boxes\r\n    box --\r\n");
+}
+
+// A chosen name longer than the 79 characters the destination holds is not cut down to another
+// file's name: nothing is written.
+TEST_F(HelpOutputTest, ANameTooLongForTheDestinationWritesNothing) {
+  std::string name = "C:";
+  std::string host = "c";
+  for (int i = 0; i < 8; ++i) {
+    name += "\\DIRECTRY";
+    host += "/DIRECTRY";
+  }
+  std::filesystem::create_directories(Host(host));
+  name += "\\HELPFILE.TXT";  // 87 characters; the first 79 end in \HELP
+  ASSERT_EQ(name.size(), 87u);
+  PrintTopic(4, {'d'}, name);
+  EXPECT_FALSE(HostExists(host + "/HELP"));
+  EXPECT_FALSE(HostExists(host + "/HELPFILE.TXT"));
 }
 
 TEST_F(HelpOutputTest, TheFileDialogChoosesTheFile) {
