@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -74,6 +75,59 @@ class HelpOutputTest : public dos::testing::DosTest {
   bool use_file_dialog_ = false;
   std::vector<std::string> screens_;
 };
+
+// Checks a centred dialog of `width` x `height` titled `title` on a probed screen: its frame,
+// each text at its column on its row, and each button title inside its columns on the button row.
+struct DialogText {
+  int row;
+  int column;
+  const char* text;
+};
+struct DialogButton {
+  const char* title;
+  int from;  // first and last column the button may use
+  int to;
+};
+void ExpectDialog(const std::string& screen, const char* title, int width, int height,
+                  std::vector<DialogText> texts, int button_row, std::vector<DialogButton> buttons) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0, bar; (bar = screen.find('|', at)) != std::string::npos; at = bar + 1) {
+    rows.push_back(screen.substr(at, bar - at));
+  }
+  const auto top = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+    return r.find(std::string(" ") + title + " ") != std::string::npos;
+  });
+  ASSERT_NE(top, rows.end()) << title;
+  const int y = static_cast<int>(top - rows.begin());
+  const int x = (80 - width) / 2;
+  ASSERT_LT(y + height - 1, static_cast<int>(rows.size()));
+  EXPECT_EQ(rows[y][x], '\xC9') << title;
+  EXPECT_EQ(rows[y][x + width - 1], '\xBB') << title;
+  EXPECT_EQ(rows[y + height - 1][x], '\xC8') << title;
+  EXPECT_EQ(rows[y + height - 1][x + width - 1], '\xBC') << title;
+  for (const DialogText& t : texts) EXPECT_EQ(rows[y + t.row].find(t.text), static_cast<std::size_t>(x + t.column)) << t.text;
+  for (const DialogButton& b : buttons) {
+    const std::size_t at = rows[y + button_row].find(b.title);
+    ASSERT_NE(at, std::string::npos) << b.title;
+    EXPECT_GE(static_cast<int>(at), x + b.from) << b.title;
+    EXPECT_LE(static_cast<int>(at + std::string(b.title).size()) - 1, x + b.to) << b.title;
+  }
+}
+
+TEST_F(HelpOutputTest, DialogsAreLaidOutAndEnterTakesTheirDefaultButton) {
+  PrintTopic(4, {textui::kbEnter});  // Printer is the default of the Output dialog
+  EXPECT_EQ(ReadHostFile("printer.out"), "Boxes\r\n    box --\r\n");
+  MakeHostFile("c/HELP.TXT", "before\r\n");
+  PrintTopic(4, {'d', textui::kbEnter}, "C:\\HELP.TXT");  // Overwrite is the default of the question
+  EXPECT_EQ(ReadHostFile("c/HELP.TXT"), "Boxes\r\n    box --\r\n");
+  ASSERT_GE(screens_.size(), 4u);  // Output, after it; Output, Confirmation, ...
+  // The static text spans columns 2-47 and is centred in them; buttons at 3, 19 and 35.
+  ExpectDialog(screens_[0], "Output", 50, 7, {{2, 7, "Choose the destination of help text."}}, 4,
+               {{"Printer", 3, 14}, {"Disk", 19, 30}, {"Cancel", 35, 46}});
+  ExpectDialog(screens_[3], "Confirmation", 57, 8,
+               {{2, 16, "The file already exists."}, {3, 5, "Do you wish to overwrite or append to the file?"}}, 5,
+               {{"Overwrite", 3, 16}, {"Append", 22, 35}, {"Cancel", 38, 51}});
+}
 
 TEST_F(HelpOutputTest, PrinterGetsTheFilteredText) {
   PrintTopic(4, {'p'});
