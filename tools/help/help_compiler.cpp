@@ -1,9 +1,11 @@
 #include "tools/help/help_compiler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "common/cp437.h"
 #include "tools/help/help_file_writer.h"
@@ -86,6 +88,10 @@ class Compiler {
   CompileResult Finish() {
     EndTopic();
     ResolveTargets();
+    // References are resolved at the end; their faults are listed among the others by line.
+    std::stable_sort(errors_.begin(), errors_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, message] : errors_) result_.errors.push_back(std::move(message));
     return std::move(result_);
   }
 
@@ -98,14 +104,15 @@ class Compiler {
   };
 
   void Error(int line, const std::string& message) {
-    result_.errors.push_back(std::string(file_name_) + ":" + std::to_string(line) + ": " + message);
+    errors_.emplace_back(line, std::string(file_name_) + ":" + std::to_string(line) + ": " + message);
   }
 
   void Directive(std::string_view text, int line) {
     std::string_view rest = text;
     const std::string_view word = FirstWord(rest);
     if (word != ".topic") {
-      Error(line, "unknown directive " + std::string(word));
+      Error(line, "unknown directive " + std::string(word) +
+                      " (a text line cannot start with \".\" and a letter; begin it with \"|\" if unwrapped)");
       return;
     }
     const std::string_view number_text = FirstWord(rest);
@@ -169,7 +176,8 @@ class Compiler {
         CrossRef(text.substr(i + 1, close - i - 1), wrap, line);
         i = close;
       } else if (!IsPrintable(c)) {
-        Error(line, "control character " + std::to_string(static_cast<unsigned char>(c)) + " in the text");
+        Error(line, "control character " + std::to_string(static_cast<unsigned char>(c)) + " in the text" +
+                        (c == '\t' ? " (a tab: write blanks instead)" : ""));
       } else {
         out.push_back(c);
       }
@@ -262,6 +270,7 @@ class Compiler {
   std::map<int, std::string> numbers_;
   std::map<std::string, std::uint16_t> names_;
   std::vector<PendingTarget> pending_;
+  std::vector<std::pair<int, std::string>> errors_;  // line, message
 };
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST(HelpCompilerTest, FaultsNameTheFileAndLine) {
   }
 }
 
+TEST(HelpCompilerTest, FaultsAreListedInLineOrder) {
+  const CompileResult result = CompileHelpSource(".topic 1 a\nsee {b:nowhere}\n.topic x\n", "h.txt");
+  ASSERT_EQ(result.errors.size(), 2u);
+  EXPECT_EQ(result.errors[0].rfind("h.txt:2: cross reference to nowhere", 0), 0u) << result.errors[0];
+  EXPECT_EQ(result.errors[1].rfind("h.txt:3: topic number \"x\"", 0), 0u) << result.errors[1];
+}
+
 TEST(HelpCompilerTest, ReferencesBeyondOffset32767AreRefused) {
   std::string source = ".topic 1 a\n";
   for (int i = 0; i < 400; ++i) source += std::string(90, 'x') + "\n\n";

@@ -4,7 +4,9 @@
 // Exit code 0 on success, 1 when the source has faults or a file cannot be read or written,
 // 2 for a wrong command line. This is a build tool working on host files, so it uses the
 // standard library's file streams rather than the DOS layer the programs run on.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,7 +35,7 @@ int Usage() {
 int Dump(const char* name) {
   std::string bytes;
   if (!ReadWholeFile(name, &bytes)) {
-    std::fprintf(stderr, "kirvahc: cannot read %s\n", name);
+    std::fprintf(stderr, "kirvahc: cannot read %s: %s\n", name, std::strerror(errno));
     return 1;
   }
   auto file = kirva::help::HelpFile::Open(
@@ -50,7 +52,7 @@ int Dump(const char* name) {
 int Compile(const char* source_name, const char* output_name) {
   std::string source;
   if (!ReadWholeFile(source_name, &source)) {
-    std::fprintf(stderr, "kirvahc: cannot read %s\n", source_name);
+    std::fprintf(stderr, "kirvahc: cannot read %s: %s\n", source_name, std::strerror(errno));
     return 1;
   }
   std::vector<std::uint8_t> help_file;
