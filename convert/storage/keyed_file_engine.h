@@ -54,10 +54,13 @@ void KfOpen(KfFileBlock& block, std::string_view name, bool readOnly, bool readO
 void KfClose(KfFileBlock& block);
 void KfFlush(KfFileBlock block);
 
-// --- Records. Buffers hold exactly the record length R; their first four bytes are 0. ---
+// --- Records. Buffers hold the record length R; their first four bytes are 0. A shorter buffer
+// is read into as far as it goes (10205) and is refused for writing (10140). ---
 void KfInsertRecord(KfFileBlock block, int32_t& recordNumber, std::span<const uint8_t> record);
 void KfReadRecord(KfFileBlock block, int32_t recordNumber, std::span<uint8_t> buffer);
+// Record number 0 fails with 10130, any other outside 1..allocated with 10135 (it names no slot).
 void KfWriteRecord(KfFileBlock block, int32_t recordNumber, std::span<const uint8_t> record);
+// Outside 1..allocated: 10135.
 void KfRemoveRecord(KfFileBlock block, int32_t recordNumber);
 int32_t KfCountRecords(KfFileBlock block);
 // The record length R of an open file (0 on failure).
