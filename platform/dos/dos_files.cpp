@@ -1,5 +1,6 @@
 #include "platform/dos/dos_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,19 @@ DosResult<Handle> OpenDevice(Device device, uint8_t access) {
 
 uint16_t DriveInformation(char drive) { return uint16_t(drive >= 'A' ? drive - 'A' : 0); }
 
+// A critical error part-way through a read or write leaves the file where the transfer stopped;
+// a Retry goes on from there with the bytes still to do, as DOS retries the failed sector, and
+// the call reports every byte it moved.
+template <typename Byte, typename Transfer>
+DosResult<uint32_t> TransferWithRetry(char drive, std::span<Byte> data, Transfer transfer) {
+  size_t total = 0;
+  for (;;) {
+    const DosResult<uint32_t> r = transfer(data.subspan(total));
+    total += std::min<size_t>(r.value, data.size() - total);
+    if (r.ok() || !RetryAfterCriticalError(r.error, drive)) return DosResult<uint32_t>{uint32_t(total), r.error};
+  }
+}
+
 }  // namespace
 
 DosResult<Handle> OpenFile(std::string_view path, uint8_t mode) {
@@ -109,7 +123,7 @@ DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data) {
   if (h->access == kOpenWrite) return Fail<uint32_t>(kAccessDenied);
   if (data.empty()) return DosResult<uint32_t>{0, kOk};
   if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
-  return detail::WithRetry(h->drive, [&] { return h->file->Read(data); });
+  return TransferWithRetry(h->drive, data, [&](std::span<uint8_t> rest) { return h->file->Read(rest); });
 }
 
 DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data) {
@@ -118,7 +132,7 @@ DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data) {
   if (h->access == kOpenRead) return Fail<uint32_t>(kAccessDenied);
   if (data.empty()) return DosResult<uint32_t>{0, kOk};
   if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
-  return detail::WithRetry(h->drive, [&] { return h->file->Write(data); });
+  return TransferWithRetry(h->drive, data, [&](std::span<const uint8_t> rest) { return h->file->Write(rest); });
 }
 
 DosResult<uint32_t> SeekFile(Handle handle, int32_t offset, SeekOrigin origin) {

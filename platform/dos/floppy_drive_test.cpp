@@ -121,6 +121,39 @@ TEST_F(FloppyDriveTest, EmptyUnformattedAndWriteProtectedDisks) {
   EXPECT_EQ(Get("A:\\KEEP.TXT"), (std::vector<uint8_t>{1, 2}));
 }
 
+TEST_F(FloppyDriveTest, RetryAfterABadSectorGoesOnWhereTheTransferStopped) {
+  // 1.44 MB: sector 39 (track 1, head 0, sector 4) is cluster 8, the seventh of the only file.
+  kirva::disk::FloppyBios& bios = kirva::disk::TheFloppyBios();
+  const std::vector<uint8_t> data = dt::PatternBytes(4000, 7);
+  std::vector<DosError> asked;
+  SetCriticalErrorPromptEnabled(true);
+  SetCriticalErrorPrompt([&](DosError error, char) {
+    asked.push_back(error);
+    bios.ClearBadSectors(0);  // the sector reads on the second try
+    return CriticalAnswer::kRetry;
+  });
+  File f;
+  ASSERT_EQ(f.Create("A:\\RETRY.DAT"), kOk);
+  bios.InjectBadSector(0, 1, 0, 4);
+  const DosResult<uint32_t> wrote = f.Write(data);
+  EXPECT_EQ(wrote.error, kOk);
+  EXPECT_EQ(wrote.value, 4000u);
+  EXPECT_EQ(f.Close(), kOk);
+  EXPECT_EQ(asked, std::vector<DosError>{kSectorNotFound});
+  EXPECT_EQ(MtoolsGet("/RETRY.DAT"), data);
+
+  ASSERT_EQ(f.Open("A:\\RETRY.DAT", kOpenRead), kOk);
+  bios.InjectBadSector(0, 1, 0, 4);
+  std::vector<uint8_t> back(5000);
+  const DosResult<uint32_t> read = f.Read(back);
+  EXPECT_EQ(read.error, kOk);
+  ASSERT_EQ(read.value, 4000u);
+  back.resize(4000);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(asked, (std::vector<DosError>{kSectorNotFound, kCrcError}));
+  SetCriticalErrorPrompt(nullptr);
+}
+
 TEST_F(FloppyDriveTest, AnotherDiskInTheDriveIsNoticed) {
   Put("A:\\FIRST.TXT", {1});
   File f;
