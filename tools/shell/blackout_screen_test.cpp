@@ -69,6 +69,35 @@ TEST(Blackout, ResumeButtonClickStartsTheCheck) {
   h.Run();
 }
 
+TEST(Blackout, PasswordDialogViewsInTheirPlaces) {
+  ShellHarness h;
+  h.Start({"p=Secret"});
+  h.ThenKey(key::kF4);
+  h.ThenKey(key::kF4);
+  h.Then([&] {
+    // 35 x 7, centred on the 80 x 25 screen: columns 22..56, rows 9..15.
+    const int x = 22, y = 9;
+    EXPECT_EQ(h.At(x, y).ch, 0xC9);
+    EXPECT_EQ(h.At(x + 34, y + 6).ch, 0xBC);
+    EXPECT_NE(h.Row(y).find("Password Validation"), std::string::npos);
+    EXPECT_EQ(h.Row(y).find("[\xFE]"), std::string::npos);  // no close icon
+    EXPECT_EQ(h.Row(y + 1).substr(x + 3, 30), "Enter current access password.");
+    EXPECT_EQ(h.Row(y + 2).substr(x + 7, 10), " Password:");  // a label draws after one blank
+    // The framed box over columns 1..33 of rows 4 and 5, the two texts lying over its inside.
+    const std::pair<int, int> corners[] = {{1, 4}, {33, 4}, {1, 5}, {33, 5}};
+    const std::uint8_t corner_chars[] = {0xDA, 0xBF, 0xC0, 0xD9};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h.At(x + corners[i].first, y + corners[i].second).ch, corner_chars[i]) << i;
+    EXPECT_EQ(h.At(x + 2, y + 4).ch, 0xC4);
+    EXPECT_EQ(h.At(x + 4, y + 5).ch, 0xC4);
+    EXPECT_EQ(h.Row(y + 3).substr(x + 1, 33), std::string(33, ' '));
+    EXPECT_EQ(h.Row(y + 4).substr(x + 5, 28), "You have 3 DENIAL(s) left   ");
+    EXPECT_EQ(h.Row(y + 5).substr(x + 5, 28), "before program terminates.  ");
+  });
+  h.ThenText("abc");
+  h.Then([&] { EXPECT_EQ(h.Row(11).substr(22 + 18, 12).find("***"), 1u); });  // the input line, columns 18..29
+  h.Run();
+}
+
 TEST(Blackout, PasswordInAnotherCaseIsAccepted) {
   ShellHarness h;
   h.Start({"P=Secret"});

@@ -25,25 +25,29 @@ class PasswordInputLine : public textui::InputLine {
   bool show_plain_ = false;
 };
 
-// The empty box around the denial count: its top line above the two text rows, its sides
-// beside them; the dialog's own frame closes it at the bottom.
+// The empty box around the denial count: a single-line frame drawn on the edges of its own
+// bounds; the two text rows are inserted after it and lie over its inner part.
 class FramedBox : public textui::View {
  public:
   explicit FramedBox(const textui::Rect& bounds) : View(bounds) {}
   textui::Palette GetPalette() const override { return "\x06"; }
   void Draw() override {
     const int w = Size().x;
+    const int h = Size().y;
     const std::uint8_t colour = GetColor(1);
-    textui::DrawBuffer top(w);
-    top.MoveChar(0, 0xC4, colour, w);
-    top.PutChar(0, 0xDA);
-    top.PutChar(w - 1, 0xBF);
-    WriteLine(0, 0, w, 1, top);
-    textui::DrawBuffer side(w);
-    side.MoveChar(0, ' ', colour, w);
-    side.PutChar(0, 0xB3);
-    side.PutChar(w - 1, 0xB3);
-    WriteLine(0, 1, w, Size().y - 1, side);
+    WriteLine(0, 0, w, 1, EdgeRow(w, 0xDA, 0xC4, 0xBF, colour));
+    if (h > 2) WriteLine(0, 1, w, h - 2, EdgeRow(w, 0xB3, ' ', 0xB3, colour));
+    if (h > 1) WriteLine(0, h - 1, w, 1, EdgeRow(w, 0xC0, 0xC4, 0xD9, colour));
+  }
+
+ private:
+  static textui::DrawBuffer EdgeRow(int w, std::uint8_t left, std::uint8_t middle, std::uint8_t right,
+                                    std::uint8_t colour) {
+    textui::DrawBuffer row(w);
+    row.MoveChar(0, middle, colour, w);
+    row.PutChar(0, left);
+    row.PutChar(w - 1, right);
+    return row;
   }
 };
 
@@ -57,7 +61,7 @@ class PasswordDialog : public textui::Dialog {
     Insert(std::make_unique<textui::StaticText>(textui::Rect(3, 1, 33, 2), "Enter current access password."));
     input_ = Insert(std::make_unique<PasswordInputLine>(textui::Rect(18, 2, 30, 3), kPasswordMaxLength));
     Insert(std::make_unique<textui::Label>(textui::Rect(7, 2, 18, 3), "Password:", input_));
-    Insert(std::make_unique<FramedBox>(textui::Rect(1, 3, 34, 6)));
+    Insert(std::make_unique<FramedBox>(textui::Rect(1, 4, 34, 6)));
     denials_ = Insert(std::make_unique<textui::ParamText>(textui::Rect(5, 4, 33, 5), "You have %d DENIAL(s) left"));
     denials_->SetParams({static_cast<long>(attempts_.Remaining())});
     Insert(std::make_unique<textui::StaticText>(textui::Rect(5, 5, 33, 6), "before program terminates."));
