@@ -56,7 +56,9 @@ void RunDosCommand(ToolsApplication& app) {
 void RunDosShell(ToolsApplication& app) {
   FrameServices& services = app.Services();
   app.Suspend();
-  services.write_standard_output("Type EXIT to return...");
+  // The interpreter starts on the next line: the host's shell prints its prompt at once, where
+  // the DOS interpreter began with a line break of its own.
+  services.write_standard_output("Type EXIT to return...\r\n");
   services.run_shell();
   app.Resume();
 }

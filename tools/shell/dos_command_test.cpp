@@ -40,6 +40,29 @@ TEST(DosCommand, RunsTheLineAsTypedThenWaitsForAKey) {
   }
 }
 
+TEST(DosCommand, DialogViewsInTheirPlaces) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kRunDosCommand);
+  h.Then([&] {
+    // 70 x 7, centred on the desktop (rows 2..23): columns 5..74, rows 9..15.
+    const int x = 5, y = 9;
+    EXPECT_EQ(h.At(x, y).ch, 0xC9);
+    EXPECT_EQ(h.At(x + 69, y + 6).ch, 0xBC);
+    EXPECT_NE(h.Row(y).find(" Run DOS Program "), std::string::npos);
+    EXPECT_EQ(h.Row(y + 2).substr(x + 1, 14), " Command Line ");
+    // The input line (columns 15..65) has the focus: the cursor stands in it.
+    const textui::Cell input = h.At(x + 15, y + 2);
+    for (int c = 16; c < 66; ++c) EXPECT_EQ(h.At(x + c, y + 2).attr, input.attr) << c;
+    EXPECT_NE(h.At(x + 14, y + 2).attr, input.attr);
+    EXPECT_EQ(h.app->Screen().cursor.y, y + 2);
+    EXPECT_EQ(h.Row(y + 2).substr(x + 66, 3), "\xDE\x19\xDD");  // the history arrow, columns 66..68
+    EXPECT_EQ(h.Row(y + 4).substr(x + 30, 13).find("OK"), 5u);
+    EXPECT_EQ(h.Row(y + 4).substr(x + 44, 13).find("Cancel"), 3u);
+  });
+  h.Run();
+}
+
 TEST(DosCommand, LinesGoIntoHistoryList253) {
   textui::HistoryClear();
   ShellHarness h;
@@ -68,7 +91,7 @@ TEST(DosShell, HandsTheTerminalToTheInterpreter) {
   h.ThenKey(key::kCtrlD);
   h.Run();
   EXPECT_EQ(h.shells, 1);
-  EXPECT_EQ(h.standard_output, "Type EXIT to return...");
+  EXPECT_EQ(h.standard_output, "Type EXIT to return...\r\n");
   EXPECT_EQ(h.backend.SuspendCount(), 1);
   EXPECT_EQ(h.key_waits, 0);
 }
