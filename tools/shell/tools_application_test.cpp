@@ -116,6 +116,36 @@ TEST(ToolsApplication, QuitKeysEndOnlyTheFullDesktop) {
   }
 }
 
+TEST(ToolsApplication, QuitKeysQuitFromAnOpenMenu) {
+  // The File menu's box (where Exit shows "Alt+F4"), and the menu bar left active by Esc.
+  for (const bool box_open : {true, false}) {
+    for (const textui::KeyCode k : {key::kAltF4, key::kAltQ, key::kCtrlQ}) {
+      ShellHarness h;
+      h.Start({});
+      h.ThenKey(0x2100);  // Alt+F
+      if (!box_open) h.ThenKey(key::kEsc);
+      h.Then([&] { EXPECT_TRUE(h.app->TopModal() != h.app.get()); });  // a menu runs
+      h.ThenKey(k);
+      EXPECT_TRUE(h.Run()) << box_open << " " << std::hex << k;
+    }
+  }
+}
+
+TEST(ToolsApplication, StatusCommandsWaitUntilTheMenuHasClosed) {
+  ShellHarness h;
+  h.Start({});
+  h.Then([&] { h.app->GetDesktop()->Insert(std::make_unique<textui::Window>(textui::Rect(5, 5, 30, 12), "Tool")); });
+  h.ThenKey(0x1400);  // Alt+T
+  h.ThenKey(key::kF5);  // zoom, from the status line's hidden keys
+  h.Then([&] {
+    EXPECT_FALSE(h.ScreenHas("Math calculator"));
+    auto* window = dynamic_cast<textui::Window*>(h.app->GetDesktop()->Current());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size(), h.app->GetDesktop()->Size());
+  });
+  h.Run();
+}
+
 TEST(ToolsApplication, RightMouseIsEscapeOnTheDesktopAndClosesASingleTool) {
   for (bool single_tool : {false, true}) {
     ShellHarness h;
