@@ -31,19 +31,22 @@ TEST(HelpFileTest, FindsHelpDataBehindPrefixes) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> prefix;
+    std::int64_t base;  // pages x 512 - (512 - bytes in the last page) mod 512; a block's length + 8
   } cases[] = {
-      {"none", {}},
-      {"executable, full last page", ExecutableImage(3, 0)},
-      {"executable, partial last page", ExecutableImage(2, 100)},
-      {"tagged block", TaggedBlock(37)},
-      {"executable then two tagged blocks", Concat(Concat(ExecutableImage(1, 20), TaggedBlock(0)), TaggedBlock(5))},
+      {"none", {}, 0},
+      {"executable, full last page", ExecutableImage(3, 0), 1536},
+      {"executable, partial last page", ExecutableImage(2, 100), 612},
+      {"tagged block", TaggedBlock(37), 45},
+      {"executable then two tagged blocks", Concat(Concat(ExecutableImage(1, 20), TaggedBlock(0)), TaggedBlock(5)),
+       20 + 8 + 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto file = OpenBytes(Concat(c.prefix, SmallHelpFile()));
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->found());
-    EXPECT_EQ(file->base(), static_cast<std::int64_t>(c.prefix.size()));
+    ASSERT_EQ(static_cast<std::int64_t>(c.prefix.size()), c.base);
+    EXPECT_EQ(file->base(), c.base);
     HelpTopic topic = file->GetTopic(5);
     EXPECT_EQ(AllLines(topic, 40), std::vector<std::string>{"Five"});
     topic = file->GetTopic(0);

@@ -209,6 +209,30 @@ TEST_F(HelpWindowTest, SingleToolHelpRunsModallyAndF1InsideShowsUsingHelp) {
   EXPECT_EQ(tops, (std::vector<int>{2, 2, 1}));
 }
 
+TEST_F(HelpWindowTest, SingleToolWindowKeepsOffTheDesktopTopRow) {
+  single_tool = true;
+  mode = HelpShowMode::kModalOnDesktop;
+  MakeController();
+  std::vector<Rect> bounds;
+  backend.PushEvent(Event::Command(kProbe));  // moves the window onto the top row
+  backend.PushEvent(Event::Command(kProbe));
+  backend.PushKey(0x3F00);                    // zoom
+  backend.PushEvent(Event::Command(kProbe));
+  backend.PushKey(textui::kbEsc);
+  probe = [&] {
+    HelpWindow* w = help->window();
+    if (bounds.empty()) {
+      Rect r = w->GetBounds();
+      r.Move(0, -r.a.y);
+      w->Locate(r);
+    }
+    bounds.push_back(w->GetBounds());
+  };
+  help->OpenHelp(app, 0, mode);
+  // One row lower than asked, and zoomed one row shorter than the 24-row desktop, below its top row.
+  EXPECT_EQ(bounds, (std::vector<Rect>{Rect(5, 1, 75, 15), Rect(5, 1, 75, 15), Rect(0, 1, 80, 24)}));
+}
+
 TEST(HelpWindowOverTheApplication, RunsInTheProgramBelowTheMenuBar) {
   // As while the blackout screen shows: modal over the whole application, placed as on the desktop.
   textui::HeadlessBackend backend{80, 25};
