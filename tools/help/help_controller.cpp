@@ -40,6 +40,7 @@ void HelpController::OpenHelp(textui::Program& program, std::uint16_t topic, Hel
   textui::Rect bounds = Placement(desktop->GetExtent());
   if (mode == HelpShowMode::kModalOverApplication) bounds.Move(desktop->Origin().x, desktop->Origin().y);
   auto window = std::make_unique<HelpWindow>(bounds, std::move(file), topic, settings_.single_tool);
+  if (mode == HelpShowMode::kModalOverApplication) window->KeepWithin(desktop->GetBounds());
   window->on_closed = [this] {
     window_ = nullptr;
     if (settings_.on_open_changed) settings_.on_open_changed(false);

@@ -1,5 +1,7 @@
 #include "tools/help/help_window.h"
 
+#include <algorithm>
+
 #include "platform/textui/commands.h"
 #include "platform/textui/draw_buffer.h"
 
@@ -142,14 +144,20 @@ void HelpWindow::HandleEvent(Event& e) {
 }
 
 // In single-tool mode the desktop's top row stays free (it shows the caller's screen there).
+// Over the whole application the title line, menu bar and status line stay visible.
 void HelpWindow::ChangeBounds(const Rect& bounds) {
   Rect r = bounds;
-  if (single_tool_ && r.a.y < 1) r.Move(0, 1 - r.a.y);
+  const int top = (area_ ? area_->a.y : 0) + (single_tool_ ? 1 : 0);
+  if (r.a.y < top) r.Move(0, top - r.a.y);
   Window::ChangeBounds(r);
 }
 
 void HelpWindow::SizeLimits(textui::Point& min, textui::Point& max) const {
   Window::SizeLimits(min, max);
+  if (area_) {
+    max.x = std::max(min.x, std::min(max.x, area_->Width()));
+    max.y = std::max(min.y, std::min(max.y, area_->Height()));
+  }
   if (single_tool_) max.y = std::max(min.y, max.y - 1);
 }
 

@@ -4,12 +4,13 @@
 //
 // Commands: 23 previous topic, 5001 topic list, 5000 print or save the topic, 11 is taken as
 // 4, and 4 ends a modal run of the window. In single-tool mode the window never covers the
-// desktop's top row. `on_closed` runs when the window is destroyed.
+// desktop's top row; run over the whole application it stays within the desktop's area. `on_closed` runs when the window is destroyed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/textui/scroll_bar.h"
@@ -61,6 +62,10 @@ class HelpWindow : public textui::Window {
   void SizeLimits(textui::Point& min, textui::Point& max) const override;
   textui::Palette GetPalette() const override { return "\x80\x81\x82\x83\x84\x85\x86\x87"; }
 
+  // Keeps the window inside `area` (in the owner's coordinates) when it is moved, resized or
+  // zoomed; a window run over the whole application is kept to the desktop's area this way.
+  void KeepWithin(const textui::Rect& area) { area_ = area; }
+
   HelpViewer& viewer() { return *viewer_; }
   HelpFile& file() { return *file_; }
   std::uint16_t topic_list_topic() const { return topic_list_topic_; }
@@ -75,6 +80,7 @@ class HelpWindow : public textui::Window {
   std::uint16_t topic_list_topic_ = 0;
   HelpOutputState output_state_;
   bool single_tool_;
+  std::optional<textui::Rect> area_;  // the owner's extent when empty
 };
 
 }  // namespace kirva::help

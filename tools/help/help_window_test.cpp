@@ -243,19 +243,22 @@ TEST(HelpWindowOverTheApplication, RunsInTheProgramBelowTheMenuBar) {
                                    [&](const std::string&) { return std::make_unique<MemoryHelpStream>(file); },
                                    [](const std::string&) {}});
   textui::Group* owner = nullptr;
-  textui::Rect bounds;
+  std::vector<Rect> bounds;
   app.filter = [&](Event& e) {
     if (e.what == textui::evCommand && e.message.command == kProbe) {
       owner = help.window()->Owner();
-      bounds = help.window()->GetBounds();
+      bounds.push_back(help.window()->GetBounds());
       textui::ClearEvent(e);
     }
   };
   backend.PushEvent(Event::Command(kProbe));
+  backend.PushKey(0x3F00);  // zoom: the desktop's area, so the menu bar and status line stay
+  backend.PushEvent(Event::Command(kProbe));
   backend.PushKey(textui::kbEsc);
   help.OpenHelp(app, 0, HelpShowMode::kModalOverApplication);
   EXPECT_EQ(owner, &app);
-  EXPECT_EQ(bounds, Rect(5, 3, 75, 16));  // rows 2-14 of a desktop of 23 rows from screen row 1
+  // Rows 2-14 of a desktop of 23 rows from screen row 1; zoomed, that desktop's rows.
+  EXPECT_EQ(bounds, (std::vector<Rect>{Rect(5, 3, 75, 16), Rect(0, 1, 80, 24)}));
   EXPECT_FALSE(help.IsOpen());
 }
 
