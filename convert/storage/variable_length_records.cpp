@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "common/byte_fields.h"
 #include "convert/storage/dos_file.h"
 #include "convert/storage/engine_result.h"
 #include "convert/storage/keyed_file_format.h"
+#include "platform/dos/dos_memory.h"
 
 namespace kirva {
 
@@ -38,6 +40,33 @@ void SetTrailer(std::span<uint8_t> slot, const SlotShape& shape, int count, int3
   WriteI32(slot, static_cast<size_t>(shape.length - 4), next);
 }
 
+// The layer's one slot buffer, grown for a file with longer slots; its memory comes from the
+// free-memory figure and stays taken, as the buffer stays.
+struct SlotBuffer {
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<dos::MemoryReservation> memory;
+};
+
+SlotBuffer& Buffer() {
+  static SlotBuffer* buffer = new SlotBuffer();  // kept to the end: no order of destruction
+  return *buffer;
+}
+
+// A slot buffer of R bytes (10040 when memory for it runs out).
+std::span<uint8_t> Slot(int32_t length) {
+  SlotBuffer& buffer = Buffer();
+  if (buffer.bytes.size() < static_cast<size_t>(length)) {
+    auto memory = std::make_unique<dos::MemoryReservation>(static_cast<uint32_t>(length));
+    if (!memory->ok()) {
+      Fail(kKfNoMemoryVariableBuffer);
+      return {};
+    }
+    buffer.memory = std::move(memory);
+    buffer.bytes.assign(static_cast<size_t>(length), 0);
+  }
+  return std::span<uint8_t>(buffer.bytes.data(), static_cast<size_t>(length));
+}
+
 bool CheckLength(size_t length) {
   return (length >= 1 && length <= static_cast<size_t>(kVrMaxRecordBytes)) || Fail(kKfDosError);
 }
@@ -51,7 +80,7 @@ bool AddTail(KfFileBlock block, std::span<const uint8_t> record, const SlotShape
   if (record.size() <= from) return true;
   size_t chunk = static_cast<size_t>(shape.ChunkBytes());
   size_t chunks = (record.size() - from + chunk - 1) / chunk;
-  std::vector<uint8_t> slot(static_cast<size_t>(shape.length));
+  std::span<uint8_t> slot = Slot(shape.length);
   int32_t next = 0;
   for (size_t i = chunks; i-- > 0;) {
     size_t start = from + i * chunk;
@@ -69,9 +98,10 @@ bool AddTail(KfFileBlock block, std::span<const uint8_t> record, const SlotShape
   return true;
 }
 
-std::vector<uint8_t> HeadSlot(std::span<const uint8_t> record, const SlotShape& shape,
-                              int32_t next) {
-  std::vector<uint8_t> slot(static_cast<size_t>(shape.length), 0);
+std::span<uint8_t> HeadSlot(std::span<const uint8_t> record, const SlotShape& shape,
+                            int32_t next) {
+  std::span<uint8_t> slot = Slot(shape.length);
+  std::fill(slot.begin(), slot.end(), 0);
   size_t bytes = std::min(record.size(), static_cast<size_t>(shape.HeadBytes()));
   std::memcpy(slot.data(), record.data(), bytes);
   SetTrailer(slot, shape, static_cast<int>(bytes), next);
@@ -80,13 +110,13 @@ std::vector<uint8_t> HeadSlot(std::span<const uint8_t> record, const SlotShape& 
 
 bool Shape(KfFileBlock block, SlotShape& shape) {
   shape.length = KfRecordLength(block);
-  return KfOk();
+  return KfOk() && !Slot(shape.length).empty();
 }
 
 // Deletes the chain starting at `number`; a chain longer than the file has slots is a loop.
 bool DeleteChain(KfFileBlock block, int32_t number, const SlotShape& shape) {
   int32_t slots = KfAllocatedRecords(block);
-  std::vector<uint8_t> slot(static_cast<size_t>(shape.length));
+  std::span<uint8_t> slot = Slot(shape.length);
   for (int32_t steps = 0; number != 0; ++steps) {
     if (steps > slots) return Fail(kKfRebuildBadRecord);
     KfReadRecord(block, number, slot);
@@ -114,7 +144,7 @@ void VrRewriteRecord(KfFileBlock block, int32_t recordNumber, std::span<const ui
   ClearResult();
   SlotShape shape{};
   if (!Shape(block, shape) || !CheckLength(record.size())) return;
-  std::vector<uint8_t> old(static_cast<size_t>(shape.length));
+  std::span<uint8_t> old = Slot(shape.length);
   KfReadRecord(block, recordNumber, old);
   if (!KfOk()) return;
   int32_t oldNext = Next(old, shape);
@@ -139,7 +169,7 @@ void VrReadRecord(KfFileBlock block, int32_t recordNumber, std::span<uint8_t> bu
   if (!Shape(block, shape)) return;
   size_t room = std::min(buffer.size(), static_cast<size_t>(kVrMaxRecordBytes));
   int32_t slots = KfAllocatedRecords(block);
-  std::vector<uint8_t> slot(static_cast<size_t>(shape.length));
+  std::span<uint8_t> slot = Slot(shape.length);
   KfReadRecord(block, recordNumber, slot);
   if (!KfOk()) return;
   int count = Count(slot, shape);
@@ -182,7 +212,8 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
   SlotShape shape{recordLength};
   DosFile data;
   data.Borrow(dataHandle);
-  std::vector<uint8_t> slot(static_cast<size_t>(recordLength));
+  std::span<uint8_t> slot = Slot(recordLength);
+  if (slot.empty()) return;
   auto offset = [&](int32_t n) { return static_cast<int64_t>(n) * recordLength; };
 
   // 1. The next head: the first slot after the position whose first four bytes are 0.

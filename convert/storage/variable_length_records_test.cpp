@@ -10,6 +10,8 @@
 namespace kirva {
 namespace {
 
+using testing_support::KeyedFileTest;
+
 constexpr int32_t kR = 100;
 
 std::vector<uint8_t> Content(size_t length, uint8_t seed) {
@@ -153,6 +155,17 @@ TEST_F(VariableRecordTest, ABrokenChainFailsAtItsHeadAndTheNextCallGoesOn) {
   VrReadNextRecord(file.handle(), kR, position, true, buffer, length, 2048);
   EXPECT_EQ(KfErrorCode(), kKfShortRead);
   EXPECT_EQ(position, b + 2);
+}
+
+TEST_F(KeyedFileTest, TheSlotBufferNeedsMemory) {
+  Create("W", 9000, {});  // longer slots than any file before
+  KfFileBlock block = Open("W");
+  dos::SetMemorySize(500);  // the engine's buffers are not counted any more: 500 bytes free
+  int32_t n = 0;
+  VrAddRecord(block, Content(100, 1), n);
+  EXPECT_EQ(KfErrorCode(), kKfNoMemoryVariableBuffer);
+  EXPECT_EQ(KfAllocatedRecords(block), 0);
+  Close(block);
 }
 
 }  // namespace
