@@ -1,9 +1,9 @@
 // kirvahc: the help compiler. Builds a help file from a help text source, or lists a help file.
 //   kirvahc SOURCE OUTPUT    compile SOURCE into the help file OUTPUT
 //   kirvahc --dump FILE      print the topics of the help file FILE
-// Exit code 0 on success, 1 when the source has faults or a file cannot be read or written,
-// 2 for a wrong command line. This is a build tool working on host files, so it uses the
-// standard library's file streams rather than the DOS layer the programs run on.
+// Exit code 0 on success; 1 when the source has faults, a file cannot be read or written, or a
+// file to list holds no help data; 2 for a wrong command line. This is a build tool working on
+// host files, so it uses the standard library's file streams rather than the DOS layer.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +42,13 @@ int Dump(const char* name) {
       std::make_unique<kirva::help::MemoryHelpStream>(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
   if (!file) {
     std::fprintf(stderr, "kirvahc: %s: the header or index of the help data cannot be read\n", name);
+    return 1;
+  }
+  if (!file->found()) {
+    std::fprintf(stderr,
+                 "kirvahc: %s: no help data (no signature FBHF at the start, behind an executable image or "
+                 "behind tagged blocks)\n",
+                 name);
     return 1;
   }
   const std::string listing = kirva::help::DumpHelpFile(*file);
