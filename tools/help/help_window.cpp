@@ -148,6 +148,7 @@ void HelpWindow::HandleEvent(Event& e) {
 void HelpWindow::ChangeBounds(const Rect& bounds) {
   Rect r = bounds;
   const int top = (area_ ? area_->a.y : 0) + (single_tool_ ? 1 : 0);
+  if (area_ && r.b.y > area_->b.y) r.Move(0, area_->b.y - r.b.y);
   if (r.a.y < top) r.Move(0, top - r.a.y);
   Window::ChangeBounds(r);
 }

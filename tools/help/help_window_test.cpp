@@ -247,6 +247,7 @@ TEST(HelpWindowOverTheApplication, RunsInTheProgramBelowTheMenuBar) {
   app.filter = [&](Event& e) {
     if (e.what == textui::evCommand && e.message.command == kProbe) {
       owner = help.window()->Owner();
+      if (bounds.size() == 2) help.window()->Locate(Rect(5, 20, 75, 33));  // down over the status line
       bounds.push_back(help.window()->GetBounds());
       textui::ClearEvent(e);
     }
@@ -254,11 +255,13 @@ TEST(HelpWindowOverTheApplication, RunsInTheProgramBelowTheMenuBar) {
   backend.PushEvent(Event::Command(kProbe));
   backend.PushKey(0x3F00);  // zoom: the desktop's area, so the menu bar and status line stay
   backend.PushEvent(Event::Command(kProbe));
+  backend.PushEvent(Event::Command(kProbe));
   backend.PushKey(textui::kbEsc);
   help.OpenHelp(app, 0, HelpShowMode::kModalOverApplication);
   EXPECT_EQ(owner, &app);
-  // Rows 2-14 of a desktop of 23 rows from screen row 1; zoomed, that desktop's rows.
-  EXPECT_EQ(bounds, (std::vector<Rect>{Rect(5, 3, 75, 16), Rect(0, 1, 80, 24)}));
+  // Rows 2-14 of a desktop of 23 rows from screen row 1; zoomed, that desktop's rows; moved
+  // down, it stops at the desktop's bottom row.
+  EXPECT_EQ(bounds, (std::vector<Rect>{Rect(5, 3, 75, 16), Rect(0, 1, 80, 24), Rect(5, 11, 75, 24)}));
   EXPECT_FALSE(help.IsOpen());
 }
 
