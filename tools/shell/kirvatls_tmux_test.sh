@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # kirvatls for real in an 80 x 25 tmux terminal: the full-mode screen (title centred on row 0,
-# clock at column 69, menus, status line), a DOS command in single-tool mode ending with the
-# "Unloading " line and exit code 0, the blackout screen left with a password typed in another
-# case, and three wrong passwords ending with exit code 250 and the terminal's modes restored.
+# clock at column 69, menus, status line), the DOS shell and back, a DOS command in single-tool
+# mode ending with the "Unloading " line and exit code 0, the blackout screen left with a
+# password typed in another case, and three wrong passwords ending with exit code 250 and the
+# terminal's modes restored.
 # Usage: kirvatls_tmux_test.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
@@ -82,6 +83,14 @@ wait_gone "Math calculator"
 sleep 0.3
 keys Escape
 sleep 0.3
+# The DOS shell (Ctrl+D): its line stands alone, the interpreter's prompt comes on the next;
+# after exit every view is drawn again.
+keys C-d
+wait_for "Type EXIT to return..."
+screen | grep -qx "Type EXIT to return\.\.\." || fail "the shell's line is not a line of its own: [$(screen | grep -F "Type EXIT")]"
+keys "exit" Enter
+wait_for "Kirvandelstrome Tools & Help"
+wait_for "F1 Help"
 keys M-q
 wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "Alt+Q exit code $(cat "$work/rc" 2>/dev/null)"
 screen | grep -qF "caller screen line" || fail "caller's screen not back"
