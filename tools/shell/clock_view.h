@@ -1,6 +1,7 @@
 // The title-line clock: 11 columns showing the time of day in 12-hour form, drawn in
 // application palette entry 137. `Update` is called from the application's idle call and
-// redraws only when the seconds differ from those last shown.
+// redraws only when the time differs from the one last shown: in practice once a second, and
+// also after exactly a minute without idle calls, when the seconds alone would look unchanged.
 #pragma once
 
 #include <functional>
