@@ -61,7 +61,11 @@ TEST(ToolsApplication, ClockRedrawsOnlyWhenTheSecondChanges) {
     EXPECT_EQ(h.backend.PresentCount(), presents);  // idle calls without a new second draw nothing
     h.time = {13, 5, 10};
   });
-  h.Then([&] { EXPECT_EQ(h.backend.RowText(0).substr(69), " 1:05:10 pm"); });
+  h.Then([&] {
+    EXPECT_EQ(h.backend.RowText(0).substr(69), " 1:05:10 pm");
+    h.time = {13, 6, 10};  // a minute without idle calls: the same seconds, a new minute
+  });
+  h.Then([&] { EXPECT_EQ(h.backend.RowText(0).substr(69), " 1:06:10 pm"); });
   h.Run();
 }
 
