@@ -404,3 +404,70 @@ TEST_F(Fixture, MenuBoxShowsItemsKeysAndSeparators) {
 
 }  // namespace
 }  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(Fixture, ClosingAsksTheValidityCheckOnce) {
+  struct Asking : Window {
+    using Window::Window;
+    int asked = 0;
+    bool allow = false;
+    bool Valid(uint16_t command) override {
+      if (command == cmClose) {
+        ++asked;
+        return allow;
+      }
+      return Window::Valid(command);
+    }
+  };
+  TestApp app(backend);
+  // Modal: a refused close keeps the run going; an allowed one ends it with cmClose.
+  Asking modal(Rect(0, 0, 30, 10), "M", 1);
+  backend.PushEvent(Event::Command(cmClose));
+  backend.SetIdleHook([&] {
+    if (modal.asked == 1 && !modal.allow) {
+      modal.allow = true;
+      backend.PushEvent(Event::Command(cmClose));
+    }
+  });
+  EXPECT_EQ(app.GetDesktop()->ExecView(modal), cmClose);
+  EXPECT_EQ(modal.asked, 2);
+  // On the desktop: refused, the window stays.
+  backend.SetIdleHook(nullptr);
+  auto* w = app.GetDesktop()->Insert(std::make_unique<Asking>(Rect(0, 0, 30, 10), "D", 2));
+  backend.PushEvent(Event::Command(cmClose));
+  backend.PushEvent(Event::Command(cmQuit));
+  app.Run();
+  EXPECT_EQ(w->asked, 1);
+  EXPECT_EQ(app.GetDesktop()->Current(), w);
+}
+
+}  // namespace
+}  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST_F(Fixture, NestedSubmenusOpenToTheRightAndCloseToTheLeft) {
+  Menu m{{SubMenu(" ~O~ptions ", 0,
+                  {MenuCommand("~F~irst", 2001),
+                   SubMenu("~M~ore", 0, {MenuCommand("~D~eep", 2002), MenuCommand("D~e~eper", 2003)})})}};
+  TestApp app(backend, m);
+  backend.PushKey(kbAltO);
+  backend.PushKey(kbDown);    // More
+  backend.PushKey(kbRight);   // opens the nested box on Deep
+  backend.PushKey(kbDown);    // Deeper
+  backend.PushKey(kbEnter);
+  backend.PushKey(kbAltO);
+  backend.PushKey('m');       // hot letter opens More
+  backend.PushKey(kbLeft);    // closes it again, back in Options on More
+  backend.PushKey(kbUp);      // First
+  backend.PushKey(kbEnter);
+  backend.PushEvent(Event::Command(cmQuit));
+  app.Run();
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{2003, 2001}));
+}
+
+}  // namespace
+}  // namespace textui

@@ -28,11 +28,12 @@ Palette Window::GetPalette() const {
 }
 
 void Window::Close() {
-  if (!Valid(cmClose)) return;
+  // A modal run asks Valid itself when it ends, so the question is asked once either way.
   if (GetState(sfModal)) {
     EndModal(cmClose);
     return;
   }
+  if (!Valid(cmClose)) return;
   if (owner_ != nullptr) owner_->Destroy(this);
 }
 

@@ -36,8 +36,8 @@ class Window : public Group {
   void SizeLimits(Point& min, Point& max) const override;
   Palette GetPalette() const override;
 
-  // Closes the window if Valid(cmClose): a modal run ends with cmClose, otherwise the owner
-  // destroys it.
+  // A modal run ends with cmClose (its Valid check decides); otherwise the owner destroys the
+  // window if Valid(cmClose).
   virtual void Close();
   // Toggles between the owner's whole area and the size before zooming.
   virtual void Zoom();
