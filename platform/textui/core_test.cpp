@@ -471,3 +471,24 @@ TEST_F(Fixture, NestedSubmenusOpenToTheRightAndCloseToTheLeft) {
 
 }  // namespace
 }  // namespace textui
+
+namespace textui {
+namespace {
+
+TEST(AppPalette, WithoutColourSelectedThingsStillStandOut) {
+  AppPalette p;
+  for (PaletteMode m : {PaletteMode::kBlackWhite, PaletteMode::kMonochrome}) {
+    // Only the attributes a screen without colour can show.
+    for (int i = 1; i <= kAppPaletteSize; ++i) {
+      uint8_t a = p.Get(m, i);
+      EXPECT_TRUE(a == 0x07 || a == 0x0F || a == 0x70 || a == 0x7F || a == 0x08 || a == 0x78) << i << " " << int(a);
+    }
+    EXPECT_NE(p.Get(m, 2), p.Get(m, 5));    // menu text and selected menu text
+    EXPECT_NE(p.Get(m, 41), p.Get(m, 43));  // button and selected button
+    EXPECT_NE(p.Get(m, 57), p.Get(m, 58));  // list item and focused list item
+    EXPECT_NE(p.Get(m, 50), p.Get(m, 51));  // input line and its selection
+  }
+}
+
+}  // namespace
+}  // namespace textui

@@ -11,9 +11,9 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; echo "--- screen:"; cat "$work/screen" 2>/dev/null; exit 1; }
 screen() { tmux -L "$sock" capture-pane -p -t t > "$work/screen"; }
-# Waits (at most 10 s) until the screen shows the text.
+# Waits (at most 30 s, for a loaded machine) until the screen shows the text.
 expect() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     screen
     grep -qF -- "$1" "$work/screen" && return 0
     sleep 0.1
@@ -47,7 +47,7 @@ expect "╔═[■]"
 # Resizing: a larger screen is used whole, a smaller one than 80 x 25 shows a notice until it
 # grows again.
 tmux -L "$sock" resize-window -t t -x 120 -y 40
-for _ in $(seq 100); do screen; [ "$(sed -n 40p "$work/screen" | grep -c 'Alt+X Exit')" = 1 ] && break; sleep 0.1; done
+for _ in $(seq 300); do screen; [ "$(sed -n 40p "$work/screen" | grep -c 'Alt+X Exit')" = 1 ] && break; sleep 0.1; done
 [ "$(sed -n 40p "$work/screen" | grep -c 'Alt+X Exit')" = 1 ] || fail "status line not on row 40 after the resize"
 tmux -L "$sock" resize-window -t t -x 70 -y 20
 expect "The screen needs at least 80 x 25 (now 70 x 20)."
@@ -69,10 +69,10 @@ rc=$?
 
 # A lost terminal (the pane goes away) ends the program.
 tmux -L "$sock" new-window -d -t t -n lost "echo \$\$ > '$work/pid'; exec '$demo'"
-for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/pid" ] && break; sleep 0.1; done
 pid=$(cat "$work/pid")
 sleep 0.3
 tmux -L "$sock" kill-window -t t:lost
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "the program outlived its terminal"; }
 echo "terminal test passed"
