@@ -98,6 +98,17 @@ TEST(Blackout, PasswordDialogViewsInTheirPlaces) {
   h.Run();
 }
 
+TEST(Blackout, PasswordInputTakesTenCharacters) {
+  ShellHarness h;
+  h.Start({"p=abcdefghijXYZ"});  // the switch keeps "abcdefghij"
+  h.ThenKey(key::kF4);
+  h.ThenKey(key::kF4);
+  h.ThenText("ABCDEFGHIJKL");  // the last two do not go in
+  h.ThenKey(key::kEnter);
+  h.Then([&] { EXPECT_EQ(h.app->blackout_, nullptr); });
+  h.Run();
+}
+
 TEST(Blackout, PasswordInAnotherCaseIsAccepted) {
   ShellHarness h;
   h.Start({"P=Secret"});
