@@ -66,7 +66,8 @@ char AsciiStandIn(uint8_t c) {
   if (c >= 32 && c < 127) return static_cast<char>(c);
   switch (c) {
     case 176: case 177: return ':';
-    case 178: case 219: case 220: case 223: case 221: case 222: case 254: return '#';
+    case 178: case 219: case 221: case 222: case 254: return '#';
+    case 220: case 223: return ' ';  // half blocks (button shadows) would look heavier than meant
     case 179: case 186: return '|';
     case 196: case 205: return '-';
     case 16: case 26: return '>';
