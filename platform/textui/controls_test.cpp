@@ -104,6 +104,21 @@ TEST_F(ControlsTest, InputLineEditing) {
   }
 }
 
+TEST_F(ControlsTest, InputLineSelectsByMouse) {
+  Dialog d(Rect(0, 0, 40, 8), "T");
+  auto* line = d.Insert(std::make_unique<InputLine>(Rect(2, 2, 20, 3), 40));
+  line->SetText("hello world");
+  Point o = app.GetDesktop()->MakeGlobal({0, 0});
+  // Press on "w" (column 2 + 1 + 6), drag two to the right: "wo" selected, then typed over.
+  backend.PushMouse(evMouseDown, {o.x + 9, o.y + 2});
+  backend.PushMouse(evMouseMove, {o.x + 11, o.y + 2});
+  backend.PushMouse(evMouseUp, {o.x + 11, o.y + 2});
+  backend.PushText("W");
+  backend.PushKey(kbEsc);
+  app.GetDesktop()->ExecView(d);
+  EXPECT_EQ(line->Text(), "hello Wrld");
+}
+
 TEST_F(ControlsTest, InputLineScrollsAndPasswordHookHidesText) {
   Dialog d(Rect(0, 0, 40, 8), "T");
   auto* line = d.Insert(std::make_unique<InputLine>(Rect(2, 2, 10, 3), 40));

@@ -107,11 +107,23 @@ void InputLine::HandleEvent(Event& e) {
   View::HandleEvent(e);
   if (!GetState(sfSelected)) return;
   if (e.what == evMouseDown) {
-    int to = MakeLocal(e.mouse.where).x - 1 + first_pos_;
-    MoveCursor(to, false);
-    if (e.mouse.double_click) SelectAll(true);
+    if (e.mouse.double_click) {
+      SelectAll(true);
+      ClearEvent(e);
+      return;
+    }
+    MoveCursor(MakeLocal(e.mouse.where).x - 1 + first_pos_, false);
     AdjustFirst();
     DrawView();
+    // Dragging selects; past either end the text scrolls along.
+    Event t = e;
+    while (MouseEvent(t, evMouseMove | evMouseAuto)) {
+      int x = MakeLocal(t.mouse.where).x;
+      int to = x < 1 ? first_pos_ - 1 : x - 1 + first_pos_;
+      MoveCursor(to, true);
+      AdjustFirst();
+      DrawView();
+    }
     ClearEvent(e);
     return;
   }

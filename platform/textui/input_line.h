@@ -1,7 +1,8 @@
 // A one-line text entry of at most max_len characters (code page 437), scrolling sideways when
 // the text is wider than the view. Keys: characters insert (or overwrite after Ins), Left/Right,
 // Ctrl+Left/Right by words, Home/End, Backspace, Del, Ctrl+Y clears; Shift with the movement
-// keys selects; typing replaces the selection; getting the focus selects the whole text.
+// keys (or dragging the mouse) selects; a double click selects all; typing replaces the
+// selection; getting the focus selects the whole text.
 // DisplayText() is the drawing hook: a password line overrides it to show '*'.
 // Palette: dialog entries 19 (passive), 19 (active), 20 (selection), 21 (arrows).
 #pragma once
