@@ -47,10 +47,11 @@ void WaitForKey() {
 }
 
 // Ends the process at once: the terminal's modes go back to the caller's (line editing, echo,
-// no mouse reports, no extended keys, a visible cursor), but the screen stays as it is.
+// no mouse reports, no extended keys, a visible cursor, plain character attributes, so that
+// what the caller writes next is not in the last colour drawn), but the screen stays as it is.
 [[noreturn]] void Terminate(int exit_code) {
   if (g_have_caller_modes) tcsetattr(0, TCSANOW, &g_caller_modes);
-  dos::WriteStandardOutput("\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[?25h");
+  dos::WriteStandardOutput("\x1b[>4m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?1l\x1b>\x1b[?25h\x1b[0m");
   std::fflush(stdout);
   std::_Exit(exit_code);
 }

@@ -53,6 +53,7 @@ stty -g > "$work/stty.before"
 printf 'caller screen line\n'
 "$program" $*
 echo \$? > "$work/rc.tmp"
+printf '%s' '${after_text:-}'
 stty -g > "$work/stty.after"
 mv "$work/rc.tmp" "$work/rc"
 sleep 600
@@ -134,7 +135,7 @@ keys M-q
 wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "after the accepted password: code $(cat "$work/rc" 2>/dev/null)"
 
 # 4. Three wrong passwords: code 250, the terminal's modes restored.
-start p=Secret
+after_text=after-end start p=Secret
 wait_for "Kirvandelstrome Tools & Help"
 keys F4
 wait_for "F4 Resume"
@@ -146,6 +147,11 @@ for left in 3 2 1; do
 done
 wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 250 ]] || fail "refused password: code $(cat "$work/rc" 2>/dev/null)"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes not restored after code 250"
+# What the caller writes next comes in the terminal's own colours, not in the last one drawn.
+wait_for "after-end"
+last_sgr=$(tmux -L "$socket" capture-pane -p -e -t t | grep -a "after-end" | sed 's/after-end.*//' |
+  grep -ao $'\e\[[0-9;]*m' | tail -1)
+[[ "$last_sgr" =~ ^$'\e'\[(0|39|49|39\;49)?m$ ]] || fail "colours left set after code 250: $(printf '%q' "$last_sgr")"
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
