@@ -33,7 +33,7 @@ void OnResize(int) { g_resized = 1; }
 void OnLost(int) { g_lost = 1; }
 
 struct SavedSignals {
-  struct sigaction winch, hup, term;
+  struct sigaction winch, hup, term, intr;
   bool saved = false;
 } g_saved;
 
@@ -46,6 +46,7 @@ void InstallSignals() {
   sa.sa_handler = OnLost;
   sigaction(SIGHUP, &sa, &g_saved.hup);
   sigaction(SIGTERM, &sa, &g_saved.term);
+  sigaction(SIGINT, &sa, &g_saved.intr);
   g_saved.saved = true;
 }
 
@@ -54,6 +55,7 @@ void RestoreSignals() {
   sigaction(SIGWINCH, &g_saved.winch, nullptr);
   sigaction(SIGHUP, &g_saved.hup, nullptr);
   sigaction(SIGTERM, &g_saved.term, nullptr);
+  sigaction(SIGINT, &g_saved.intr, nullptr);
   g_saved.saved = false;
 }
 

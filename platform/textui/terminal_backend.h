@@ -4,8 +4,8 @@
 // reverse and bold without colour (black-and-white palette); only changed cells are written.
 // Input: raw bytes decoded by InputDecoder, with xterm's mouse reports and modifyOtherKeys
 // switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a one-line notice
-// replaces the screen and input is ignored until it grows. A lost terminal (end of input, hang-up
-// or termination signal) closes the backend; the terminal modes are restored when it is
+// replaces the screen and input is ignored until it grows. A lost terminal (end of input, hang-up,
+// or a termination or interrupt signal from outside) closes the backend; the terminal modes are restored when it is
 // destroyed, and Suspend/Resume hand the terminal to a child program and back.
 #pragma once
 

@@ -75,4 +75,16 @@ sleep 0.3
 tmux -L "$sock" kill-window -t t:lost
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "the program outlived its terminal"; }
+
+# A termination signal from outside: the program ends and leaves the terminal as it found it.
+tmux -L "$sock" new-window -d -t t -n term "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '$demo' </dev/tty & echo \$! > '$work/pid2'; wait; stty -a > '$work/stty2'; sleep 60"
+for _ in $(seq 300); do
+  tmux -L "$sock" capture-pane -p -t t:term > "$work/screen"
+  grep -qF "utf8 yes" "$work/screen" && break
+  sleep 0.1
+done
+grep -qF "utf8 yes" "$work/screen" || fail "the demo did not start in the second window"
+kill -TERM "$(cat "$work/pid2")"
+for _ in $(seq 300); do [ -s "$work/stty2" ] && break; sleep 0.1; done
+grep -qE '(^| )echo( |$)' "$work/stty2" || fail "echo not restored after SIGTERM"
 echo "terminal test passed"
