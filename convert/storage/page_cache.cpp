@@ -84,6 +84,10 @@ int PageCache::TakeVictim() {
 }
 
 const IndexPage* PageCache::Fetch(KfFile& file, int index, int32_t page) {
+  // Steps and descents often come back to the page they used last.
+  Buffer& recent = buffers_[head_];
+  if (recent.owner == &file && recent.page == page && recent.index == index)
+    return &recent.contents;
   int b = Find(file, index, page);
   if (b >= 0) {
     MoveToFront(b);
