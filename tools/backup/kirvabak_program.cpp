@@ -50,7 +50,7 @@ int Backup(const std::string& source, const std::string& destination, TerminalCo
 }
 
 int Restore(const std::string& set, const std::string& destination, TerminalConversation& terminal) {
-  if (dos::GetFileAttributes(kDosShellMarker).ok() && terminal.Ask(kShellGuardText) != kAnswerYes) {
+  if (dos::GetFileAttributes(kDosShellMarker).ok() && terminal.Ask(kShellGuardText, kAnswerNo) != kAnswerYes) {
     return kExitFailure;
   }
   TerminalRestoreEngine engine(terminal);
@@ -132,8 +132,9 @@ std::string KirvabakUsage() {
          "       kirvabak --help\n"
          "Backs up the Kirvandelstrome data set (KIRVA_1..4 .DAT/.IDX, KIRVARPT.DAT, BIN\\KIRVACLR.DAT)\n"
          "into a backup set, restores, lists or verifies one. Directories are DOS paths (C:\\KIRVA, A:)\n"
-         "or absolute host paths; drives come from KIRVA_DRIVES. Prompts are answered with Enter\n"
-         "(OK, Yes), n (No) or Esc/c (Cancel); --yes answers every question with Yes.\n"
+         "or absolute host paths; drives come from KIRVA_DRIVES. Prompts are answered with y (OK,\n"
+         "Yes), n (No), Esc/c (Cancel) or Enter (the focused button: No for erasing a disk and for\n"
+         "restoring from a DOS shell, else OK or Yes); --yes answers every question with Yes.\n"
          "Exit codes: 0 success, 1 failure, 2 usage.\n";
 }
 

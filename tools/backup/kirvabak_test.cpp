@@ -17,7 +17,9 @@
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/dos/drive_faults.h"
 #include "tools/backup/backup_engine.h"
+#include "tools/backup/backup_messages.h"
 #include "tools/backup/kirvabak_program.h"
+#include "tools/backup/terminal_conversation.h"
 
 namespace kirva::backup {
 namespace {
@@ -271,10 +273,33 @@ TEST_F(KirvabakTest, TheDosShellMarkerAsksBeforeRestoring) {
   ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);
   MakeHostFile("c/KIRVADOS.$$$", "");
   ASSERT_EQ(dos::ChangeDirectory("C:\\"), dos::kOk);
-  EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}, {"n"}), kExitFailure);
-  EXPECT_NE(out.str().find("You should NOT run the restore from a Kirvandelstrome DOS Shell!"), std::string::npos);
-  EXPECT_EQ(out.str().find("Restore was"), std::string::npos);
+  for (const std::string answer : {"n", ""}) {  // Enter takes the focused button, No
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}, {answer}), kExitFailure);
+    EXPECT_NE(out.str().find("You should NOT run the restore from a Kirvandelstrome DOS Shell!"), std::string::npos);
+    EXPECT_NE(out.str().find("[y] Yes, [Enter/n] No"), std::string::npos);
+    EXPECT_EQ(out.str().find("Restore was"), std::string::npos);
+  }
   EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}, {"y"}), kExitSuccess);
+}
+
+// An empty line (Enter) answers with the button the box focuses: No for the questions that open
+// on No, Yes for the others; typed letters answer the same whatever the focus.
+TEST(TerminalConversationTest, EnterTakesTheFocusedButton) {
+  struct Case {
+    std::string line;
+    int enter_answer;
+    int answer;
+  };
+  for (const Case& c : {Case{"", kAnswerYes, kAnswerYes}, Case{"", kAnswerNo, kAnswerNo}, Case{"y", kAnswerNo, kAnswerYes},
+                        Case{"n", kAnswerYes, kAnswerNo}, Case{"c", kAnswerNo, kAnswerCancel}}) {
+    SCOPED_TRACE("[" + c.line + "] " + std::to_string(c.enter_answer));
+    std::ostringstream out;
+    TerminalConversation terminal([&c] { return std::optional<std::string>(c.line); }, out, false);
+    EXPECT_EQ(terminal.Ask("Question?", c.enter_answer), c.answer);
+  }
+  // The erase question of the backup is one of those that open on No.
+  EXPECT_TRUE(BackupQuestion(kQuestionEraseDisk).focus_on_no);
 }
 
 // The program itself: arguments, exit codes and host paths through the drive table.

@@ -52,8 +52,10 @@ bool TerminalConversation::Confirm(const std::string& text) {
   }
 }
 
-int TerminalConversation::Ask(const std::string& text) {
-  out_ << Plain(text) << "\n[Enter/y] Yes, [n] No, [Esc/c] Cancel: " << std::flush;
+int TerminalConversation::Ask(const std::string& text, int enter_answer) {
+  const char* const choices =
+      enter_answer == kAnswerNo ? "[y] Yes, [Enter/n] No, [Esc/c] Cancel: " : "[Enter/y] Yes, [n] No, [Esc/c] Cancel: ";
+  out_ << Plain(text) << "\n" << choices << std::flush;
   if (yes_) {
     out_ << "y\n" << std::flush;
     return kAnswerYes;
@@ -64,10 +66,11 @@ int TerminalConversation::Ask(const std::string& text) {
       out_ << '\n';
       return kAnswerCancel;
     }
-    if (line->empty() || *line == "y" || *line == "Y") return kAnswerYes;
+    if (line->empty()) return enter_answer == kAnswerNo ? kAnswerNo : kAnswerYes;
+    if (*line == "y" || *line == "Y") return kAnswerYes;
     if (*line == "n" || *line == "N") return kAnswerNo;
     if (*line == "\x1b" || *line == "c" || *line == "C") return kAnswerCancel;
-    out_ << "[Enter/y] Yes, [n] No, [Esc/c] Cancel: " << std::flush;
+    out_ << choices << std::flush;
   }
 }
 

@@ -1,7 +1,10 @@
 // The prompts, questions and messages of kirvabak on a terminal: each box of the system becomes
 // its text (line breaks kept, the centring mark dropped, code page 437 shown as UTF-8) followed
-// by the choices, answered with one line: an empty line (Enter) or "y" for OK or Yes, "n" for
-// No (Cancel where there is no No), Esc or "c" for Cancel; the end of input answers Cancel.
+// by the choices, answered with one line: "y" for OK or Yes, "n" for No (Cancel where there is
+// no No), Esc or "c" for Cancel, and an empty line (Enter) for the button the box has focused:
+// OK or Yes, but No for the questions that open on No (erase the disk, restore from a DOS
+// shell), so that Enter never erases or overwrites what the box advises against; the end of
+// input answers Cancel.
 // With `yes` every Yes/No question is answered Yes without reading (disk prompts still ask:
 // only someone at the drive can change the disk).
 #pragma once
@@ -22,8 +25,9 @@ class TerminalConversation {
   void Show(const std::string& title, const std::string& text);
   // OK / Cancel; true for OK.
   bool Confirm(const std::string& text);
-  // Yes / No / Cancel: 0, 1, 2.
-  int Ask(const std::string& text);
+  // Yes / No / Cancel: 0, 1, 2; an empty line gives `enter_answer` (Yes or No, the focused
+  // button).
+  int Ask(const std::string& text, int enter_answer = 0);
   // One line of plain output.
   void Line(const std::string& text);
   // Output as it is, without a line break (the bell).

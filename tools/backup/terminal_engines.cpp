@@ -16,7 +16,8 @@ bool TerminalBackupEngine::DiskPrompt(uint16_t volume) {
 }
 
 int TerminalBackupEngine::Question(int code) {
-  return terminal_.Ask(BackupQuestion(code, existing_set_date(), existing_set_time()).text);
+  const QuestionBox box = BackupQuestion(code, existing_set_date(), existing_set_time());
+  return terminal_.Ask(box.text, box.focus_on_no ? kAnswerNo : kAnswerYes);
 }
 
 void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupWarningText(code)); }
