@@ -176,6 +176,27 @@ TEST_F(CommandDialogsTest, RestoreAfterTheDosShellWarning) {
   EXPECT_TRUE(shown[2].Has("Restore was unsuccessful."));
 }
 
+// A set taken from the root of a drive: "Restore To" starts in that root, not in the current
+// directory.
+TEST_F(CommandDialogsTest, RestoreToStartsInTheRootASetCameFrom) {
+  MakeHostFile("c/KIRVA_1.DAT", "root members");
+  Answer({TypeDirectory("C:\\"), TypeDirectory("D:\\"), kEnter});
+  RunBackupCommand();
+  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_TRUE(shown[2].Has("Backup was successful.")) << shown[2].screen;
+  ASSERT_EQ(dos::GetCurrentDirectory().value, "C:\\DATA");
+
+  shown.clear();
+  Answer({TypeDirectory("D:\\"), kEsc, kEnter});
+  RunRestoreCommand();
+  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_TRUE(shown[1].Has(" Restore To ")) << shown[1].screen;
+  // The name line holds the root; the current directory C:\DATA is nowhere as a path.
+  EXPECT_TRUE(shown[1].Has("   C:\\    ")) << shown[1].screen;
+  EXPECT_FALSE(shown[1].Has("C:\\DATA")) << shown[1].screen;
+  EXPECT_TRUE(shown[2].Has("User Quit."));
+}
+
 TEST_F(CommandDialogsTest, FloppyPromptsAndQuestions) {
   const std::string image = Host("a.img");
   dos::SetDriveTable(dos::ParseDriveTable("C=" + Host("c") + ";D=" + Host("d") + ";A=floppy360:" + image));

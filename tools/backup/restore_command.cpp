@@ -10,6 +10,7 @@
 #include "platform/textui/program.h"
 #include "tools/backup/dialog_engines.h"
 #include "tools/backup/directory_choice.h"
+#include "tools/backup/drive_class.h"
 #include "tools/backup/engine_paths.h"
 #include "tools/backup/restore_messages.h"
 
@@ -23,7 +24,9 @@ bool ContinueDespiteDosShell() {
                                  textui::mfConfirmation | textui::mfYesNoCancel) == textui::cmYes;
 }
 
-bool IsDirectory(const std::string& path) {
+// A directory that exists; the root of a drive that exists counts, though it has no entry.
+bool DirectoryExists(const std::string& path) {
+  if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return DriveExists(path[0]);
   const auto attributes = dos::GetFileAttributes(path);
   return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
 }
@@ -46,7 +49,7 @@ void RunRestoreCommand() {
   if (engine.status().ok()) {
     std::string recorded = engine.set_header().source_directory;
     if (recorded.size() > 3 && recorded.back() == '\\') recorded.pop_back();
-    const std::string start = IsDirectory(recorded) ? recorded : here;
+    const std::string start = DirectoryExists(recorded) ? recorded : here;
     const auto destination = ChooseDirectory("Restore To", start);
     if (!destination) {
       engine.status().Report(kStatusUserQuit);
