@@ -3,7 +3,7 @@
 // written), by a forward shortest-path pass over the block's positions. Match candidates come
 // from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
 // nearest first, so for each length the cheapest distance is found first. Long matches are
-// taken as found, so repetitive data costs linear time.
+// taken as found unless the next byte starts a longer one, so repetitive data costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -54,8 +54,6 @@ constexpr std::array<LengthCode, kEndLength + 1> MakeLengthCodes() {
 }
 
 constexpr std::array<LengthCode, kEndLength + 1> kLengthTable = MakeLengthCodes();
-// Lengths up to this one each have a length code without extra bits.
-constexpr uint32_t kLongestPlainLength = 9;
 
 // For each copy length, the longest length with the same length code.
 constexpr std::array<uint16_t, kEndLength + 1> MakeLengthRangeEnds() {
@@ -269,14 +267,27 @@ class Encoder {
     to = std::min(to, MakeNode(cost, length, distance));
   }
 
-  // Short lengths each have their own code and are all tried; among longer ones a copy costs
-  // the same across its length code's range, so only the end of each range and the longest
-  // length are tried.
+  // Every length short of a long copy is tried: two lengths of one length code cost the same
+  // but end at different bytes, where different copies may start. Among the lengths of a long
+  // copy only the end of each length code's range and the longest are tried.
   static uint32_t NextLengthToTry(uint32_t length, uint32_t longest) {
-    if (length < kLongestPlainLength) return length + 1;
+    if (length < kTakeAtOnceLength) return length + 1;
     if (length == longest) return length + 1;
     const uint32_t end = kLengthRangeEnd[length + 1];
     return end < longest ? end : longest;
+  }
+
+  // Whether the byte after `p` starts a longer copy than `length`. A long copy found far back
+  // (at the start of a run, say, against the end of an older one) is then no copy to take
+  // whole: a literal and the nearer, longer copy cost far less.
+  bool LongerCopyFollows(uint32_t p, uint32_t left, uint32_t length) {
+    if (left < 2) return false;
+    const uint32_t limit = left - 1 > kMaxCopyLength ? kMaxCopyLength : left - 1;
+    if (limit <= length) return false;
+    InsertUpTo(p + 1);
+    Match found[kMaxChainSteps + 3];
+    const int count = FindMatches(p + 1, limit, found);
+    return count > 0 && found[count - 1].length > length;
   }
 
   void ParseBlock(uint32_t start, uint32_t end) {
@@ -293,7 +304,8 @@ class Encoder {
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
       const int count = limit >= 2 ? FindMatches(p, limit, found) : 0;
-      if (count > 0 && found[count - 1].length >= kTakeAtOnceLength) {
+      if (count > 0 && found[count - 1].length >= kTakeAtOnceLength &&
+          !LongerCopyFollows(p, n - i, found[count - 1].length)) {
         const Match m = found[count - 1];
         Relax(i, m.length,  m.distance,
               here + kLengthTable[m.length].cost + DistanceCost(m.length, m.distance));

@@ -28,6 +28,24 @@ TEST(Implode, CorpusRoundTripsForEveryDictionaryAndReadPieceSize) {
   }
 }
 
+// Ten times: 26 bytes, 500 others, bytes 1 to 149 of a 150-byte piece whose first 26 bytes are
+// those 26, 10 of the others, then the whole piece. At the piece a 26-byte copy reaches far back,
+// but one byte on a 149-byte copy starts near by: a literal and that copy cost less than taking
+// the far copy whole and copying the rest after it.
+Bytes FarCopyBeforeANearLongerOne() {
+  Bytes d;
+  for (uint32_t k = 0; k < 10; ++k) {
+    const Bytes piece = kit_test::MakeRandom(150, 100 + k);
+    const Bytes others = kit_test::MakeRandom(500, 200 + k);
+    d.insert(d.end(), piece.begin(), piece.begin() + 26);
+    d.insert(d.end(), others.begin(), others.end());
+    d.insert(d.end(), piece.begin() + 1, piece.end());
+    d.insert(d.end(), others.begin(), others.begin() + 10);
+    d.insert(d.end(), piece.begin(), piece.end());
+  }
+  return d;
+}
+
 TEST(Implode, ChoosesCheapCopies) {
   // Each fixture with the most bytes its stream may take: a run is a 3-byte copy of 518 bytes
   // after the first byte (one more copy where the input is cut into blocks), random data costs
@@ -41,6 +59,8 @@ TEST(Implode, ChoosesCheapCopies) {
       {"51 times A", Bytes(51, 'A'), 9},
       {"100000 zeros", Bytes(100000, 0), 2 + (100000 / 518 + 100000 / 8192 + 2) * 3 + 2},
       {"random", kit_test::MakeRandom(10000, 1), 2 + 10000 * 9 / 8 + 3},
+      // Taking the far copy whole gives 7409 bytes.
+      {"far copy before a longer near one", FarCopyBeforeANearLongerOne(), 7398},
   };
   for (const Case& c : cases) {
     Bytes stream;
