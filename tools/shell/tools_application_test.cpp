@@ -231,6 +231,50 @@ TEST(ToolsApplication, GeneralHelpTopic) {
   EXPECT_EQ(topic, hc::kCalculator);
 }
 
+TEST(ToolsApplication, HelpTopicInAnOpenMenuIsTheHighlightedItems) {
+  struct Case {
+    textui::KeyCode menu;  // Alt and the menu's letter
+    int downs;
+    std::uint16_t topic;
+  };
+  const Case cases[] = {
+      {0x2100, 0, hc::kBackupRestore}, {0x2100, 1, hc::kBackupRestore}, {0x2100, 2, hc::kExit},
+      {0x1400, 0, hc::kCalculator},    {0x1400, 1, hc::kNotepad},       {0x1400, 2, hc::kCalendar},
+      {0x1400, 3, hc::kRunDosCommand}, {0x1400, 4, hc::kDosShell},      {0x1400, 5, hc::kBlackout},
+      {0x2300, 0, hc::kGeneralHelp},   {0x2300, 1, hc::kUsingHelpItem},
+  };
+  for (const Case& c : cases) {
+    ShellHarness h;
+    h.Start({});
+    h.ThenKey(c.menu);
+    for (int i = 0; i < c.downs; ++i) h.ThenKey(textui::kbDown);
+    std::uint16_t topic = 0;
+    h.Then([&] { topic = h.app->GeneralHelpTopic(); });
+    h.Run();
+    EXPECT_EQ(topic, c.topic) << std::hex << c.menu << " " << c.downs;
+  }
+}
+
+TEST(ToolsApplication, MenuShortcutsOpenTheirTools) {
+  struct Case {
+    textui::KeyCode key;
+    const char* shows;
+  };
+  const Case cases[] = {{key::kCtrlM, " Calculator "}, {key::kCtrlL, " Calendar "}};
+  for (const Case& c : cases) {
+    ShellHarness h;
+    h.Start({});
+    h.ThenKey(c.key);
+    h.Then([&] { EXPECT_TRUE(h.ScreenHas(c.shows)) << c.shows; });
+    h.Run();
+  }
+  ShellHarness single;  // no menu bar, no shortcuts
+  single.Start({"D=H", "W=R"});
+  single.ThenKey(key::kCtrlM);
+  single.Then([&] { EXPECT_FALSE(single.ScreenHas(" Calculator ")); });
+  single.Run();
+}
+
 TEST(ToolsApplication, ToolWindowsModalWithoutCloseIconInSingleToolMode) {
   ShellHarness full;
   full.Start({});
