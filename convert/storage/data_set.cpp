@@ -245,8 +245,10 @@ bool DataSet::Add(RecordBytes record, int type) {
   if (info.assigns_ids) {
     if (archive_) return FailWith(kDsArchiveRefused, 3);
     if (Get(record, header::kId) == 0) {
-      counters_[type] += 1;
-      if (counters_[type] >= kHighestId) std::exit(kExitIdOverflow);
+      // Counted in 64 bits: the conversion may have set the counter anywhere, up to the top.
+      std::int64_t counter = static_cast<std::int64_t>(counters_[type]) + 1;
+      if (counter + 1 > kHighestId) std::exit(kExitIdOverflow);
+      counters_[type] = static_cast<std::int32_t>(counter);
       Set(record, header::kId, counters_[type] + 1);
     }
     if (Get(record, header::kId) > kHighestId) std::exit(kExitIdOverflow);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <limits>
 
 #include "convert/storage/data_set_test_support.h"
 #include "convert/storage/engine_errors.h"
@@ -255,9 +256,16 @@ TEST_F(DataSetTest, ImpossibleStatesEndTheProgramWithTheirCodes) {
   ASSERT_TRUE(ds.DsStore(member, kMember));
   EXPECT_EXIT(ds.DsReadAt(member, kMember, 0), ::testing::ExitedWithCode(kExitReadAtZero), "");
   EXPECT_EXIT(ds.DsDelete(member, kMember, 0), ::testing::ExitedWithCode(kExitDeleteAtZero), "");
-  ds.counter(kMember) = kHighestId;
-  Record next = Make(kMember);
-  EXPECT_EXIT(ds.DsStore(next, kMember), ::testing::ExitedWithCode(kExitIdOverflow), "");
+  // The highest ID is still given; one above it, from any counter up to the top, ends the run.
+  ds.counter(kMember) = kHighestId - 2;
+  Record last = Make(kMember);
+  ASSERT_TRUE(ds.DsStore(last, kMember));
+  EXPECT_EQ(Get(last, header::kId), kHighestId);
+  for (std::int32_t counter : {kHighestId - 1, kHighestId, std::numeric_limits<std::int32_t>::max()}) {
+    ds.counter(kMember) = counter;
+    Record next = Make(kMember);
+    EXPECT_EXIT(ds.DsStore(next, kMember), ::testing::ExitedWithCode(kExitIdOverflow), "") << counter;
+  }
 }
 
 TEST_F(DataSetTest, AFileLeftInUseIsRebuiltWhenTheDataSetOpens) {
