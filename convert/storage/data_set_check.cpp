@@ -4,8 +4,10 @@
 #include <optional>
 #include <set>
 
+#include "convert/storage/dos_services.h"
 #include "convert/storage/engine_errors.h"
 #include "convert/storage/keyed_file_engine.h"
+#include "convert/storage/keyed_file_names.h"
 #include "convert/storage/structure_checker.h"
 #include "convert/storage/record_keys.h"
 #include "convert/storage/record_layouts.h"
@@ -71,10 +73,15 @@ class FileChecker {
     KfFileBlock block = nullptr;
     KfOpen(block, name_, true, true, false, false);
     if (!KfOk()) {
-      problems.Add("does not open read-only: error " + std::to_string(KfErrorCode()) +
-                   (KfErrorCode() == kKfInUse ? " (not closed cleanly: needs a rebuild)" : ""));
+      problems.Add(OpenFailureText(name_, KfErrorCode()));
       problems.AppendTo(check_, label_);
       return;
+    }
+    // A .SAV beside a .DAT that opens is the copy of a rebuild that stopped after its new file
+    // was flushed: the next rebuild of this file refuses to start (10465) until one of them goes.
+    if (FileExists(KfFileName(name_, "SAV"))) {
+      problems.Add(label_ + ".SAV is left beside " + label_ +
+                   ".DAT from a rebuild that did not finish; a rebuild of this file fails until one of them is removed");
     }
     KeyedFileStructure structure = CheckKeyedFileStructure(name_);
     for (const std::string& text : structure.problems) problems.Add(text);
@@ -109,6 +116,11 @@ class FileChecker {
         problems.Add("record " + std::to_string(number) + " has kind " + std::to_string(Get(slot, header::kKind)) +
                      ", not declared for the file");
         continue;
+      }
+      if (Get(slot, header::kType) != *type) {
+        problems.Add("record " + std::to_string(number) + " of kind " + std::to_string(Get(slot, header::kKind)) +
+                     " (" + std::string(TypeInfo(*type).name) + ") has type code " +
+                     std::to_string(Get(slot, header::kType)));
       }
       for (int index = 1; index <= info_.index_count; ++index) {
         std::string key = BuildFileKey(slot, file_, index);
@@ -162,6 +174,22 @@ class FileChecker {
 };
 
 }  // namespace
+
+std::string OpenFailureText(const std::string& name, std::uint16_t code) {
+  std::string data = KfFileName(name, "DAT");
+  std::string save = KfFileName(name, "SAV");
+  std::string text = "does not open: error " + std::to_string(code);
+  if (code == kKfFileNotFound && !FileExists(data) && FileExists(save)) {
+    return text + " (the .DAT is missing and the .SAV holds the records of a rebuild that was cut short; "
+                  "the next open of the data set rebuilds from it)";
+  }
+  if (code == kKfFileNotFound && !FileExists(data)) return text + " (the .DAT is missing)";
+  if (code == kKfInUse) {
+    return text + " (not closed cleanly, or its .IDX does not open: the next open of the data set rebuilds it)";
+  }
+  std::string title = MessageForCode(code, 0).title;
+  return title.empty() ? text : text + " (" + title + ")";
+}
 
 DataSetCheck CheckDataSet(const std::string& path_prefix) {
   DataSetCheck check;

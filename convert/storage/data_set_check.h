@@ -6,6 +6,7 @@
 // builds to that entry, and every live record has all its entries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ struct DataSetCheck {
 // `path_prefix` goes before "KIRVA_n" ("" or a directory with its separator). The engine must
 // be started.
 DataSetCheck CheckDataSet(const std::string& path_prefix);
+
+// Why the file `name` ("KIRVA_n" with its prefix) did not open with engine error `code`, in words
+// a person looking after the data set can act on: a missing .DAT, the .SAV of a rebuild that was
+// cut short, a file left in use, or the error's message text.
+std::string OpenFailureText(const std::string& name, std::uint16_t code);
 
 }  // namespace kirva::storage

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -113,8 +114,36 @@ TEST_F(DataSetCheckTest, AFileNotClosedCleanlyFailsWithoutBeingRepaired) {
   std::vector<std::uint8_t> before = Bytes("KIRVA_1.DAT");
   DataSetCheck check = Check();
   EXPECT_FALSE(check.ok);
-  EXPECT_NE(Joined(check).find("needs a rebuild"), std::string::npos);
+  EXPECT_NE(Joined(check).find("error 10010 (not closed cleanly"), std::string::npos) << Joined(check);
   EXPECT_EQ(Bytes("KIRVA_1.DAT"), before);
+}
+
+// Each damaged state says what it is and what the next open will do; nothing is changed.
+TEST_F(DataSetCheckTest, TellsWhatIsWrongWithAFile) {
+  MakeSample(10);
+  std::filesystem::copy(root_, root_ + "-good", std::filesystem::copy_options::recursive);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [&] { std::filesystem::remove(Host("KIRVA_3.DAT")); }, "KIRVA_3: 1 problem(s)\n  does not open: error 9903 (the .DAT is missing)"},
+      {"cut short", [&] { std::filesystem::rename(Host("KIRVA_3.DAT"), Host("KIRVA_3.SAV")); },
+       "error 9903 (the .DAT is missing and the .SAV holds the records of a rebuild that was cut short"},
+      {"left beside", [&] { std::filesystem::copy_file(Host("KIRVA_3.DAT"), Host("KIRVA_3.SAV")); },
+       "KIRVA_3.SAV is left beside KIRVA_3.DAT"},
+      {"type code", [&] { Poke("KIRVA_3.DAT", 213 + 7, 77); }, "record 1 of kind 5 (Fund) has type code 77"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::copy(root_ + "-good", root_, std::filesystem::copy_options::recursive);
+    c.damage();
+    DataSetCheck check = Check();
+    EXPECT_FALSE(check.ok) << c.what;
+    EXPECT_NE(Joined(check).find(c.line), std::string::npos) << c.what << "\n" << Joined(check);
+  }
+  std::filesystem::remove_all(root_ + "-good");
 }
 
 TEST_F(DataSetCheckTest, DumpWritesOneJsonObjectPerRecord) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "convert/storage/data_set_check.h"
 #include "convert/storage/keyed_file_engine.h"
 #include "convert/storage/record_json.h"
 #include "convert/storage/record_layouts.h"
@@ -14,7 +15,7 @@ bool DumpFile(const std::string& name, int file, std::optional<int> only, std::o
   KfFileBlock block = nullptr;
   KfOpen(block, name, true, true, false, false);
   if (!KfOk()) {
-    error = name + " does not open: error " + std::to_string(KfErrorCode());
+    error = name + " " + OpenFailureText(name, KfErrorCode());
     return false;
   }
   std::vector<std::uint8_t> slot(FileInfo(file).record_length);

@@ -42,6 +42,9 @@ bool EnterDirectory(const std::string& directory, bool create) {
   std::error_code error;
   if (create) std::filesystem::create_directories(directory, error);
   std::filesystem::path path = std::filesystem::absolute(directory, error);
+  if (!error && !std::filesystem::exists(path, error) && !error) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  }
   if (!error && !std::filesystem::is_directory(path, error)) error = std::make_error_code(std::errc::not_a_directory);
   if (error) {
     std::cerr << "kirvadb: cannot use directory " << directory << ": " << error.message() << "\n";
