@@ -152,6 +152,12 @@ TEST_F(KeyedFileTest, OpenChecksTheHeaders) {
     EXPECT_EQ(KfErrorCode(), c.error) << c.what;
     EXPECT_EQ(block, nullptr);
   }
+  Create("F", 30, {{4, false}, {8, false}});
+  std::vector<uint8_t> whole = Bytes("F.IDX");
+  WriteFile("F.IDX", std::vector<uint8_t>(whole.begin(), whole.begin() + 830));  // cut in header 2
+  KfFileBlock cut = nullptr;
+  KfOpen(cut, Name("F"), false, false, false, false);
+  EXPECT_EQ(KfErrorCode(), kKfInUse);
   Create("F", 30, {{4, false}});
   std::filesystem::remove(dir_ + "/F.IDX");
   KfFileBlock block = nullptr;
