@@ -254,6 +254,9 @@ bool BackupEngine::PrepareNewDisk(uint16_t /*volume*/) {
       if (answer == kAnswerYes) {
         EraseDisk();
         if (!status().ok()) return false;
+        // The erase took the old volume file with the rest; DOS now counts its space as free,
+        // and counting it again would pass a disk that cannot hold the minimum.
+        if (!media().FileExists(VolumeFileName())) overwritten = 0;
       }
     } else if (found != dos::kNoMoreFiles) {
       Warning(kWarningUnknownProblem);

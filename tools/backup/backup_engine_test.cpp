@@ -8,6 +8,9 @@
 
 #include "platform/disk/image_test_support.h"
 #include "platform/dos/dos_test_fixture.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/drive_faults.h"
 #include "platform/dos/floppy_drive.h"
 #include "tools/backup/backup_engine.h"
@@ -50,6 +53,7 @@ class BackupEngineTest : public dos::testing::DosTest {
   }
   void TearDown() override {
     dos::SetFloppyBackendFactory(nullptr);
+    dos::SetClock(nullptr);
     DosTest::TearDown();
   }
   void Drives(const std::string& extra) {
@@ -119,6 +123,36 @@ TEST_F(BackupEngineTest, TheFreeSpaceMinimumOfADisk) {
     }
     dos::ClearDriveFaults('A');
   }
+}
+
+// A disk holding an older set and another file, both erased: the set's size no longer counts on
+// top of what DOS reports free, so a disk with less than the minimum left is still refused.
+TEST_F(BackupEngineTest, AnErasedSetIsNotCountedAsFreeSpaceTwice) {
+  const std::string image = Host("a.img");
+  Drives("A=floppy360:" + image);
+  dos::InstallFloppyDrives();
+  disk::testing::WriteWholeFile(image, {});
+  FormatMachine machine = CurrentFormatMachine();
+  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SPARE", nullptr), 0);
+  dos::SetClock([] { return dos::FixedClockReading(2024, 3, 7, 14, 5, 9); });
+  {
+    ScriptedBackup first;
+    ASSERT_TRUE(first.Init("C:\\DATA", "A:\\", BackupFileList()));
+    ASSERT_EQ(first.status().code(), 0);
+  }
+  dos::File other;
+  ASSERT_EQ(other.Create("A:\\OTHER.TXT"), dos::kOk);
+  ASSERT_EQ(other.Close(), dos::kOk);
+  ASSERT_EQ(dos::SetDriveFaults('A', dos::DriveFaults::FullAfter(kMinimumFreeSpace - 1)), dos::kOk);
+  dos::SetClock([] { return dos::FixedClockReading(2024, 3, 8, 9, 0, 0); });  // another run
+  ScriptedBackup engine;  // answers Yes: overwrite, then erase
+  engine.prompts_allowed = 1;
+  ASSERT_TRUE(engine.Init("C:\\DATA", "A:\\", BackupFileList()));
+  EXPECT_EQ(engine.questions, (std::vector<int>{kQuestionOverwriteSet, kQuestionEraseDisk}));
+  EXPECT_EQ(engine.warnings, (std::vector<int>{kWarningOtherFiles, kWarningNoSpace}));
+  EXPECT_EQ(engine.status().code(), kStatusUserQuit);
+  EXPECT_FALSE(dos::GetFileAttributes("A:\\OTHER.TXT").ok());
+  dos::ClearDriveFaults('A');
 }
 
 }  // namespace
