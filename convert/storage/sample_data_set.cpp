@@ -32,13 +32,11 @@ constexpr const char* kNotes[] = {"Prefers to be called in the evening.", "Has o
                                   "New member this year; welcome visit done.", "Sings tenor; ask about the choir.",
                                   "Moved from Westport in the spring."};
 
+// The relation types a converted data set keeps. Members reach their address, contributions
+// their deposit through fields of their own; the relations that joined them in version 1 (103,
+// 111, 112, 113, 115 and the like) are gone once a conversion has finished.
 constexpr std::uint16_t kGroupToMember = 100;
 constexpr std::uint16_t kMemberToMember = 1;
-constexpr std::uint16_t kMemberToAddress = 103;
-constexpr std::uint16_t kDepositedContribution = 111;
-constexpr std::uint16_t kDepositToContribution = 112;
-constexpr std::uint16_t kFundToDeposit = 113;
-constexpr std::uint16_t kFundToPledge = 115;
 
 template <std::size_t N>
 const char* Pick(SampleRandom& random, const char* const (&names)[N]) {
@@ -183,7 +181,6 @@ class Generator {
       if (id == 0) return;
       people_.push_back({id, last_name, envelope, household_id, i == 0});
       family.push_back(id);
-      Relate(kMemberToAddress, id, address_id);
       for (const auto& [group_id, name] : groups_) {
         if (random_.Chance(adult ? 25 : 15)) {
           Relate(kGroupToMember, group_id, id);
@@ -247,7 +244,6 @@ class Generator {
         std::int32_t id = Store(kContribution);
         if (id == 0) return;
         gathered.push_back(id);
-        Relate(kDepositedContribution, id, person.id);
       }
       if (gathered.empty()) continue;
       auto d = Fresh(kDeposit);
@@ -269,7 +265,6 @@ class Generator {
       }
       Set(d, deposit::kFundCount, static_cast<std::uint8_t>(entry));
       std::int32_t deposit_id = Store(kDeposit);
-      for (const auto& [fund_id, amount] : by_fund) Relate(kFundToDeposit, fund_id, deposit_id);
       // Each gathered contribution now names its deposit: an update in place.
       for (std::int32_t id : gathered) {
         if (!summary_.ok || !data_set_.DsReadById(record_, kContribution, id)) {
@@ -278,7 +273,6 @@ class Generator {
         }
         Set(record_, contribution::kDepositId, deposit_id);
         if (!data_set_.DsStore(record_, kContribution)) summary_.ok = false;
-        Relate(kDepositToContribution, deposit_id, id);
       }
     }
   }
@@ -311,8 +305,7 @@ class Generator {
       Set(r, pledge::kTotal, total);
       Set(r, pledge::kEarliestStart, start);
       Set(r, pledge::kLatestEnd, end);
-      std::int32_t pledge_id = Store(kPledge);
-      for (std::int32_t fund_id : pledged) Relate(kFundToPledge, fund_id, pledge_id);
+      Store(kPledge);
       if (!summary_.ok) return;
     }
   }

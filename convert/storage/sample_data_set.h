@@ -1,8 +1,9 @@
 // A generator of realistic version-2 data sets for demonstrations, tests and benchmarks:
 // members in households with addresses and notes, groups with their members, meetings with
 // attendance, funds, contributions with fund lines and payments, deposits that gather each
-// Sunday's contributions, pledges, fund postings and the relations between them. The same seed
-// and size give the same data set. Records go through the data-set layer, which must be open.
+// Sunday's contributions, pledges, fund postings, and the relations a converted data set keeps
+// (groups to their members, spouses). The same seed and size give the same data set. Records go
+// through the data-set layer, which must be open.
 #pragma once
 
 #include <array>
