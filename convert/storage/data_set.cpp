@@ -192,6 +192,8 @@ bool DataSet::DsClose() {
     Set(counters, system_counters::kDataSetDate, files_[0].date);
     Set(counters, system_counters::kDataSetTime, files_[0].time);
     Set(counters, system_counters::kArchive, archive_ ? 1 : 0);
+    // The record's browse index numbers belong to a program that browses the indexes; this one
+    // browses none, so they (and every other byte not named here) go back as they were read.
     ok = DsStoreDefault(counters, system_counters::kId) && ok;
     ok = DsStoreDefault(default_50_, default_50::kId) && ok;
   }

@@ -87,6 +87,8 @@ bool CopyLiveRecords(const std::string& save_name, KfFileBlock block, std::int32
 bool BuildIndexes(std::string_view name, KfFileBlock block, std::int32_t record_length, int index_count,
                   const FileKeyBuilder& key_builder) {
   std::vector<std::uint8_t> record(record_length);
+  // Taken once, right after the copy: a duplicate taken out while index 1 is built must not
+  // shorten the walk of the later indexes, or the last records would miss their entries.
   std::int32_t records = KfAllocatedRecords(block);
   MessageFile messages(KfFileName(name, "MSG"));
   for (int index = 1; index <= index_count; ++index) {

@@ -142,6 +142,8 @@ void DepositFields(Fields& f) {
   f.Text("number", kNumber);
   f.Money("total", kTotal);
   f.Byte("byte_52", kByte52);
+  f.Byte("payment_kind_count", kPaymentKindCount);
+  f.Byte("fund_count", kFundCount);
   f.Array("payment_kinds", f.CountOf(kPaymentKindCount, kMaxPaymentKinds), [](Fields& e, int i) {
     e.Byte("kind", Nth(kPaymentKind, i, kPaymentKindStride));
     e.Money("amount", Nth(kPaymentKindAmount, i, kPaymentKindStride));
@@ -159,6 +161,7 @@ void PledgeFields(Fields& f) {
   f.Text("last_name", kLastName);
   f.Text("envelope", kEnvelope);
   f.Money("total", kTotal);
+  f.Byte("fund_count", kFundCount);
   f.Date("earliest_start", kEarliestStart);
   f.Date("latest_end", kLatestEnd);
   f.Array("funds", f.CountOf(kFundCount, kMaxFunds), [](Fields& e, int i) {

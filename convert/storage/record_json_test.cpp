@@ -32,6 +32,14 @@ TEST(RecordJson, DecodesTextsDatesMoneyAndGroupsInUse) {
   ASSERT_EQ(json["fund_lines"].size(), 2u);
   EXPECT_EQ(json["fund_lines"][1]["fund_id"], 9);
   EXPECT_EQ(json["payments"].size(), 3u);
+
+  // A count above what the layout holds is shown as stored, beside the entries there are.
+  std::array<std::uint8_t, kRecordBufferSize> pledge{};
+  StartRecord(pledge, kPledge, 143706);
+  Set(pledge, pledge::kFundCount, 9);
+  json = RecordToJson(std::span<const std::uint8_t>(pledge).first(203), kPledge);
+  EXPECT_EQ(json["fund_count"], 9);
+  EXPECT_EQ(json["funds"].size(), 6u);
 }
 
 TEST(RecordJson, NoteTextIsUnscrambledUpToItsEndMark) {

@@ -283,6 +283,8 @@ class Generator {
       auto r = Fresh(kPledge);
       Set(r, pledge::kMemberId, person.id);
       Set(r, pledge::kDate, first_sunday_ - 7);
+      Set(r, pledge::kLastName, person.last_name);
+      Set(r, pledge::kEnvelope, person.envelope);
       int entries = 1 + random_.Below(3);
       double total = 0;
       std::int32_t start = first_sunday_;
