@@ -89,8 +89,10 @@ class FileChecker {
       problems.Add("record length " + std::to_string(KfRecordLength(block)) + ", expected " +
                    std::to_string(info_.record_length));
     }
-    if (structure.ok() && problems.count() == 0) ReadRecords(block, problems);
-    problems.AppendTo(check_, label_ + ": " + std::to_string(live_) + " records");
+    // A file whose structure is broken is not read record by record: its count would mislead.
+    bool readable = structure.ok() && problems.count() == 0;
+    if (readable) ReadRecords(block, problems);
+    problems.AppendTo(check_, readable ? label_ + ": " + std::to_string(live_) + " records" : label_);
     if (structure.ok() && problems.count() == 0) {
       for (int index = 1; index <= info_.index_count; ++index) CheckIndex(block, index);
     }

@@ -134,6 +134,8 @@ TEST_F(DataSetCheckTest, TellsWhatIsWrongWithAFile) {
       {"left beside", [&] { std::filesystem::copy_file(Host("KIRVA_3.DAT"), Host("KIRVA_3.SAV")); },
        "KIRVA_3.SAV is left beside KIRVA_3.DAT"},
       {"type code", [&] { Poke("KIRVA_3.DAT", 213 + 7, 77); }, "record 1 of kind 5 (Fund) has type code 77"},
+      {"free count", [&] { Poke("KIRVA_3.DAT", 4, 5); },
+       "KIRVA_3: 1 problem(s)\n  deleted-record chain holds 0 slots, its header says 5"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(root_);
