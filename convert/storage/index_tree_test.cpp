@@ -254,11 +254,43 @@ TEST_F(IndexTreeTest, TheRootCollapsesAndAnEmptyIndexHasRoot0) {
   std::vector<int> all = Range(20, 630, 10);
   EXPECT_EQ(Keys(1), all);
   EXPECT_EQ(Header(4), 2);  // pages 2 and 3 freed
+  // The merged-away page goes first, the old root after it: the chain is 3 -> 2 -> end.
+  EXPECT_EQ(Header(0), 3);
+  EXPECT_EQ(Long(Bytes("T.IDX"), 3 * kPage), 2);
+  EXPECT_EQ(Long(Bytes("T.IDX"), 2 * kPage), -1);
   ExpectSound();
   for (int v : all) Remove(v);
   EXPECT_EQ(Root(), 0);
   EXPECT_EQ(Header(22), 0);  // key count
   EXPECT_EQ(Header(4), 3);
+  EXPECT_EQ(Header(0), 1);  // the last root joins the front of the chain: 1 -> 3 -> 2
+  EXPECT_EQ(Long(Bytes("T.IDX"), 1 * kPage), 3);
+  ExpectSound();
+}
+
+TEST_F(IndexTreeTest, ARootSplitAllocatesTheNewPagesBottomUp) {
+  // Keys arrive in order until the root itself splits: in that one insertion the leaf's new
+  // page comes first, then the inner page's, then the new root's.
+  const KfFile& file = *block_;
+  int32_t oldRoot = 0, before = 0;
+  for (int v = 1; v < 100000; ++v) {
+    oldRoot = file.descriptors[1].root;
+    before = file.descriptors[1].allocated;
+    Insert({v});
+    if (file.descriptors[1].allocated - before == 3) break;
+    ASSERT_LE(file.descriptors[1].allocated - before, 2) << v;  // 2: the leaf root splits
+  }
+  int32_t top = file.descriptors[1].allocated;
+  ASSERT_EQ(file.descriptors[1].root, top);
+  IndexPage root = Page(top);
+  EXPECT_EQ(root.count, 1);
+  EXPECT_EQ(root.leftChild, oldRoot);
+  EXPECT_EQ(root.Entry(1).child, top - 1);
+  IndexPage inner = Page(top - 1);
+  EXPECT_EQ(inner.Child(inner.count), top - 2);  // the keys came in order: the rightmost leaf
+  EXPECT_TRUE(Page(top - 2).IsLeaf());
+  EXPECT_EQ(inner.count, 31);
+  EXPECT_EQ(Page(oldRoot).count, 31);
   ExpectSound();
 }
 

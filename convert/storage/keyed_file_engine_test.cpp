@@ -116,6 +116,8 @@ TEST_F(EngineTest, BlocksAndIndexNumbersAreCheckedBeforeUse) {
   EXPECT_EQ(block_, nullptr);
   KfClose(copy);
   EXPECT_EQ(KfErrorCode(), kKfNotOpen);
+  KfClose(null);
+  EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
   KfFlush(copy);
   EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
   KfShutdown();

@@ -237,7 +237,13 @@ void KfClose(KfFileBlock& block) {
     Fail(kKfNotStarted);
     return;
   }
-  if (block == nullptr || !Listed(block)) {
+  // A null block is an invalid block, as for every operation; a block that is not on the
+  // open-file list is a file that is not open (its memory may be gone: it is not looked at).
+  if (block == nullptr) {
+    Fail(kKfInvalidBlock);
+    return;
+  }
+  if (!Listed(block)) {
     Fail(kKfNotOpen);
     return;
   }
