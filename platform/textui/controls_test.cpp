@@ -71,6 +71,28 @@ TEST_F(ControlsTest, MessageBoxLayoutTitleTextAndButtons) {
   EXPECT_NE(snapshot[6].find(" Warning "), std::string::npos);
 }
 
+TEST_F(ControlsTest, MessageBoxShowsInFrontOfAViewRunOverTheWholeProgram) {
+  // A dialog over the whole program covering the desktop, as a blackout screen does; a message
+  // box asked for from it comes in front of it, where it would be on the desktop.
+  Dialog cover(Rect(0, 0, 80, 24), "");
+  cover.Insert(std::make_unique<Button>(Rect(1, 1, 12, 3), "~G~o", 400, bfNormal));
+  uint16_t answer = 0;
+  app.filter = [&](Event& e) {
+    if (e.what == evCommand && e.message.command == 400) {
+      ClearEvent(e);
+      SnapshotThen({'n'});
+      answer = MessageBox("Go on?", mfConfirmation | mfYesNoCancel);
+      app.PutEvent(Event::Command(cmOK));
+    }
+  };
+  backend.PushKey(kbAltG);
+  EXPECT_EQ(app.ExecView(cover), cmOK);
+  EXPECT_EQ(answer, cmNo);
+  ASSERT_FALSE(snapshot.empty());
+  EXPECT_EQ(snapshot[7].substr(20, 40).find(" Confirm "), 15u);
+  EXPECT_EQ(snapshot[9].substr(23, 6), "Go on?");
+}
+
 class PasswordLine : public InputLine {
  public:
   using InputLine::InputLine;

@@ -175,6 +175,85 @@ TEST_F(Fixture, MenuKeysChooseCommandsAndShowHelpContexts) {
   EXPECT_EQ(contexts[2], 69);
 }
 
+TEST_F(Fixture, AnOpenMenuSeesItsKeysBeforeTheStatusLine) {
+  // The status line has Esc, Enter and a letter of its own; in an open menu they move, choose
+  // and close, and only with the menus closed do they become the status commands.
+  std::vector<StatusDef> defs = {{0, 0xFFFF, {{"~Esc~ Close", kbEsc, 300}, {"", kbEnter, 301},
+                                              {"", 'n', 302}, {"~F1~ Help", kbF1, 1701}}}};
+  TestApp app(backend, TestMenu(), defs);
+  backend.PushKey(kbAltF);  // File opens
+  backend.PushKey(kbEsc);   // closes the box; the bar stays active
+  backend.PushKey(kbEsc);   // leaves the bar
+  backend.PushKey(kbEsc);   // menus closed: the status command
+  backend.PushKey(kbAltT);  // Tools
+  backend.PushKey('n');     // Note pad by its hot letter
+  backend.PushKey(kbAltT);
+  backend.PushKey(kbEnter); // Math
+  backend.PushKey(kbEnter); // menus closed: the status command
+  backend.PushEvent(Event::Command(cmQuit));
+  app.Run();
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{300, 1501, 1500, 301}));
+}
+
+TEST_F(Fixture, WindowCommandsFollowTheWindowsThatCanTakeThem) {
+  TestApp app(backend);
+  auto enabled = [&] {
+    std::string s;
+    for (uint16_t c : {cmClose, cmZoom, cmResize, cmNext, cmPrev}) s += app.IsCommandEnabled(c) ? '1' : '0';
+    return s;
+  };
+  std::vector<std::string> seen;
+  app.filter = [&](Event& e) {
+    if (e.what == evKeyDown && e.key.code == kbF3) seen.push_back(enabled());
+  };
+  auto look = [&] {
+    backend.PushKey(kbF3);
+    backend.PushEvent(Event::Command(cmQuit));
+    app.Run();
+  };
+  look();                                                   // an empty desktop
+  auto* w = app.GetDesktop()->Insert(std::make_unique<Window>(Rect(0, 0, 30, 10), "One", 1));
+  look();                                                   // one window: nothing to go to
+  auto* w2 = app.GetDesktop()->Insert(std::make_unique<Window>(Rect(5, 5, 35, 15), "Two", 2));
+  w2->flags_ = wfMove;
+  look();                                                   // the front window can only move
+  app.GetDesktop()->Destroy(w2);
+  app.GetDesktop()->Destroy(w);
+  look();                                                   // gone again
+  // A dialog run modally decides for itself (no zoom, no next window).
+  Dialog d(Rect(0, 0, 30, 8), "D");
+  d.Insert(std::make_unique<Probe>(Rect(1, 1, 5, 2)));
+  backend.PushKey(kbF3);
+  backend.PushKey(kbEsc);
+  app.GetDesktop()->ExecView(d);
+  EXPECT_EQ(seen, (std::vector<std::string>{"00000", "11100", "00111", "00000", "10100"}));
+  // A command the application disabled stays disabled whatever the windows are.
+  View::DisableCommand(cmZoom);
+  app.GetDesktop()->Insert(std::make_unique<Window>(Rect(0, 0, 30, 10), "One", 1));
+  look();
+  EXPECT_EQ(seen.back(), "10100");
+}
+
+TEST_F(Fixture, AWindowOverTheWholeProgramZoomsToTheDesktopArea) {
+  TestApp app(backend, TestMenu());
+  Window w(Rect(10, 5, 40, 15), "Over", 0);
+  backend.PushKey(kbF3);
+  backend.PushKey(kbF3);
+  backend.PushEvent(Event::Command(cmClose));
+  std::vector<Rect> bounds;
+  app.filter = [&](Event& e) {
+    if (e.what == evKeyDown && e.key.code == kbF3) {
+      bounds.push_back(w.GetBounds());
+      e = Event::Command(cmZoom);
+    }
+  };
+  EXPECT_EQ(app.ExecView(w), cmClose);
+  bounds.push_back(w.GetBounds());
+  // Zoomed it leaves the menu bar (row 0) and the status line (row 24) free; zoomed back it
+  // has its old bounds.
+  EXPECT_EQ(bounds, (std::vector<Rect>{Rect(10, 5, 40, 15), Rect(0, 1, 80, 24), Rect(10, 5, 40, 15)}));
+}
+
 TEST_F(Fixture, MenuByMouseAndDisabledItems) {
   TestApp app(backend, TestMenu());
   View::DisableCommand(6033);

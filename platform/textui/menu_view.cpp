@@ -48,6 +48,23 @@ char UpperChar(uint8_t c) {
 
 uint16_t MenuView::FindHotKey(KeyCode key) const { return key == 0 ? 0 : FindKeyIn(*menu_, key); }
 
+bool MenuView::TakesKey(KeyCode key) const {
+  switch (key) {
+    case kbEsc: case kbEnter: case kbUp: case kbDown: case kbLeft: case kbRight: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+bool HasHotLetter(const Menu& menu, char up) {
+  for (const MenuItem& item : menu.items)
+    if (!item.IsSeparator() && item.HotLetter() == up) return true;
+  return false;
+}
+
+}  // namespace
+
 // ---- MenuBox -------------------------------------------------------------------------------
 
 Rect MenuBox::BoxRect(Point anchor, const Menu& menu) {
@@ -255,6 +272,13 @@ uint16_t MenuBox::Execute() {
   }
 }
 
+bool MenuBox::TakesKey(KeyCode key) const {
+  if (MenuView::TakesKey(key) || key == kbHome || key == kbEnd) return true;
+  if (char alt = AltChar(key); alt != 0) return bar_ != nullptr && bar_->FindHotLetter(alt) >= 0;
+  uint8_t c = KeyChar(key);
+  return c > ' ' && HasHotLetter(*menu_, UpperChar(c));
+}
+
 // ---- MenuBar -------------------------------------------------------------------------------
 
 MenuBar::MenuBar(const Rect& bounds, std::shared_ptr<Menu> menu) : MenuView(bounds, std::move(menu)) {
@@ -284,6 +308,13 @@ int MenuBar::FindHotLetter(char c) const {
   for (int i = 0; i < static_cast<int>(menu_->items.size()); ++i)
     if (menu_->items[i].HotLetter() == up) return i;
   return -1;
+}
+
+bool MenuBar::TakesKey(KeyCode key) const {
+  if (!active_) return false;
+  if (MenuView::TakesKey(key) || key == kbF10) return true;
+  char c = AltChar(key) ? AltChar(key) : UpperChar(KeyChar(key));
+  return c > ' ' && HasHotLetter(*menu_, c);
 }
 
 void MenuBar::Draw() {

@@ -25,6 +25,11 @@ class MenuView : public View {
   // The command of the enabled item (in this menu or its submenus) with this shortcut, or 0.
   uint16_t FindHotKey(KeyCode key) const;
   static bool ItemEnabled(const MenuItem& item);
+  // True for a key this menu acts on while it is open (moving, choosing, closing, hot
+  // letters): the program's event fetch then leaves it to the menu instead of letting the
+  // status line turn it into a command, so that Esc closes the menu even where the status line
+  // has an Esc item.
+  virtual bool TakesKey(KeyCode key) const;
 
  protected:
   std::shared_ptr<Menu> menu_;
@@ -39,6 +44,7 @@ class MenuBox : public MenuView {
   MenuBox(Point anchor, std::shared_ptr<Menu> menu, MenuBar* bar, MenuBox* parent);
   void Draw() override;
   uint16_t Execute() override;
+  bool TakesKey(KeyCode key) const override;
 
   Exit exit_ = Exit::kCancel;
   uint16_t chosen_ = 0;
@@ -62,6 +68,7 @@ class MenuBar : public MenuView {
   MenuBar(const Rect& bounds, Menu menu) : MenuBar(bounds, std::make_shared<Menu>(std::move(menu))) {}
   void Draw() override;
   void HandleEvent(Event& e) override;
+  bool TakesKey(KeyCode key) const override;
 
   // Runs the menus from the bar item `index` (opening its box when `open`); returns the chosen
   // command or 0.

@@ -12,6 +12,22 @@
 
 namespace textui {
 
+namespace {
+
+// Where a message box runs: on the desktop, unless a modal run covers the desktop from outside
+// it (a view run over the whole program); then over the whole program, in front of that view.
+Group* BoxOwner(Program& p) {
+  Desktop* desktop = p.GetDesktop();
+  if (desktop == nullptr) return &p;
+  View* top = p.TopModal();
+  if (top == nullptr || top == &p) return desktop;
+  for (const View* v = top; v != nullptr; v = v->Owner())
+    if (v == desktop) return desktop;
+  return &p;
+}
+
+}  // namespace
+
 uint16_t MessageBoxRect(const Rect& bounds, const std::string& text, uint16_t options) {
   static const char* const kTitles[] = {"Warning", "Error", "Information", "Confirm"};
   struct Choice { uint16_t flag; const char* title; uint16_t command; };
@@ -35,15 +51,18 @@ uint16_t MessageBoxRect(const Rect& bounds, const std::string& text, uint16_t op
                                       chosen[i]->command, i == 0 ? bfDefault : bfNormal));
     x += w + gap;
   }
-  Group* where = p->GetDesktop() != nullptr ? static_cast<Group*>(p->GetDesktop()) : p;
+  Group* where = BoxOwner(*p);
+  if (where != p->GetDesktop() && p->GetDesktop() != nullptr) {
+    Point at = p->GetDesktop()->Origin() + d.Origin();
+    d.MoveTo(at.x, at.y);
+  }
   return where->ExecView(d);
 }
 
 uint16_t MessageBoxSized(int width, int height, const std::string& text, uint16_t options) {
   Program* p = Program::Instance();
   if (p == nullptr) return cmCancel;
-  Group* where = p->GetDesktop() != nullptr ? static_cast<Group*>(p->GetDesktop()) : p;
-  Point s = where->Size();
+  Point s = p->GetDesktop() != nullptr ? p->GetDesktop()->Size() : p->Size();
   int x = (s.x - width) / 2, y = (s.y - height) / 2;
   return MessageBoxRect(Rect(x, y, x + width, y + height), text, options);
 }

@@ -3,7 +3,8 @@
 // order Yes, No, OK, Cancel (hot keys Y, N, K); the first button is the default; Esc answers
 // Cancel. 40 x 9 unless a size is given. A key queued before the box opens acts in it (queue a
 // Tab to give the second button the focus). Returns the command of the answer:
-// cmYes, cmNo, cmOK or cmCancel.
+// cmYes, cmNo, cmOK or cmCancel. The box runs on the desktop, or over the whole program in
+// front of a modal view that runs there (it stays where it would be on the desktop).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "platform/textui/menu_view.h"
 #include "platform/textui/paint_context.h"
 #include "platform/textui/status_line.h"
+#include "platform/textui/window.h"
 
 namespace textui {
 
@@ -25,6 +26,8 @@ Program::Program(Backend& backend)
   g_instance = this;
   state_ = sfVisible | sfSelected | sfFocused | sfActive;
   options_ = 0;
+  // No window yet to take the window commands.
+  for (uint16_t c : {cmClose, cmZoom, cmResize, cmNext, cmPrev}) no_window_for_[c] = true;
 }
 
 Program::~Program() {
@@ -65,8 +68,12 @@ void Program::GetEvent(Event& e) {
       return;
     }
   }
+  UpdateWindowCommands();
   if (status_line_ != nullptr) {
-    if (e.what == evKeyDown || (e.what == evMouseDown && status_line_->ContainsMouse(e)))
+    // An open menu sees its own keys first.
+    auto* menu = dynamic_cast<const MenuView*>(TopModal());
+    bool menu_key = e.what == evKeyDown && menu != nullptr && menu->TakesKey(e.key.code);
+    if ((e.what == evKeyDown && !menu_key) || (e.what == evMouseDown && status_line_->ContainsMouse(e)))
       status_line_->HandleEvent(e);
   }
 }
@@ -140,8 +147,47 @@ void Program::SetCommandEnabled(uint16_t c, bool on) {
   commands_changed_ = true;
 }
 
+void Program::UpdateWindowCommands() {
+  // The innermost modal run that is not a menu decides: events go to it alone.
+  View* top = nullptr;
+  for (auto it = modal_stack_.rbegin(); it != modal_stack_.rend(); ++it) {
+    if (dynamic_cast<MenuView*>(*it) == nullptr) {
+      top = *it;
+      break;
+    }
+  }
+  const Window* w = nullptr;
+  bool other_window = false;
+  if (top == nullptr || top == this) {
+    if (desktop_ != nullptr) {
+      w = dynamic_cast<const Window*>(desktop_->Current());
+      for (const View* v : desktop_->Subviews())
+        if (v != desktop_->Current() && (v->options_ & ofSelectable) && v->GetState(sfVisible) &&
+            !v->GetState(sfDisabled))
+          other_window = true;
+    }
+  } else {
+    w = dynamic_cast<const Window*>(top);
+  }
+  const uint8_t flags = w != nullptr ? w->flags_ : 0;
+  const std::pair<uint16_t, bool> commands[] = {
+      {cmClose, (flags & wfClose) != 0},
+      {cmZoom, (flags & wfZoom) != 0},
+      {cmResize, (flags & (wfMove | wfGrow)) != 0},
+      {cmNext, other_window},
+      {cmPrev, other_window},
+  };
+  for (const auto& [c, on] : commands) {
+    if (no_window_for_[c] != !on) {
+      no_window_for_[c] = !on;
+      commands_changed_ = true;
+    }
+  }
+}
+
 void Program::UpdateScreen() {
   if (!dirty_) return;
+  UpdateWindowCommands();
   if (status_line_ != nullptr) status_line_->Update();
   PaintAll();
   backend_.Present(screen_);

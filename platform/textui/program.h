@@ -66,8 +66,12 @@ class Program : public Group {
   uint8_t PaletteEntry(int index) const { return palettes_.Get(mode_, index); }
   void SetPaletteEntry(int index, uint8_t attr) { palettes_.Set(mode_, index, attr); Invalidate(); }
 
-  // Commands.
-  bool IsCommandEnabled(uint16_t c) const { return !disabled_[c]; }
+  // Commands. The window commands (cmClose, cmZoom, cmResize, cmNext, cmPrev) are on only
+  // while a window can take them: the window of the innermost modal run, or the desktop's
+  // current window when no window runs modally (close, zoom, move/resize by its flags); next
+  // and previous while the desktop has another window to go to. That comes on top of what
+  // SetCommandEnabled says.
+  bool IsCommandEnabled(uint16_t c) const { return !disabled_[c] && !no_window_for_[c]; }
   void SetCommandEnabled(uint16_t c, bool on);
 
   // Screen.
@@ -93,6 +97,7 @@ class Program : public Group {
 
  private:
   void PaintAll();
+  void UpdateWindowCommands();
   void PlaceCursor();
   void FreeGraveyard();
 
@@ -101,6 +106,7 @@ class Program : public Group {
   PaletteMode mode_;
   AppPalette palettes_;
   std::bitset<65536> disabled_;
+  std::bitset<65536> no_window_for_;
   bool commands_changed_ = false;
   bool dirty_ = true;
   uint16_t shown_help_ctx_ = 0xFFFF;

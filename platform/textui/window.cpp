@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/textui/commands.h"
+#include "platform/textui/desktop.h"
 #include "platform/textui/frame.h"
+#include "platform/textui/program.h"
 #include "platform/textui/scroll_bar.h"
 
 namespace textui {
@@ -37,20 +39,33 @@ void Window::Close() {
   if (owner_ != nullptr) owner_->Destroy(this);
 }
 
-bool Window::Zoomed() const {
-  if (owner_ == nullptr) return false;
-  Point mn, mx;
-  SizeLimits(mn, mx);
-  return size_ == mx;
+Rect Window::WorkArea() const {
+  if (owner_ == nullptr) return GetBounds();
+  Program* p = TheProgram();
+  if (p != nullptr && owner_ == p && p->GetDesktop() != nullptr) return p->GetDesktop()->GetBounds();
+  return owner_->GetExtent();
 }
+
+namespace {
+
+Rect ZoomedBounds(const Window& w) {
+  Point mn, mx;
+  w.SizeLimits(mn, mx);
+  Rect r = w.WorkArea();
+  r.b.x = r.a.x + std::min(r.Width(), mx.x);
+  r.b.y = r.a.y + std::min(r.Height(), mx.y);
+  return r;
+}
+
+}  // namespace
+
+bool Window::Zoomed() const { return owner_ != nullptr && GetBounds() == ZoomedBounds(*this); }
 
 void Window::Zoom() {
   if (owner_ == nullptr) return;
-  Point mn, mx;
-  SizeLimits(mn, mx);
-  if (size_ != mx) {
+  if (!Zoomed()) {
     zoom_rect_ = GetBounds();
-    Locate(Rect({0, 0}, mx));
+    Locate(ZoomedBounds(*this));
   } else {
     Locate(zoom_rect_);
   }
@@ -65,7 +80,7 @@ void Window::DragWindow(Event& e, uint8_t mode) {
   if (flags_ & wfGrow) allowed |= dmDragGrow;
   mode &= allowed;
   if (mode == 0) return;
-  DragView(e, static_cast<uint8_t>(drag_mode_ | mode), owner_->GetExtent(), mn, mx);
+  DragView(e, static_cast<uint8_t>(drag_mode_ | mode), WorkArea(), mn, mx);
 }
 
 void Window::SizeLimits(Point& min, Point& max) const {

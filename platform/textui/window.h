@@ -39,9 +39,14 @@ class Window : public Group {
   // A modal run ends with cmClose (its Valid check decides); otherwise the owner destroys the
   // window if Valid(cmClose).
   virtual void Close();
-  // Toggles between the owner's whole area and the size before zooming.
+  // Toggles between the whole work area (as large as the size limits allow) and the bounds
+  // before zooming.
   virtual void Zoom();
   bool Zoomed() const;
+  // Where the window may be zoomed and dragged, in the owner's coordinates: the owner's whole
+  // area, but the desktop's area for a window run over the whole program, so that it never
+  // covers the menu bar or the status line.
+  Rect WorkArea() const;
   // Starts moving or resizing by mouse (e is the press) or by keys (any other event).
   void DragWindow(Event& e, uint8_t mode);
   // The area inside the frame, in window coordinates.
