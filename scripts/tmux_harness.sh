@@ -39,7 +39,8 @@ wait_file() {
   return 1
 }
 # Starts the program with arguments in a fresh 80 x 25 terminal in $work; the exit code goes to
-# $work/rc and the terminal's modes before and after to $work/stty.before and stty.after.
+# $work/rc and the terminal's modes before and after to $work/stty.before and stty.after. A text
+# in `after_text` is written when the program has ended, as its caller's next output.
 start() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -f "$work/rc" "$work/stty.before" "$work/stty.after"
@@ -49,6 +50,7 @@ stty -g > "$work/stty.before"
 printf 'caller screen line\n'
 "$program" $*
 echo \$? > "$work/rc.tmp"
+printf '%s' '${after_text:-}'
 stty -g > "$work/stty.after"
 mv "$work/rc.tmp" "$work/rc"
 sleep 600

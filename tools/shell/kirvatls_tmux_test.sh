@@ -7,60 +7,7 @@
 # Usage: kirvatls_tmux_test.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d)
-socket="kirvatls-test-$$"
-failures=0
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tmux -L "$socket" capture-pane -p -t t; }
-row() { screen | sed -n "$(($1 + 1))p"; }
-keys() { tmux -L "$socket" send-keys -t t "$@"; }
-# Waits (up to 20 s) until the screen shows the text.
-wait_for() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "never saw: $1"
-  screen
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "still shows: $1"
-  return 1
-}
-wait_file() {
-  for _ in $(seq 200); do
-    [[ -s "$1" ]] && return 0
-    sleep 0.1
-  done
-  fail "program did not end"
-  return 1
-}
-# Starts the program with arguments in a fresh 80 x 25 terminal; the exit code goes to $work/rc
-# and the terminal's modes after the end to $work/stty.after.
-start() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -f "$work/rc" "$work/stty.before" "$work/stty.after"
-  cat > "$work/run.sh" <<EOS
-cd "$work"
-stty -g > "$work/stty.before"
-printf 'caller screen line\n'
-"$program" $*
-echo \$? > "$work/rc.tmp"
-printf '%s' '${after_text:-}'
-stty -g > "$work/stty.after"
-mv "$work/rc.tmp" "$work/rc"
-sleep 600
-EOS
-  tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
-    "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh"
-}
+source "$(dirname "$0")/../../scripts/tmux_harness.sh"
 
 # 1. Full mode: title, clock, menus, status line; Alt+Q ends it with code 0 and the caller's
 #    screen back.
@@ -153,8 +100,4 @@ last_sgr=$(tmux -L "$socket" capture-pane -p -e -t t | grep -a "after-end" | sed
   grep -ao $'\e\[[0-9;]*m' | tail -1)
 [[ "$last_sgr" =~ ^$'\e'\[(0|39|49|39\;49)?m$ ]] || fail "colours left set after code 250: $(printf '%q' "$last_sgr")"
 
-if ((failures > 0)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "kirvatls tmux checks passed"
+finish "kirvatls tmux checks"
