@@ -28,9 +28,15 @@ namespace {
 
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_lost = 0;
+volatile std::sig_atomic_t g_suspended = 0;
 
 void OnResize(int) { g_resized = 1; }
 void OnLost(int) { g_lost = 1; }
+// Ctrl+C typed while a child has the terminal reaches the whole foreground group: it is meant
+// for the child, not for us.
+void OnInterrupt(int) {
+  if (!g_suspended) g_lost = 1;
+}
 
 struct SavedSignals {
   struct sigaction winch, hup, term, intr;
@@ -46,6 +52,7 @@ void InstallSignals() {
   sa.sa_handler = OnLost;
   sigaction(SIGHUP, &sa, &g_saved.hup);
   sigaction(SIGTERM, &sa, &g_saved.term);
+  sa.sa_handler = OnInterrupt;
   sigaction(SIGINT, &sa, &g_saved.intr);
   g_saved.saved = true;
 }
@@ -116,6 +123,8 @@ bool TerminalBackend::Start(std::string* error) {
     if (error != nullptr) *error = "cannot open the terminal";
     return false;
   }
+  caller_modes_ = std::make_unique<struct termios>();
+  if (tcgetattr(in_fd_, caller_modes_.get()) != 0) caller_modes_.reset();
   InstallSignals();
   SCREEN* s = newterm(nullptr, out, in);
   if (s == nullptr) {
@@ -162,7 +171,7 @@ bool TerminalBackend::Start(std::string* error) {
 TerminalBackend::~TerminalBackend() {
   if (screen_ == nullptr) return;
   set_term(static_cast<SCREEN*>(screen_));
-  if (!suspended_) {
+  if (!suspended_ && !released_) {
     ModesOff();
     endwin();
   }
@@ -372,23 +381,68 @@ bool TerminalBackend::PollEvent(Event& event, int wait_ms) {
 }
 
 void TerminalBackend::Suspend() {
-  if (suspended_ || screen_ == nullptr) return;
+  if (suspended_ || released_ || screen_ == nullptr) return;
   set_term(static_cast<SCREEN*>(screen_));
   ModesOff();
   endwin();
   suspended_ = true;
+  g_suspended = 1;
 }
 
 void TerminalBackend::Resume() {
   if (!suspended_) return;
   set_term(static_cast<SCREEN*>(screen_));
   suspended_ = false;
+  g_suspended = 0;
   refresh();
   ReadSize();
   clearok(curscr, TRUE);
   ModesOn();
   shown_valid_ = false;
   shown_cursor_shape_ = 0xFFFF;
+}
+
+bool TerminalBackend::WaitForKeySuspended() {
+  struct termios modes;
+  const bool have_modes = tcgetattr(in_fd_, &modes) == 0;
+  if (have_modes) {
+    struct termios raw = modes;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd_, TCSANOW, &raw);
+  }
+  char c;
+  ssize_t n;
+  do {
+    n = read(in_fd_, &c, 1);
+  } while (n < 0 && errno == EINTR && !g_lost);
+  const bool got = n == 1;
+  // The rest of a key that sends several bytes (an escape sequence) follows at once.
+  if (got) {
+    char rest[64];
+    struct pollfd p{in_fd_, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && read(in_fd_, rest, sizeof rest) > 0) {
+    }
+  }
+  if (have_modes) tcsetattr(in_fd_, TCSANOW, &modes);
+  return got;
+}
+
+void TerminalBackend::RestoreModesKeepScreen() {
+  if (released_ || screen_ == nullptr) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  fflush(static_cast<FILE*>(out_file_));
+  if (!suspended_) ModesOff();
+  // The terminal's own strings for the normal keypad, a visible cursor and plain attributes.
+  for (const char* cap : {"rmkx", "cnorm", "sgr0"}) {
+    const char* seq = tigetstr(const_cast<char*>(cap));
+    if (seq != nullptr && seq != reinterpret_cast<const char*>(-1)) WriteRaw(seq);
+  }
+  if (caller_modes_ != nullptr) tcsetattr(in_fd_, TCSADRAIN, caller_modes_.get());
+  released_ = true;
+  closed_ = true;
+  g_suspended = 0;
 }
 
 }  // namespace textui

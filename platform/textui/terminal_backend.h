@@ -6,7 +6,9 @@
 // switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a one-line notice
 // replaces the screen and input is ignored until it grows. A lost terminal (end of input, hang-up,
 // or a termination or interrupt signal from outside) closes the backend; the terminal modes are restored when it is
-// destroyed, and Suspend/Resume hand the terminal to a child program and back.
+// destroyed, and Suspend/Resume hand the terminal to a child program and back (an interrupt
+// typed while the child has the terminal is the child's). WaitForKeySuspended takes one key in
+// the child's world; RestoreModesKeepScreen is for an immediate end of the process.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,8 @@
 
 #include "platform/textui/backend.h"
 #include "platform/textui/input_decoder.h"
+
+struct termios;
 
 namespace textui {
 
@@ -41,6 +45,16 @@ class TerminalBackend : public Backend {
   uint8_t ShiftState() const override { return decoder_.ShiftState(); }
   void Beep(int frequency_hz, int duration_ms) override;
 
+  // Waits for one key press while the terminal is handed to a child (between Suspend and
+  // Resume): no echo, no line editing, Ctrl+C a key like any other; every byte the key sends is
+  // taken. False when the input is gone.
+  bool WaitForKeySuspended();
+  // For an immediate end of the process: the terminal's modes go back to what they were before
+  // the backend opened (line editing, echo, no mouse reports, no extended keys, the normal
+  // keypad, a visible cursor, plain character attributes), but the screen stays as it is drawn
+  // (the alternate screen is not left). The backend draws and reads nothing afterwards.
+  void RestoreModesKeepScreen();
+
   bool Utf8() const { return utf8_; }
   bool TooSmall() const { return too_small_; }
   // How many colours the terminal offers (0 without colour).
@@ -58,6 +72,8 @@ class TerminalBackend : public Backend {
 
   int in_fd_;
   int out_fd_;
+  std::unique_ptr<struct termios> caller_modes_;  // null when they could not be read
+  bool released_ = false;                         // RestoreModesKeepScreen was called
   void* screen_ = nullptr;   // ncurses SCREEN
   void* in_file_ = nullptr;  // FILE* given to ncurses
   void* out_file_ = nullptr;

@@ -39,9 +39,12 @@ expect "key 011B"
 tmux -L "$sock" send-keys -t t -l $'\e[<0;11;6M\e[<0;11;6m'
 expect "mouse down 10 5 button 1"
 expect "mouse up 10 5 button 1"
-# A child program: the terminal is handed over and taken back, the screen drawn again.
+# A child program: the terminal is handed over and taken back, the screen drawn again. The
+# interrupt the child sends to its group is the child's; Ctrl+C answers "Press any key...".
 tmux -L "$sock" send-keys -t t F9
-expect "child exit 0"
+expect "Press any key..."
+tmux -L "$sock" send-keys -t t C-c
+expect "child exit 130 key"
 expect "╔═[■]"
 
 # Resizing: a larger screen is used whole, a smaller one than 80 x 25 shows a notice until it

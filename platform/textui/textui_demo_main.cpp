@@ -1,8 +1,9 @@
 // A small program of the framework on the terminal backend, used by the terminal test: a menu
 // bar, a window with a frame of box characters, a status line, and a log of every key (its
 // BIOS code), mouse press and command the event fetch sees. F2 shows a message box, F3 the file
-// dialog, F7 the change-directory dialog, F9 runs a child program around Suspend and Resume;
-// Alt+X ends it.
+// dialog, F7 the change-directory dialog, F9 runs a child program around Suspend and Resume
+// (the child sends an interrupt to its whole process group, as Ctrl+C typed in it would, and
+// then "Press any key..." waits for one key); Alt+X ends it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,7 +51,7 @@ class LogView : public View {
 
 class DemoApp : public Program {
  public:
-  explicit DemoApp(Backend& b) : Program(b) {
+  explicit DemoApp(TerminalBackend& b) : Program(b), terminal_(b) {
     Point s = Size();
     SetStatusLine(std::make_unique<StatusLine>(
         Rect(0, s.y - 1, s.x, s.y),
@@ -95,9 +96,12 @@ class DemoApp : public Program {
       case kbF9: {
         ClearEvent(e);
         Suspend();
-        auto r = dos::RunCommandLine("echo child-ran");
+        auto r = dos::RunCommandLine("echo child-ran; kill -INT 0");
+        std::fputs("Press any key...", stdout);
+        std::fflush(stdout);
+        bool key = terminal_.WaitForKeySuspended();
         Resume();
-        Log("child exit " + std::to_string(r.value));
+        Log("child exit " + std::to_string(r.value) + (key ? " key" : " no key"));
         break;
       }
       default: break;
@@ -119,6 +123,9 @@ class DemoApp : public Program {
       Log(line);
     }
   }
+
+ private:
+  TerminalBackend& terminal_;
 };
 
 }  // namespace
