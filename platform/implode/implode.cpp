@@ -1,10 +1,9 @@
-// The compressor. Input is taken in overlapping blocks; within a block the copies and literals
-// are chosen by their exact cost in bits (the codes are fixed, so a copy's cost is known before
-// it is written), by a forward shortest-path pass over the block's positions. Match candidates
-// come from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte
-// prefixes, nearest first, so for each length the cheapest distance is found first. Long matches
-// are taken as found unless the next byte starts a longer one, so repetitive data costs linear
-// time.
+// The compressor. Input is taken in blocks; within a block the copies and literals are chosen by
+// their exact cost in bits (the codes are fixed, so a copy's cost is known before it is
+// written), by a forward shortest-path pass over the block's positions. Match candidates come
+// from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
+// nearest first, so for each length the cheapest distance is found first. Long matches are
+// taken as found unless the next byte starts a longer one, so repetitive data costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -24,8 +23,7 @@ constexpr int kHash4Bits = 13;
 constexpr int kHash3Bits = 12;
 constexpr uint32_t kChainRing = 8192;  // more than the window, so live links are never reused
 constexpr int kHash2Bits = 12;
-// More than a length-2 copy reaches plus the positions ahead of one that is weighed again.
-constexpr uint32_t kChain2Ring = 1024;
+constexpr uint32_t kChain2Ring = 512;  // more than a length-2 copy reaches
 constexpr int kMaxChainSteps = 16;
 constexpr int kMaxChain2Steps = 8;
 // A match this long is taken as found, without weighing copies that start inside it: in
@@ -126,13 +124,9 @@ class Encoder {
       Slide(pos);
       if (!input_ended) input_ended = !Fill(pos + kBlock);
       if (data_end_ == pos) break;
-      // Before the end of the input the last bytes of a block are weighed again with the next
-      // one, so that no copy is cut short by where a block happens to end.
-      insert_limit_ = input_ended ? kInfinite : data_end_ - kMaxCopyLength;
       ParseBlock(pos, data_end_);
-      const uint32_t stop = input_ended ? data_end_ : CarryPoint(pos, data_end_);
-      EmitBlock(pos, stop);
-      pos = stop;
+      EmitBlock(pos, data_end_);
+      pos = data_end_;
     }
     PutCopyLength(kEndLength);
     FlushBits();
@@ -187,21 +181,9 @@ class Encoder {
     s_.head2[h2] = q;
   }
 
-  // Every position before `pos` that has four bytes read joins the tables, short of the part
-  // of a block that is weighed again with the next one: a position searched for copies never
-  // finds itself or later ones in the tables.
+  // Every position before `pos` that has four bytes read joins the tables.
   void InsertUpTo(uint32_t pos) {
-    const uint32_t until = std::min(pos, insert_limit_);
-    while (next_insert_ < until && next_insert_ + 3 < data_end_) Insert(next_insert_++);
-  }
-
-  // The last token boundary of the block's cheapest path that leaves a longest copy's length
-  // before the block's end; the tokens after it are chosen again with the next block.
-  uint32_t CarryPoint(uint32_t start, uint32_t end) const {
-    const uint32_t target = end - start - kMaxCopyLength;
-    uint32_t i = 0;
-    while (s_.next[i] <= target) i = s_.next[i];
-    return start + i;
+    while (next_insert_ < pos && next_insert_ + 3 < data_end_) Insert(next_insert_++);
   }
 
   static uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
@@ -215,18 +197,6 @@ class Encoder {
     }
     while (n < limit && a[n] == b[n]) ++n;
     return n;
-  }
-
-  // The newest position before `p` on the chain from `q`. Positions of the part of a block
-  // that is weighed again with the next one may already be in the tables; a broken link
-  // ends the chain (position 0 lies outside every window).
-  static uint32_t FirstBefore(uint32_t q, uint32_t p, const uint32_t* prev, uint32_t ring) {
-    while (q >= p) {
-      const uint32_t older = prev[q & (ring - 1)];
-      if (older >= q) return 0;
-      q = older;
-    }
-    return q;
   }
 
   // Candidate copies at `p`, by increasing length and distance: for each length up to the
@@ -250,7 +220,7 @@ class Encoder {
       }
     };
     const uint32_t key2 = cur[0] | (uint32_t{cur[1]} << 8);
-    uint32_t q = FirstBefore(s_.head2[Hash(key2, kHash2Bits)], p, s_.prev2, kChain2Ring);
+    uint32_t q = s_.head2[Hash(key2, kHash2Bits)];
     for (int step = 0; step < kMaxChain2Steps; ++step) {
       const uint32_t d = p - q;
       if (d == 0 || d > kMaxDistanceOfLength2) break;
@@ -269,7 +239,7 @@ class Encoder {
       consider(q, dictionary_bytes_);
     }
     if (best >= limit) return count;
-    q = FirstBefore(s_.head4[Hash(four, kHash4Bits)], p, s_.prev4, kChainRing);
+    q = s_.head4[Hash(four, kHash4Bits)];
     for (int step = 0; step < kMaxChainSteps; ++step) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
@@ -429,7 +399,6 @@ class Encoder {
   uint32_t base_ = 0;
   uint32_t data_end_ = 0;
   uint32_t next_insert_ = 0;
-  uint32_t insert_limit_ = kInfinite;
   uint64_t bits_ = 0;
   int bit_count_ = 0;
   size_t out_len_ = 0;

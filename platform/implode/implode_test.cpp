@@ -48,7 +48,7 @@ Bytes FarCopyBeforeANearLongerOne() {
 
 TEST(Implode, ChoosesCheapCopies) {
   // Each fixture with the most bytes its stream may take: a run is a 3-byte copy of 518 bytes
-  // after the first byte (no copy is cut where the input is read in blocks), random data costs
+  // after the first byte (one more copy where the input is cut into blocks), random data costs
   // at most the 9 bits of a literal per byte and the header and end code.
   struct Case {
     const char* what;
@@ -57,7 +57,7 @@ TEST(Implode, ChoosesCheapCopies) {
   };
   const Case cases[] = {
       {"51 times A", Bytes(51, 'A'), 9},
-      {"100000 zeros", Bytes(100000, 0), 2 + (100000 / 518 + 2) * 3 + 2},
+      {"100000 zeros", Bytes(100000, 0), 2 + (100000 / 518 + 100000 / 8192 + 2) * 3 + 2},
       {"random", kit_test::MakeRandom(10000, 1), 2 + 10000 * 9 / 8 + 3},
       // Taking the far copy whole gives 7409 bytes.
       {"far copy before a longer near one", FarCopyBeforeANearLongerOne(), 7398},
