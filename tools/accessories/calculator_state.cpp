@@ -1,5 +1,7 @@
 #include "tools/accessories/calculator_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +12,22 @@ namespace accessories {
 namespace {
 // "%.10f" of any 6-byte real fits easily; longer texts than this go to the error state.
 constexpr std::size_t kMaxFormattedLength = 26;
+
+// The digits a 6-byte real carries. The exact binary value has more (1000.1 is held as
+// 1000.09999999963...), but those are noise: the display shows at most this many digits of
+// integer part and decimals together, and never more than 10 decimals.
+constexpr int kSignificantDigits = 11;
+constexpr int kMaxDecimals = 10;
+
+int DecimalsShown(double value) {
+  double whole = std::floor(std::fabs(value));
+  int integer_digits = 0;
+  if (whole >= 1) {
+    char digits[400];
+    integer_digits = std::snprintf(digits, sizeof digits, "%.0f", whole);
+  }
+  return std::clamp(kSignificantDigits - integer_digits, 0, kMaxDecimals);
+}
 
 bool IsOperator(char key) {
   switch (key) {
@@ -66,8 +84,12 @@ void CalculatorState::SetDisplay(double value) {
     EnterError();
     return;
   }
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
+  std::snprintf(buffer, sizeof buffer, "%.*f", DecimalsShown(*stored), std::fabs(*stored));
+  text = buffer;
+  if (text.find('.') != std::string::npos) {  // no point when no decimals are shown
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
   // Keeping only the first 15 characters of a longer result would show a wrong number
   // (digits of the integer part dropped), so such a result is an error instead.
   if (text.size() > kMaxDigits) {

@@ -1,7 +1,8 @@
 // The state machine behind the calculator's display: the number being typed, its sign, the
 // pending operator and the operand before it. Keys arrive as code-page-437 characters, from the
 // keyboard or from the buttons' announcements; after each key the display text is ready to draw.
-// Every stored value is a 6-byte real (see real48.h).
+// Every stored value is a 6-byte real (see real48.h); a result shows at most the 11 digits such
+// a real carries, and a result that does not fit the display's 15 characters is an error.
 #pragma once
 
 #include <string>

@@ -47,6 +47,15 @@ TEST(CalculatorState, KeySequencesShowTheirResults) {
       {"2 - 5 =", "-3"},
       {"123456789012345 6", "123456789012345"},   // at most 15 characters
       {"999999999999 * 999999999 =", "Error"},    // too long to show truthfully
+      // At most 11 digits of integer part and decimals: no binary noise of the stored real.
+      {"1000.1 + 0 =", "1000.1"},
+      {"1234.56 + 0 =", "1234.56"},
+      {"100000 / 3 =", "33333.333333"},
+      {"2 / 3 =", "0.6666666667"},
+      {"123456789012 + 0 =", "123456789012"},    // whole numbers keep every digit
+      {"99999999999999 + 1 =", "100000000000000"},
+      {"999999999999999 + 1 =", "Error"},         // 10^15 cannot be shown in 15 characters
+      {"1 / 7 * 7 =", "1.0000000003"},            // the operand is the value shown, 0.1428571429
       {"1 / 0 =", "Error"},
       {"1 / 0 = 5 + 2 =", "Error"},   // only C acts in the error state
       {"1 / 0 = C 4", "4"},
