@@ -14,10 +14,10 @@ today=$(date +%-d)
 
 start d=h w=c
 wait_for "$this_month"
-# Today's number sits in a cell whose colour differs from its neighbours: an escape sequence
-# right before it.
+# Today's cell (the number and the blank after it, cut at the right edge on a Saturday) has a
+# colour of its own: an escape sequence right before it and right after it.
 printf -v day_cell '%2d' "$today"
-screen_colours | grep -qE $'\e\\[[0-9;]*m'"${day_cell}"$'\e' || fail "today ($today) is not highlighted"
+screen_colours | grep -qE $'\e\\[[0-9;]*m'"${day_cell} ?"$'\e' || fail "today ($today) is not highlighted"
 keys +
 wait_for "$next_month"
 keys Escape

@@ -13,7 +13,6 @@ constexpr std::array<const char*, 12> kMonthNames = {
 constexpr char kUpTriangle = 30;
 constexpr char kDownTriangle = 31;
 constexpr int kFirstWeekRow = 2;
-constexpr int kCellWidth = 3;
 }  // namespace
 
 int DayOfWeek(int year, int month, int day) {

@@ -32,9 +32,10 @@ class CalendarMonth {
 
   // Row 0..7 of the page, exactly kWidth characters (code page 437).
   std::string Row(int row) const;
-  // The columns [first, first + 2) of `row` that hold today's date, or first = -1 when today
-  // is not on the shown page.
+  // The first column of today's cell on `row` (the cell is kCellWidth columns, the last one of
+  // a row cut by the page's right edge), or -1 when today is not on that row of the page.
   int TodayColumn(int row) const;
+  static constexpr int kCellWidth = 3;
 
  private:
   int FirstCellDay() const;  // the day number the first cell of row 2 stands for

@@ -29,7 +29,11 @@ void CalendarView::Draw() {
     if (row < CalendarMonth::kHeight) {
       line.MoveStr(0, page_.Row(row), normal);
       int today = page_.TodayColumn(row);
-      if (today >= 0) line.MoveStr(today, page_.Row(row).substr(static_cast<size_t>(today), 2), highlight);
+      // The whole cell of today is highlighted: the day number and the blank after it.
+      if (today >= 0) {
+        std::string cell = page_.Row(row).substr(static_cast<size_t>(today), CalendarMonth::kCellWidth);
+        line.MoveStr(today, cell, highlight);
+      }
     }
     WriteLine(0, row, size_.x, 1, line);
   }

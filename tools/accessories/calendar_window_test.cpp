@@ -50,10 +50,23 @@ TEST_F(CalendarWindowTest, ShowsTodaysMonthWithTodayHighlighted) {
   uint8_t highlight = window.view()->GetColor(7);
   uint8_t normal = window.view()->GetColor(6);
   EXPECT_NE(highlight, normal);
-  EXPECT_EQ(At(17, 11).attr, highlight);
-  EXPECT_EQ(At(18, 11).attr, highlight);
-  EXPECT_EQ(At(20, 11).attr, normal);
-  EXPECT_EQ(At(14, 11).attr, normal);
+  // Today's whole cell: the two digits and the blank after them.
+  for (int x = 11; x < 31; ++x) EXPECT_EQ(At(x, 11).attr, x >= 17 && x < 20 ? highlight : normal) << x;
+  // A cyan window of fixed size: it moves and closes, but neither grows nor zooms.
+  EXPECT_EQ(window.colors_, WindowColors::kCyan);
+  EXPECT_EQ(window.flags_, wfMove | wfClose);
+  EXPECT_EQ(window.grow_mode_, 0);
+  EXPECT_EQ(window.view()->Size(), Point(20, 8));
+}
+
+TEST_F(CalendarWindowTest, TodayOnASaturdayIsCutAtTheRightEdge) {
+  CalendarWindow& window = Run({2026, 12, 26});
+  uint8_t highlight = window.view()->GetColor(7);
+  EXPECT_EQ(Row(11).substr(29, 2), "26");
+  EXPECT_EQ(At(28, 11).attr, window.view()->GetColor(6));
+  EXPECT_EQ(At(29, 11).attr, highlight);
+  EXPECT_EQ(At(30, 11).attr, highlight);
+  EXPECT_NE(At(31, 11).attr, highlight);  // the frame
 }
 
 TEST_F(CalendarWindowTest, PagesByKeysAcrossYearEnds) {
