@@ -5,6 +5,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/textui/desktop.h"
 #include "platform/textui/window.h"
+#include "tools/accessories/calculator_dialog.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/shell_test_harness.h"
 
@@ -42,6 +43,36 @@ TEST(AccessoryTools, FullModeOpensANewCentredWindowEachTime) {
   textui::Point area = h.app->GetDesktop()->Size();
   EXPECT_EQ(calendars[0]->Origin().x, (area.x - 22) / 2);
   EXPECT_EQ(calendars[0]->Origin().y, (area.y - 10) / 2);
+}
+
+TEST(AccessoryTools, TheFirstClickOnACalculatorBehindAlsoPressesItsButton) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kCalculator);
+  h.ThenCommand(cmd::kCalculator);
+  accessories::CalculatorDialog* front = nullptr;
+  accessories::CalculatorDialog* behind = nullptr;
+  h.Then([&] {
+    for (textui::Window* window : ToolWindows(*h.app, "Calculator")) {
+      auto* calculator = static_cast<accessories::CalculatorDialog*>(window);
+      (calculator == h.app->GetDesktop()->Current() ? front : behind) = calculator;
+    }
+    ASSERT_TRUE(front != nullptr && behind != nullptr);
+    front->MoveTo(0, 0);  // aside; the one behind stays centred at (28, 5)
+    h.backend.PushClick({28 + 3, 5 + 6});  // its button 7
+  });
+  h.ThenText("5");
+  textui::View* focused = nullptr;
+  std::string shown_behind, shown_front;
+  h.Then([&] {
+    focused = h.app->GetDesktop()->Current();
+    shown_front = front->display()->state().number();
+    shown_behind = behind->display()->state().number();
+  });
+  h.Run();
+  EXPECT_EQ(focused, behind);
+  EXPECT_EQ(shown_behind, "75");
+  EXPECT_EQ(shown_front, "0");
 }
 
 TEST(AccessoryTools, SingleToolCalendarShowsTodayAndEndsOnEsc) {
