@@ -1,7 +1,7 @@
 // Types characters into an input line that fills a zoomed window, through the terminal backend
 // on a pseudo terminal, and counts the bytes written to the terminal for each character. The
-// anchor is the limit of 64 bytes per character: `ratio textui_typing_bytes` is the median
-// count over 64 (below 1 meets the goal).
+// anchor is the limit of 64 bytes per character: `ratio textui_typing_bytes` is the largest
+// count of any character over 64 (below 1 meets the goal for every character typed).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -88,6 +88,6 @@ int main() {
   std::printf("full screen paint: %zu bytes\n", full_paint);
   std::printf("typing one character: median %zu bytes, largest %zu (of %zu characters)\n", median,
               sorted.back(), sorted.size());
-  std::printf("ratio textui_typing_bytes %.3f\n", static_cast<double>(median) / 64.0);
+  std::printf("ratio textui_typing_bytes %.3f\n", static_cast<double>(sorted.back()) / 64.0);
   return 0;
 }

@@ -71,6 +71,17 @@ TEST_F(ControlsTest, MessageBoxLayoutTitleTextAndButtons) {
   EXPECT_NE(snapshot[6].find(" Warning "), std::string::npos);
 }
 
+TEST(MessageBox, ClosingTheBoxAnswersCancel) {
+  // Where the status line makes Esc the close command, and by the close icon (40 x 9 box at
+  // column 20, row 7 of the screen: the icon at columns 23..25).
+  HeadlessBackend backend{80, 25};
+  TestApp app(backend, {}, {StatusDef{0, 0xFFFF, {{"~Esc~ Close", kbEsc, cmClose}}}});
+  backend.PushKey(kbEsc);
+  EXPECT_EQ(MessageBox("x", mfConfirmation | mfYesNoCancel), cmCancel);
+  backend.PushClick({24, 7});
+  EXPECT_EQ(MessageBox("x", mfError | mfOKButton), cmCancel);
+}
+
 TEST_F(ControlsTest, MessageBoxShowsInFrontOfAViewRunOverTheWholeProgram) {
   // A dialog over the whole program covering the desktop, as a blackout screen does; a message
   // box asked for from it comes in front of it, where it would be on the desktop.

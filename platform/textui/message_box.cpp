@@ -28,6 +28,18 @@ Group* BoxOwner(Program& p) {
 
 }  // namespace
 
+uint16_t RunBox(Dialog& box) {
+  Program* p = Program::Instance();
+  if (p == nullptr) return cmCancel;
+  Group* where = BoxOwner(*p);
+  if (where != p->GetDesktop() && p->GetDesktop() != nullptr) {
+    Point at = p->GetDesktop()->Origin() + box.Origin();
+    box.MoveTo(at.x, at.y);
+  }
+  const uint16_t answer = where->ExecView(box);
+  return answer == cmClose ? cmCancel : answer;
+}
+
 uint16_t MessageBoxRect(const Rect& bounds, const std::string& text, uint16_t options) {
   static const char* const kTitles[] = {"Warning", "Error", "Information", "Confirm"};
   struct Choice { uint16_t flag; const char* title; uint16_t command; };
@@ -51,12 +63,7 @@ uint16_t MessageBoxRect(const Rect& bounds, const std::string& text, uint16_t op
                                       chosen[i]->command, i == 0 ? bfDefault : bfNormal));
     x += w + gap;
   }
-  Group* where = BoxOwner(*p);
-  if (where != p->GetDesktop() && p->GetDesktop() != nullptr) {
-    Point at = p->GetDesktop()->Origin() + d.Origin();
-    d.MoveTo(at.x, at.y);
-  }
-  return where->ExecView(d);
+  return RunBox(d);
 }
 
 uint16_t MessageBoxSized(int width, int height, const std::string& text, uint16_t options) {

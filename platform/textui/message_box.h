@@ -3,8 +3,9 @@
 // order Yes, No, OK, Cancel (hot keys Y, N, K); the first button is the default; Esc answers
 // Cancel. 40 x 9 unless a size is given. A key queued before the box opens acts in it (queue a
 // Tab to give the second button the focus). Returns the command of the answer:
-// cmYes, cmNo, cmOK or cmCancel. The box runs on the desktop, or over the whole program in
-// front of a modal view that runs there (it stays where it would be on the desktop).
+// cmYes, cmNo, cmOK or cmCancel (closing the box, by its close icon or a status key, answers
+// Cancel too). The box runs on the desktop, or over the whole program in front of a modal view
+// that runs there (it stays where it would be on the desktop).
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,14 @@ inline constexpr uint16_t mfCancelButton = 0x0800;
 inline constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 inline constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 
+class Dialog;
+
 uint16_t MessageBox(const std::string& text, uint16_t options);
 // Of the given width and height, centred.
 uint16_t MessageBoxSized(int width, int height, const std::string& text, uint16_t options);
 // In the given bounds (desktop coordinates).
 uint16_t MessageBoxRect(const Rect& bounds, const std::string& text, uint16_t options);
+// Runs a box whose bounds are in desktop coordinates where a message box runs, as above.
+uint16_t RunBox(Dialog& box);
 
 }  // namespace textui

@@ -6,6 +6,7 @@
 #include "platform/textui/commands.h"
 #include "platform/textui/desktop.h"
 #include "platform/textui/dialog.h"
+#include "platform/textui/message_box.h"
 #include "platform/textui/program.h"
 #include "platform/textui/static_text.h"
 
@@ -33,14 +34,13 @@ std::string SystemErrorText(dos::DosError error, char drive) {
 dos::CriticalAnswer SystemErrorPrompt(dos::DosError error, char drive) {
   Program* p = Program::Instance();
   if (p == nullptr || p->Aborted()) return dos::CriticalAnswer::kFail;
-  Group* where = p->GetDesktop() != nullptr ? static_cast<Group*>(p->GetDesktop()) : p;
-  Point s = where->Size();
+  Point s = p->GetDesktop() != nullptr ? p->GetDesktop()->Size() : p->Size();
   const int w = 50, h = 8;
   Dialog d(Rect((s.x - w) / 2, (s.y - h) / 2, (s.x - w) / 2 + w, (s.y - h) / 2 + h), "System Error");
   d.Insert(std::make_unique<StaticText>(Rect(3, 2, w - 3, 3), "\x03" + SystemErrorText(error, drive)));
   d.Insert(std::make_unique<Button>(Rect(12, 4, 24, 6), "~R~etry", cmOK, bfDefault));
   d.Insert(std::make_unique<Button>(Rect(26, 4, 38, 6), "Cancel", cmCancel));
-  uint16_t answer = where->ExecView(d);
+  uint16_t answer = RunBox(d);
   return answer == cmOK ? dos::CriticalAnswer::kRetry : dos::CriticalAnswer::kFail;
 }
 
