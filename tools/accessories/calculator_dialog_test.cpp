@@ -48,6 +48,15 @@ TEST_F(CalculatorDialogTest, KeysReachTheDisplayAndEnterIsEquals) {
   EXPECT_EQ(calc.Size(), Point(24, 15));
   EXPECT_EQ(calc.display()->state().number(), "19");
   EXPECT_EQ(DisplayText(), std::string(15, ' ') + "19 ");
+  EXPECT_EQ(calc.Title(), "Calculator");
+  EXPECT_EQ(calc.display()->GetColor(1), calc.GetColor(19));  // the display: dialog entry 19
+  EXPECT_EQ(shown_.At(23, 5).attr, calc.GetColor(19));
+  // Each button shows its one-character caption in the middle of its face.
+  const std::string captions = "C\x1B%\xF1" "789/" "456*" "123-" "0.=+";
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(shown_.At(ButtonAt(i).x, ButtonAt(i).y).ch, static_cast<uint8_t>(captions[static_cast<size_t>(i)]))
+        << "button " << i;
+  }
 }
 
 TEST_F(CalculatorDialogTest, ButtonsAnnounceThemselvesAndNeverTakeTheFocus) {

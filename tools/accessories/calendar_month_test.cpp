@@ -14,6 +14,10 @@ TEST(Calendar, DayOfWeekAndMonthLengths) {
       {1993, 6, 15, 2},
       {2024, 2, 29, 4},
       {1900, 3, 1, 4},
+      {2000, 3, 1, 3},    // the sum before "mod 7" is negative (-32)
+      {1, 1, 1, 1},       // January counts as month 11 of year 0
+      {99, 12, 31, 4},
+      {0, 1, 1, 0},       // year -1 in the formula: truncating div and mod, as written
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DayOfWeek(c.year, c.month, c.day), c.weekday) << c.year << "-" << c.month << "-" << c.day;
