@@ -190,9 +190,14 @@ TEST_F(Fixture, AnOpenMenuSeesItsKeysBeforeTheStatusLine) {
   backend.PushKey(kbAltT);
   backend.PushKey(kbEnter); // Math
   backend.PushKey(kbEnter); // menus closed: the status command
+  backend.PushKey(kbAltF);
+  backend.PushKey(kbF1);    // a status key in the box: the menus close, then its command
+  backend.PushKey(kbF10);
+  backend.PushKey(kbF1);    // and in the active bar
+  backend.PushKey('n');     // the bar is no longer active: a status key of its own
   backend.PushEvent(Event::Command(cmQuit));
   app.Run();
-  EXPECT_EQ(app.commands, (std::vector<uint16_t>{300, 1501, 1500, 301}));
+  EXPECT_EQ(app.commands, (std::vector<uint16_t>{300, 1501, 1500, 301, 1701, 1701, 302}));
 }
 
 TEST_F(Fixture, WindowCommandsFollowTheWindowsThatCanTakeThem) {

@@ -222,6 +222,12 @@ uint16_t MenuBox::Execute() {
       if (HandleMouse(e)) return 0;
       continue;
     }
+    if (e.what == evCommand) {
+      // A status key pressed in the open menu: the menus close and the command is carried out.
+      chosen_ = e.message.command;
+      exit_ = Exit::kChosen;
+      return 0;
+    }
     if (e.what != evKeyDown) continue;
     KeyCode k = e.key.code;
     switch (k) {
@@ -363,7 +369,10 @@ uint16_t MenuBar::Run(int index, bool open) {
     }
     Event e;
     GetEvent(e);
-    if (e.what == evKeyDown) {
+    if (e.what == evCommand) {
+      result = e.message.command;
+      done = true;
+    } else if (e.what == evKeyDown) {
       KeyCode k = e.key.code;
       if (k == kbLeft) current_ = (current_ + n - 1) % n;
       else if (k == kbRight) current_ = (current_ + 1) % n;

@@ -2,7 +2,8 @@
 // letter or a click opens a menu, F10 (or cmMenu) activates the bar; shortcut keys of enabled
 // items turn into their commands while the menus are closed. While a menu is open the help
 // context is that of the highlighted item, and every event still passes the program's event
-// fetch. A chosen item's command is queued as a command event.
+// fetch. A chosen item's command is queued as a command event; so is a command that reaches an
+// open menu (a status key pressed in it), after the menus have closed.
 // Palette: as the status line (application entries 2..7).
 #pragma once
 
