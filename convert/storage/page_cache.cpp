@@ -1,17 +1,9 @@
 #include "convert/storage/page_cache.h"
 
-#include <functional>
-
 #include "convert/storage/engine_errors.h"
 #include "convert/storage/engine_result.h"
 
 namespace kirva::keyed {
-
-size_t PageCache::KeyHash::operator()(const Key& key) const {
-  size_t h = std::hash<const void*>()(key.file);
-  h ^= (static_cast<size_t>(key.index) << 24) + static_cast<size_t>(key.page) * 0x9E3779B97F4A7C15ull;
-  return h;
-}
 
 PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
   buffers_.resize(static_cast<size_t>(buffers < 1 ? 1 : buffers));
@@ -21,12 +13,17 @@ PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
     buffers_[i].previous = (i + n - 1) % n;
   }
   head_ = 0;
-  map_.reserve(buffers_.size() * 2);
+  names_.assign(buffers_.size(), Key{nullptr, 0, 0});
 }
 
 int PageCache::Find(const KfFile& file, int index, int32_t page) const {
-  auto it = map_.find(Key{&file, index, page});
-  return it == map_.end() ? -1 : it->second;
+  // A handful of buffers: one pass over their packed names beats hashing. A free buffer is
+  // named by no file, so it never matches.
+  const Key* names = names_.data();
+  const int n = static_cast<int>(names_.size());
+  for (int b = 0; b < n; ++b)
+    if (names[b].page == page && names[b].file == &file && names[b].index == index) return b;
+  return -1;
 }
 
 void PageCache::Unlink(int b) {
@@ -61,7 +58,7 @@ void PageCache::MoveToBack(int b) {
 
 void PageCache::Forget(int b) {
   Buffer& buffer = buffers_[b];
-  if (buffer.owner != nullptr) map_.erase(Key{buffer.owner, buffer.index, buffer.page});
+  names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
   buffer.owner = nullptr;
   buffer.dirty = false;
   buffer.journalled = false;
@@ -76,7 +73,7 @@ int PageCache::TakeVictim() {
                           buffer.journalled))
       return -1;
   }
-  if (buffer.owner != nullptr) map_.erase(Key{buffer.owner, buffer.index, buffer.page});
+  names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
   buffer.owner = nullptr;
   buffer.dirty = false;
   buffer.journalled = false;
@@ -103,7 +100,7 @@ const IndexPage* PageCache::Fetch(KfFile& file, int index, int32_t page) {
   buffer.owner = &file;
   buffer.index = index;
   buffer.page = page;
-  map_[Key{&file, index, page}] = b;
+  names_[static_cast<size_t>(b)] = Key{&file, index, page};
   MoveToFront(b);
   return &buffer.contents;
 }
@@ -130,7 +127,7 @@ bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pag
       buffer.owner = &file;
       buffer.index = index;
       buffer.page = page;
-      map_[Key{&file, index, page}] = b;
+      names_[static_cast<size_t>(b)] = Key{&file, index, page};
       claimed.push_back(b);
     }
     MoveToFront(b);
@@ -148,7 +145,7 @@ bool PageCache::Store(KfFile& file, int index, int32_t page, const IndexPage& co
     buffer.owner = &file;
     buffer.index = index;
     buffer.page = page;
-    map_[Key{&file, index, page}] = b;
+    names_[static_cast<size_t>(b)] = Key{&file, index, page};
   }
   Buffer& buffer = buffers_[b];
   if (&buffer.contents != &contents) buffer.contents = contents;

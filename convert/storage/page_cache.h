@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "convert/storage/index_page.h"
@@ -58,10 +57,6 @@ class PageCache {
     const KfFile* file;
     int index;
     int32_t page;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
   };
   struct Buffer {
     KfFile* owner = nullptr;  // null when free
@@ -84,7 +79,7 @@ class PageCache {
 
   PageStore& store_;
   std::vector<Buffer> buffers_;
-  std::unordered_map<Key, int, KeyHash> map_;
+  std::vector<Key> names_;  // names_[b]: the page buffer b holds; file null when free
   int head_ = 0;
 };
 
