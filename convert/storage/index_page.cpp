@@ -45,6 +45,26 @@ void StoreI32(uint8_t* p, int32_t value) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Key fields are copied whole (32 bytes, a fixed-size move) where the buffer has room for that:
+// the bytes beyond L are the next entry's, which the packing writes right after, or, when
+// unpacking, land behind the key length where nothing reads them. Near the end of the buffer
+// only the L bytes are copied.
+void CopyKeyField(uint8_t* to, const uint8_t* from, int keyLength, const uint8_t* end) {
+  if (end - to >= kMaxKeyLength) {
+    std::memcpy(to, from, kMaxKeyLength);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(keyLength));
+  }
+}
+
+void CopyKeyFrom(uint8_t* to, const uint8_t* from, int keyLength, const uint8_t* end) {
+  if (end - from >= kMaxKeyLength) {
+    std::memcpy(to, from, kMaxKeyLength);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(keyLength));
+  }
+}
+
 }  // namespace
 
 int PackPage(const IndexPage& page, int keyLength, std::span<uint8_t> out) {
@@ -57,12 +77,13 @@ int PackPage(const IndexPage& page, int keyLength, std::span<uint8_t> out) {
   p[1] = static_cast<uint8_t>(page.count >> 8);
   StoreI32(p + 2, page.leftChild);
   p += kPageHeaderBytes;
+  const uint8_t* end = out.data() + out.size();
   for (int i = 1; i <= page.count; ++i, p += EntryBytes(keyLength)) {
     const IndexEntry& entry = page.Entry(i);
     StoreI32(p, entry.record);
     StoreI32(p + 4, entry.child);
     p[8] = entry.keyLength;
-    std::memcpy(p + 9, entry.key.data(), static_cast<size_t>(keyLength));
+    CopyKeyField(p + 9, entry.key.data(), keyLength, end);
   }
   return used;
 }
@@ -81,6 +102,7 @@ bool UnpackPage(std::span<const uint8_t> bytes, const PageLimits& limits, IndexP
   page.count = count;
   page.leftChild = left;
   p += kPageHeaderBytes;
+  const uint8_t* end = bytes.data() + bytes.size();
   for (int i = 1; i <= count; ++i, p += EntryBytes(limits.keyLength)) {
     IndexEntry& entry = page.Entry(i);
     entry.record = LoadI32(p);
@@ -90,7 +112,7 @@ bool UnpackPage(std::span<const uint8_t> bytes, const PageLimits& limits, IndexP
     if (leaf ? entry.child != 0 : (entry.child < 1 || entry.child > limits.pagesAllocated))
       return false;
     // The whole key field comes along, so that a page written back keeps its bytes.
-    std::memcpy(entry.key.data(), p + 9, static_cast<size_t>(limits.keyLength));
+    CopyKeyFrom(entry.key.data(), p + 9, limits.keyLength, end);
     entry.keyLength = static_cast<uint8_t>(length);
   }
   return true;

@@ -3,6 +3,8 @@
 // outside a buffer or an endless loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ TEST(IndexPageFuzz, AnyBytesUnpackOrAreRefused) {
     std::vector<uint8_t> packed(static_cast<size_t>(keyed::PageSize(keyLength)));
     int used = keyed::PackPage(page, keyLength, packed);
     ASSERT_EQ(used, keyed::UsedPageBytes(page.count, keyLength));
+    // A page read and written back keeps every used byte, those behind each key length too.
+    ASSERT_TRUE(std::equal(packed.begin(), packed.begin() + used, bytes.begin()));
     keyed::IndexPage again;
     ASSERT_TRUE(keyed::UnpackPage(std::span<const uint8_t>(packed.data(), used), limits, again));
     for (int i = 1; i <= page.count; ++i) ASSERT_EQ(again.Entry(i).Key(), page.Entry(i).Key());
