@@ -259,11 +259,12 @@ bool DataSet::Add(RecordBytes record, int type) {
   Set(record, header::kKind, static_cast<std::uint8_t>(info.kind));
   Set(record, header::kPackedLength, 0);
   KfFileBlock block = BlockOf(type);
-  std::vector<std::uint8_t> slot(FileInfo(info.file).record_length, 0);
-  std::size_t length = StoredLength(record, type, slot.size());
-  std::copy_n(record.begin(), length, slot.begin());
+  // The slot buffer is kept between stores: same bytes, no allocation per record.
+  slot_.assign(FileInfo(info.file).record_length, 0);
+  std::size_t length = StoredLength(record, type, slot_.size());
+  std::copy_n(record.begin(), length, slot_.begin());
   std::int32_t record_number = 0;
-  KfInsertRecord(block, record_number, slot);
+  KfInsertRecord(block, record_number, slot_);
   if (!KfOk()) return Finish(false);
   if (!InsertKeys(record, type, record_number)) return false;
   last_record_number_ = record_number;

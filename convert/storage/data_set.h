@@ -106,6 +106,7 @@ class DataSet {
   std::array<FileState, kDataSetFileCount> files_{};
   std::array<std::int32_t, kRecordTypeCount> counters_{};
   std::vector<std::uint8_t> stored_;      // the layer's record buffer: a record as stored
+  std::vector<std::uint8_t> slot_;        // a new record's slot, as handed to the engine
   std::vector<std::uint8_t> default_50_;  // the layer's second buffer
   bool archive_ = false;
   std::int32_t today_ = 0;

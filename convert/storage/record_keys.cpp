@@ -53,14 +53,17 @@ std::string BuildKeyUncut(ConstRecordBytes record, int type, int key_number) {
 
 }  // namespace
 
+// One append of the whole field: a store builds several keys, and byte-wise growth showed.
 void AppendS4(std::string& key, std::int32_t value) {
   std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
-  for (int shift = 24; shift >= 0; shift -= 8) key.push_back(static_cast<char>((bits >> shift) & 0xFF));
+  const char bytes[4] = {static_cast<char>(bits >> 24), static_cast<char>((bits >> 16) & 0xFF),
+                         static_cast<char>((bits >> 8) & 0xFF), static_cast<char>(bits & 0xFF)};
+  key.append(bytes, sizeof bytes);
 }
 
 void AppendB2(std::string& key, std::uint16_t value) {
-  key.push_back(static_cast<char>(value >> 8));
-  key.push_back(static_cast<char>(value & 0xFF));
+  const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+  key.append(bytes, sizeof bytes);
 }
 
 std::string IdKey(std::int32_t id) {
