@@ -13,21 +13,6 @@ void IndexEntry::SetKey(std::string_view bytes) {
   keyLength = static_cast<uint8_t>(length);
 }
 
-int CompareKeys(std::string_view a, std::string_view b) {
-  size_t shorter = std::min(a.size(), b.size());
-  int c = shorter == 0 ? 0 : std::memcmp(a.data(), b.data(), shorter);
-  if (c != 0) return c;
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
-int CompareEntry(std::string_view key, int32_t record, const IndexEntry& entry, bool duplicates) {
-  int c = CompareKeys(key, entry.Key());
-  if (c != 0 || !duplicates) return c;
-  if (record == entry.record) return 0;
-  return record < entry.record ? -1 : 1;
-}
-
 namespace {
 
 // Pages are packed and unpacked on every cache miss: after one check of the whole length the

@@ -46,8 +46,26 @@ struct IndexPage {
 
 // Key order: bytes as unsigned over the shorter length, then the shorter first; with duplicates
 // equal keys are ordered by record number (signed). Returns <0, 0 or >0.
-int CompareKeys(std::string_view a, std::string_view b);
-int CompareEntry(std::string_view key, int32_t record, const IndexEntry& entry, bool duplicates);
+// Inline with a byte loop: a descent makes a handful of these per page, on keys of a few bytes
+// that mostly differ early, where a library call costs more than the comparison.
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  size_t shorter = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < shorter; ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+inline int CompareEntry(std::string_view key, int32_t record, const IndexEntry& entry,
+                        bool duplicates) {
+  int c = CompareKeys(key, entry.Key());
+  if (c != 0 || !duplicates) return c;
+  if (record == entry.record) return 0;
+  return record < entry.record ? -1 : 1;
+}
 
 // Where a page read from disk must stay: key length L, the highest page a child may name.
 struct PageLimits {
