@@ -110,25 +110,22 @@ bool GivePageBack(KfFile& file, int index, int32_t page) {
   return true;
 }
 
-bool IndexPageStore::ReadPage(KfFile& file, int index, int32_t page, IndexPage& out) {
+bool IndexPageStore::ReadPage(KfFile& file, int index, int32_t page, std::span<uint8_t> buffer) {
   const Descriptor& d = file.Index(index);
   if (page < 1 || page > d.allocated) return Fail(kKfShortRead);
-  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes;  // filled by the read or the packing
-  std::span<uint8_t> used(bytes.data(), static_cast<size_t>(d.slotSize));
-  if (!file.index.ReadAt(file.PageOffset(index, page), used)) return false;
+  if (buffer.size() < static_cast<size_t>(d.slotSize)) return Fail(kKfShortRead);
+  std::span<uint8_t> slot = buffer.first(static_cast<size_t>(d.slotSize));
+  if (!file.index.ReadAt(file.PageOffset(index, page), slot)) return false;
   // A page that does not hold together is as unusable as one that could not be read.
-  if (!UnpackPage(used, PageLimits{d.keyLength, d.allocated}, out)) return Fail(kKfShortRead);
+  if (!CheckPage(slot, PageLimits{d.keyLength, d.allocated})) return Fail(kKfShortRead);
   return true;
 }
 
-bool IndexPageStore::WritePage(KfFile& file, int index, int32_t page, const IndexPage& in,
+bool IndexPageStore::WritePage(KfFile& file, int index, int32_t page, ConstPackedPage in,
                                bool journalled) {
   if (journalled && !CommitJournal(file)) return false;
-  const Descriptor& d = file.Index(index);
-  std::array<uint8_t, PageSize(kMaxKeyLength)> bytes;  // filled by the read or the packing
-  int used = PackPage(in, d.keyLength, bytes);
   return file.index.WriteAt(file.PageOffset(index, page),
-                            std::span<const uint8_t>(bytes.data(), static_cast<size_t>(used)));
+                            std::span<const uint8_t>(in.data(), static_cast<size_t>(in.UsedBytes())));
 }
 
 }  // namespace kirva::keyed

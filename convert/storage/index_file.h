@@ -34,8 +34,8 @@ bool GivePageBack(KfFile& file, int index, int32_t page);
 // Reads and writes pages of the file's indexes for the page cache.
 class IndexPageStore : public PageStore {
  public:
-  bool ReadPage(KfFile& file, int index, int32_t page, IndexPage& out) override;
-  bool WritePage(KfFile& file, int index, int32_t page, const IndexPage& in,
+  bool ReadPage(KfFile& file, int index, int32_t page, std::span<uint8_t> buffer) override;
+  bool WritePage(KfFile& file, int index, int32_t page, ConstPackedPage in,
                  bool journalled) override;
 };
 

@@ -1,106 +1,143 @@
 #include "convert/storage/index_page.h"
 
 #include <algorithm>
-#include <cstring>
-
 
 namespace kirva::keyed {
 
-void IndexEntry::SetKey(std::string_view bytes) {
-  size_t length = std::min<size_t>(bytes.size(), kMaxKeyLength);
-  key.fill(0);
-  std::memcpy(key.data(), bytes.data(), length);
-  keyLength = static_cast<uint8_t>(length);
-}
+using page_bytes::LoadI32;
+using page_bytes::StoreI32;
 
 namespace {
 
-// Pages are packed and unpacked on every cache miss: after one check of the whole length the
-// fields are taken straight from the bytes.
-int32_t LoadI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+size_t Span(int entries, int keyLength) {
+  return static_cast<size_t>(entries) * static_cast<size_t>(EntryBytes(keyLength));
 }
 
-void StoreI32(uint8_t* p, int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
+// Entry `to` of `page` becomes a copy of the lone entry or page entry at `from`.
+void CopyEntry(uint8_t* to, const uint8_t* from, int keyLength) {
+  std::memcpy(to, from, static_cast<size_t>(EntryBytes(keyLength)));
 }
 
-// Key fields are copied whole (32 bytes, a fixed-size move) where the buffer has room for that:
-// the bytes beyond L are the next entry's, which the packing writes right after, or, when
-// unpacking, land behind the key length where nothing reads them. Near the end of the buffer
-// only the L bytes are copied.
-void CopyKeyField(uint8_t* to, const uint8_t* from, int keyLength, const uint8_t* end) {
-  if (end - to >= kMaxKeyLength) {
-    std::memcpy(to, from, kMaxKeyLength);
-  } else {
-    std::memcpy(to, from, static_cast<size_t>(keyLength));
-  }
-}
-
-void CopyKeyFrom(uint8_t* to, const uint8_t* from, int keyLength, const uint8_t* end) {
-  if (end - from >= kMaxKeyLength) {
-    std::memcpy(to, from, kMaxKeyLength);
-  } else {
-    std::memcpy(to, from, static_cast<size_t>(keyLength));
-  }
+// The record number and key of an entry, leaving its child.
+void CopyRecordAndKey(uint8_t* to, const uint8_t* from, int keyLength) {
+  std::memcpy(to + kEntryRecord, from + kEntryRecord, 4);
+  std::memcpy(to + kEntryKeyLength, from + kEntryKeyLength, static_cast<size_t>(1 + keyLength));
 }
 
 }  // namespace
 
-int PackPage(const IndexPage& page, int keyLength, std::span<uint8_t> out) {
-  int used = UsedPageBytes(page.count, keyLength);
-  if (page.count < 0 || page.count > kMaxEntries || keyLength < kMinKeyLength ||
-      keyLength > kMaxKeyLength || out.size() < static_cast<size_t>(used))
-    return 0;
-  uint8_t* p = out.data();
-  p[0] = static_cast<uint8_t>(page.count);
-  p[1] = static_cast<uint8_t>(page.count >> 8);
-  StoreI32(p + 2, page.leftChild);
-  p += kPageHeaderBytes;
-  const uint8_t* end = out.data() + out.size();
-  for (int i = 1; i <= page.count; ++i, p += EntryBytes(keyLength)) {
-    const IndexEntry& entry = page.Entry(i);
-    StoreI32(p, entry.record);
-    StoreI32(p + 4, entry.child);
-    p[8] = entry.keyLength;
-    CopyKeyField(p + 9, entry.key.data(), keyLength, end);
-  }
-  return used;
-}
-
-bool UnpackPage(std::span<const uint8_t> bytes, const PageLimits& limits, IndexPage& page) {
+bool CheckPage(std::span<const uint8_t> bytes, const PageLimits& limits) {
   if (bytes.size() < kPageHeaderBytes || limits.keyLength < kMinKeyLength ||
       limits.keyLength > kMaxKeyLength)
     return false;
-  const uint8_t* p = bytes.data();
-  int count = p[0] | p[1] << 8;
-  int32_t left = LoadI32(p + 2);
+  ConstPackedPage page(bytes.data(), limits.keyLength);
+  int count = page.Count();
+  int32_t left = page.LeftChild();
   if (count < 1 || count > kMaxEntries) return false;
   if (left < 0 || left > limits.pagesAllocated) return false;
-  if (bytes.size() < static_cast<size_t>(UsedPageBytes(count, limits.keyLength))) return false;
+  if (bytes.size() < static_cast<size_t>(page.UsedBytes())) return false;
   bool leaf = left == 0;
-  page.count = count;
-  page.leftChild = left;
-  p += kPageHeaderBytes;
-  const uint8_t* end = bytes.data() + bytes.size();
-  for (int i = 1; i <= count; ++i, p += EntryBytes(limits.keyLength)) {
-    IndexEntry& entry = page.Entry(i);
-    entry.record = LoadI32(p);
-    entry.child = LoadI32(p + 4);
-    int length = p[8];
-    if (length > limits.keyLength) return false;
-    if (leaf ? entry.child != 0 : (entry.child < 1 || entry.child > limits.pagesAllocated))
-      return false;
-    // The whole key field comes along, so that a page written back keeps its bytes.
-    CopyKeyFrom(entry.key.data(), p + 9, limits.keyLength, end);
-    entry.keyLength = static_cast<uint8_t>(length);
+  for (int i = 1; i <= count; ++i) {
+    const uint8_t* entry = page.Entry(i);
+    if (entry[kEntryKeyLength] > limits.keyLength) return false;
+    int32_t child = LoadI32(entry + kEntryChild);
+    if (leaf ? child != 0 : (child < 1 || child > limits.pagesAllocated)) return false;
   }
   return true;
+}
+
+EntryBuffer NewEntry(int32_t record, std::string_view key, int keyLength) {
+  EntryBuffer entry{};
+  size_t length = std::min<size_t>(key.size(), static_cast<size_t>(keyLength));
+  StoreI32(entry.data() + kEntryRecord, record);
+  entry[kEntryKeyLength] = static_cast<uint8_t>(length);
+  std::memcpy(entry.data() + kEntryKey, key.data(), length);
+  return entry;
+}
+
+EntryBuffer EntryOf(ConstPackedPage page, int i) {
+  EntryBuffer entry;
+  CopyEntry(entry.data(), page.Entry(i), page.keyLength());
+  return entry;
+}
+
+void SetEntryChild(EntryBuffer& entry, int32_t page) {
+  StoreI32(entry.data() + kEntryChild, page);
+}
+
+void InsertAt(PackedPage page, int position, const EntryBuffer& entry) {
+  int count = page.Count();
+  int L = page.keyLength();
+  std::memmove(page.Entry(position + 1), page.Entry(position), Span(count - position + 1, L));
+  CopyEntry(page.Entry(position), entry.data(), L);
+  page.SetCount(count + 1);
+}
+
+void RemoveAt(PackedPage page, int position) {
+  int count = page.Count();
+  std::memmove(page.Entry(position), page.Entry(position + 1),
+               Span(count - position, page.keyLength()));
+  page.SetCount(count - 1);
+}
+
+void TakeKey(PackedPage page, int position, ConstPackedPage source, int from) {
+  CopyRecordAndKey(page.Entry(position), source.Entry(from), page.keyLength());
+}
+
+void Redistribute(PackedPage left, PackedPage parent, int separator, PackedPage right,
+                  int leftCount) {
+  const int L = left.keyLength();
+  const int m = left.Count();
+  const int n = right.Count();
+  uint8_t* between = parent.Entry(separator);
+  if (leftCount < m) {
+    // The left page gives k: the separator comes down as the right page's k-th entry, with the
+    // right page's old left child; the left page's entries after leftCount + 1 go before it, and
+    // entry leftCount + 1 goes up, its child becoming the right page's left child.
+    int k = m - leftCount;
+    std::memmove(right.Entry(k + 1), right.Entry(1), Span(n, L));
+    CopyEntry(right.Entry(k), between, L);
+    right.SetChild(k, right.LeftChild());
+    std::memcpy(right.Entry(1), left.Entry(leftCount + 2), Span(k - 1, L));
+    right.SetLeftChild(left.Child(leftCount + 1));
+    CopyRecordAndKey(between, left.Entry(leftCount + 1), L);
+    right.SetCount(n + k);
+    left.SetCount(leftCount);
+  } else if (leftCount > m) {
+    // The left page takes k: the separator comes down after its entries, with the right page's
+    // left child, followed by the right page's first k - 1; the right page's k-th goes up.
+    int k = leftCount - m;
+    CopyEntry(left.Entry(m + 1), between, L);
+    left.SetChild(m + 1, right.LeftChild());
+    std::memcpy(left.Entry(m + 2), right.Entry(1), Span(k - 1, L));
+    CopyRecordAndKey(between, right.Entry(k), L);
+    right.SetLeftChild(right.Child(k));
+    std::memmove(right.Entry(1), right.Entry(k + 1), Span(n - k, L));
+    right.SetCount(n - k);
+    left.SetCount(leftCount);
+  }
+}
+
+void Merge(PackedPage left, ConstPackedPage parent, int separator, ConstPackedPage right) {
+  const int L = left.keyLength();
+  const int m = left.Count();
+  const int n = right.Count();
+  CopyEntry(left.Entry(m + 1), parent.Entry(separator), L);
+  left.SetChild(m + 1, right.LeftChild());
+  std::memcpy(left.Entry(m + 2), right.Entry(1), Span(n, L));
+  left.SetCount(m + 1 + n);
+}
+
+EntryBuffer SplitOff(PackedPage page, int keep, PackedPage right, int32_t rightPage) {
+  const int L = page.keyLength();
+  const int count = page.Count();
+  EntryBuffer up = EntryOf(page, keep + 1);
+  SetEntryChild(up, rightPage);
+  right.Clear(page.Child(keep + 1));
+  std::memcpy(right.Entry(1), page.Entry(keep + 2), Span(count - keep - 1, L));
+  right.SetCount(count - keep - 1);
+  page.SetCount(keep);
+  return up;
 }
 
 }  // namespace kirva::keyed

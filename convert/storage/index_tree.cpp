@@ -1,6 +1,8 @@
 #include "convert/storage/index_tree.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "convert/storage/engine_errors.h"
@@ -27,11 +29,12 @@ struct HeaderFields {
   }
 };
 
-// One change to an index, built on copies of its pages.
+// One change to an index, built on copies of its pages (their used bytes).
 class TreeEdit {
  public:
   TreeEdit(KfFile& file, int index)
-      : file_(file), index_(index), saved_(HeaderFields::Of(file.Index(index))) {}
+      : file_(file), index_(index), keyLength_(file.Index(index).keyLength),
+        saved_(HeaderFields::Of(file.Index(index))) {}
   TreeEdit(const TreeEdit&) = delete;
   TreeEdit& operator=(const TreeEdit&) = delete;
   ~TreeEdit() {
@@ -39,26 +42,29 @@ class TreeEdit {
   }
 
   // The page as the change sees it, for reading only; valid until the next Get, New or Look.
-  const IndexPage* Look(int32_t page) {
+  std::optional<ConstPackedPage> Look(int32_t page) {
     for (auto& p : pages_)
-      if (p->page == page) return &p->contents;
+      if (p->page == page) return View(*p);
     return Cache().Fetch(file_, index_, page);
   }
 
   // A copy of the page to change; stays valid for the life of the edit.
-  IndexPage* Get(int32_t page) {
+  std::optional<PackedPage> Get(int32_t page) {
     for (auto& p : pages_)
-      if (p->page == page) { p->changed = true; return &p->contents; }
-    const IndexPage* cached = Cache().Fetch(file_, index_, page);
-    if (cached == nullptr) return nullptr;
-    pages_.push_back(std::make_unique<Pending>(Pending{page, *cached, true, false}));
-    return &pages_.back()->contents;
+      if (p->page == page) { p->changed = true; return View(*p); }
+    std::optional<ConstPackedPage> cached = Cache().Fetch(file_, index_, page);
+    if (!cached) return std::nullopt;
+    Pending& copy = Add(page, false);
+    std::memcpy(copy.bytes.data(), cached->data(), static_cast<size_t>(cached->UsedBytes()));
+    return View(copy);
   }
 
-  IndexPage* New(int32_t& page) {
-    if (!TakePage(file_, index_, page)) return nullptr;
-    pages_.push_back(std::make_unique<Pending>(Pending{page, IndexPage{}, true, true}));
-    return &pages_.back()->contents;
+  // A new, empty leaf page.
+  std::optional<PackedPage> New(int32_t& page) {
+    if (!TakePage(file_, index_, page)) return std::nullopt;
+    PackedPage fresh = View(Add(page, true));
+    fresh.Clear(0);
+    return fresh;
   }
 
   void Free(int32_t page) {
@@ -80,7 +86,7 @@ class TreeEdit {
       if (p->changed) changed.push_back(p->page);
     if (!Cache().Reserve(file_, index_, changed)) return false;
     for (auto& p : pages_)
-      if (p->changed) Cache().Store(file_, index_, p->page, p->contents, file_.journalMode);
+      if (p->changed) Cache().Store(file_, index_, p->page, View(*p), file_.journalMode);
     for (int32_t page : freed_) Cache().Discard(file_, index_, page);
     file_.Index(index_).headerDirty = true;
     committed_ = true;
@@ -92,10 +98,20 @@ class TreeEdit {
  private:
   struct Pending {
     int32_t page;
-    IndexPage contents;
     bool changed;
     bool fresh;  // allocated by this change: nothing to journal
+    PageBuffer bytes;  // only the used bytes are ever filled in
   };
+
+  Pending& Add(int32_t page, bool fresh) {
+    auto pending = std::make_unique_for_overwrite<Pending>();
+    pending->page = page;
+    pending->changed = true;
+    pending->fresh = fresh;
+    pages_.push_back(std::move(pending));
+    return *pages_.back();
+  }
+  PackedPage View(Pending& p) const { return {p.bytes.data(), keyLength_}; }
 
   bool JournalBeforeImages() {
     Descriptor before = file_.Index(index_);
@@ -103,8 +119,8 @@ class TreeEdit {
     if (!JournalHeaderAsBefore(file_, index_, before, kJournalNoSlotTaken)) return false;
     auto journal = [&](int32_t page) {
       if (IsJournalled(file_, index_, page)) return true;
-      const IndexPage* before = Cache().Fetch(file_, index_, page);
-      return before != nullptr && JournalPage(file_, index_, page, *before);
+      std::optional<ConstPackedPage> before = Cache().Fetch(file_, index_, page);
+      return before && JournalPage(file_, index_, page, *before);
     };
     for (auto& p : pages_)
       if (p->changed && !p->fresh && !journal(p->page)) return false;
@@ -115,6 +131,7 @@ class TreeEdit {
 
   KfFile& file_;
   int index_;
+  int keyLength_;
   HeaderFields saved_;
   std::vector<std::unique_ptr<Pending>> pages_;
   std::vector<int32_t> freed_;
@@ -123,128 +140,64 @@ class TreeEdit {
 
 bool TooDeep() { return Fail(kKfShortRead); }
 
-void InsertAt(IndexPage& page, int position, const IndexEntry& entry) {
-  for (int i = page.count; i >= position; --i) page.Entry(i + 1) = page.Entry(i);
-  page.Entry(position) = entry;
-  page.count += 1;
-}
+// Pages that point back into their own path make a corrupt file; a change must not work on one
+// page in two roles.
+bool Corrupt() { return Fail(kKfShortRead); }
 
-void RemoveAt(IndexPage& page, int position) {
-  for (int i = position; i < page.count; ++i) page.Entry(i) = page.Entry(i + 1);
-  page.Entry(page.count) = IndexEntry{};
-  page.count -= 1;
-}
-
-// A run of entries in order with the child left of the first: the pages and separators being
-// redistributed, flattened.
-struct Run {
-  int32_t leftChild = 0;
-  int count = 0;
-  std::array<IndexEntry, 2 * kMaxEntries + 2> entries{};
-
-  void Add(const IndexEntry& entry) { entries[static_cast<size_t>(count++)] = entry; }
-  void AddPage(const IndexPage& page) {
-    for (int i = 1; i <= page.count; ++i) Add(page.Entry(i));
-  }
-  const IndexEntry& At(int i) const { return entries[static_cast<size_t>(i - 1)]; }  // 1-based
-  // Entries first..last into `page`, with `left` as its left child.
-  void Fill(IndexPage& page, int first, int last, int32_t left) const {
-    page = IndexPage{};
-    page.leftChild = left;
-    for (int i = first; i <= last; ++i) page.Entry(++page.count) = At(i);
-  }
-};
-
-// The 63 entries of a full page with `entry` placed at `position`.
-Run Overflowing(const IndexPage& page, int position, const IndexEntry& entry) {
-  Run run;
-  run.leftChild = page.leftChild;
-  for (int i = 1; i < position; ++i) run.Add(page.Entry(i));
-  run.Add(entry);
-  for (int i = position; i <= page.count; ++i) run.Add(page.Entry(i));
-  return run;
-}
-
-// Left page, separator (whose child becomes the right page's left child), right page.
-Run Joined(const Run& left, IndexEntry separator, const IndexPage& right) {
-  Run run = left;
-  separator.child = right.leftChild;
-  run.Add(separator);
-  run.AddPage(right);
-  return run;
-}
-
-Run RunOf(const IndexPage& page) {
-  Run run;
-  run.leftChild = page.leftChild;
-  run.AddPage(page);
-  return run;
-}
-
-// Spreads `run` over a left and a right page with the entry `split` going up between them.
-IndexEntry SplitRun(const Run& run, int split, IndexPage& left, IndexPage& right,
-                    int32_t rightPage) {
-  IndexEntry up = run.At(split);
-  run.Fill(left, 1, split - 1, run.leftChild);
-  run.Fill(right, split + 1, run.count, up.child);
-  up.child = rightPage;
-  return up;
+bool PathRepeats(const Cursor& path) {
+  for (int i = 0; i < path.depth; ++i)
+    for (int j = i + 1; j < path.depth; ++j)
+      if (path.path[i].page == path.path[j].page) return true;
+  return false;
 }
 
 // Insertion of `entry` at `position` of the page at path level `level`, growing upwards.
 bool InsertUp(TreeEdit& edit, KfFile& file, int index, const Cursor& path, int level,
-              int position, IndexEntry entry) {
+              int position, EntryBuffer entry) {
   for (;;) {
     int32_t pageNumber = path.path[level].page;
-    IndexPage* page = edit.Get(pageNumber);
-    if (page == nullptr) return false;
-    if (page->count < kMaxEntries) {
-      InsertAt(*page, position, entry);
-      return true;
-    }
-    Run over = Overflowing(*page, position, entry);
+    std::optional<PackedPage> page = edit.Get(pageNumber);
+    if (!page) return false;
+    // The copy has room for the 63rd entry while the change decides where it goes.
+    InsertAt(*page, position, entry);
+    if (page->Count() <= kMaxEntries) return true;
     if (level > 0) {
-      IndexPage* parent = edit.Get(path.path[level - 1].page);
-      if (parent == nullptr) return false;
+      int32_t parentNumber = path.path[level - 1].page;
+      std::optional<PackedPage> parent = edit.Get(parentNumber);
+      if (!parent) return false;
       int child = path.path[level - 1].position;
-      bool siblingRight = child < parent->count;
+      bool siblingRight = child < parent->Count();
       int separator = siblingRight ? child + 1 : child;
       int32_t siblingNumber = parent->Child(siblingRight ? child + 1 : child - 1);
-      const IndexPage* look = edit.Look(siblingNumber);
-      if (look == nullptr) return false;
-      if (look->count < kMaxEntries) {
-        IndexPage* sibling = edit.Get(siblingNumber);
-        if (sibling == nullptr) return false;
+      std::optional<ConstPackedPage> look = edit.Look(siblingNumber);
+      if (!look) return false;
+      if (look->Count() < kMaxEntries) {
+        if (siblingNumber == pageNumber || siblingNumber == parentNumber) return Corrupt();
+        std::optional<PackedPage> sibling = edit.Get(siblingNumber);
+        if (!sibling) return false;
         // Both pages, the new entry and the separator between them: the overflowing page keeps
         // (n + 64) div 2 of them, the sibling the rest but the new separator.
-        int keep = (sibling->count + 64) / 2;
+        int n = sibling->Count();
+        int keep = (n + 64) / 2;
         if (siblingRight) {
-          Run run = Joined(over, parent->Entry(separator), *sibling);
-          parent->Entry(separator) = SplitRun(run, keep + 1, *page, *sibling, siblingNumber);
+          Redistribute(*page, *parent, separator, *sibling, keep);
         } else {
-          Run run = RunOf(*sibling);
-          IndexEntry down = parent->Entry(separator);
-          down.child = over.leftChild;
-          run.Add(down);
-          for (int i = 1; i <= over.count; ++i) run.Add(over.At(i));
-          int split = run.count - keep;
-          parent->Entry(separator) = SplitRun(run, split, *sibling, *page, pageNumber);
+          Redistribute(*sibling, *parent, separator, *page, n + kMaxEntries + 1 - keep);
         }
         return true;
       }
     }
     // Split: entries 1..31 stay, 32 goes up with the new page as its right child, 33..63 move.
     int32_t newNumber = 0;
-    IndexPage* fresh = edit.New(newNumber);
-    if (fresh == nullptr) return false;
-    IndexEntry up = SplitRun(over, kMinEntries + 1, *page, *fresh, newNumber);
+    std::optional<PackedPage> fresh = edit.New(newNumber);
+    if (!fresh) return false;
+    EntryBuffer up = SplitOff(*page, kMinEntries, *fresh, newNumber);
     if (level == 0) {
       int32_t rootNumber = 0;
-      IndexPage* root = edit.New(rootNumber);
-      if (root == nullptr) return false;
-      root->leftChild = pageNumber;
-      root->count = 1;
-      root->Entry(1) = up;
+      std::optional<PackedPage> root = edit.New(rootNumber);
+      if (!root) return false;
+      root->Clear(pageNumber);
+      InsertAt(*root, 1, up);
       file.Index(index).root = rootNumber;
       return true;
     }
@@ -258,28 +211,30 @@ bool InsertUp(TreeEdit& edit, KfFile& file, int index, const Cursor& path, int l
 // the parent lost an entry.
 bool Rebalance(TreeEdit& edit, const Cursor& path, int level, bool& merged) {
   merged = false;
-  IndexPage* parent = edit.Get(path.path[level - 1].page);
-  if (parent == nullptr) return false;
+  int32_t parentNumber = path.path[level - 1].page;
+  std::optional<PackedPage> parent = edit.Get(parentNumber);
+  if (!parent) return false;
   int child = path.path[level - 1].position;
-  bool siblingRight = child < parent->count;
+  bool siblingRight = child < parent->Count();
   int separator = siblingRight ? child + 1 : child;
   int32_t leftNumber = parent->Child(separator - 1);
   int32_t rightNumber = parent->Child(separator);
-  IndexPage* left = edit.Get(leftNumber);
-  if (left == nullptr) return false;
-  IndexPage* right = edit.Get(rightNumber);
-  if (right == nullptr) return false;
-  IndexPage& sibling = siblingRight ? *right : *left;
-  int move = (sibling.count - (kMinEntries - 1)) / 2;
-  Run run = Joined(RunOf(*left), parent->Entry(separator), *right);
+  std::optional<PackedPage> left = edit.Get(leftNumber);
+  if (!left) return false;
+  std::optional<PackedPage> right = edit.Get(rightNumber);
+  if (!right) return false;
+  if (leftNumber == rightNumber || leftNumber == parentNumber || rightNumber == parentNumber)
+    return Corrupt();
+  const PackedPage& sibling = siblingRight ? *right : *left;
+  int move = (sibling.Count() - (kMinEntries - 1)) / 2;
   if (move > 0) {
     // The separator comes down, move - 1 sibling entries follow, the next one goes up.
-    int split = siblingRight ? left->count + move + 1 : left->count - move + 1;
-    parent->Entry(separator) = SplitRun(run, split, *left, *right, rightNumber);
+    int leftCount = siblingRight ? left->Count() + move : left->Count() - move;
+    Redistribute(*left, *parent, separator, *right, leftCount);
     return true;
   }
-  if (run.count > kMaxEntries) return Fail(kKfShortRead);  // only a corrupt page gets here
-  run.Fill(*left, 1, run.count, run.leftChild);
+  if (left->Count() + 1 + right->Count() > kMaxEntries) return Corrupt();
+  Merge(*left, *parent, separator, *right);
   edit.Free(rightNumber);
   RemoveAt(*parent, separator);
   merged = true;
@@ -305,12 +260,12 @@ bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Curs
   int level = 0;
   while (pageNumber != 0) {
     if (level == kMaxDepth) return TooDeep();
-    const IndexPage* page = Cache().Fetch(file, index, pageNumber);
-    if (page == nullptr) return false;
-    int lo = 1, hi = page->count, mid = 0;
+    std::optional<ConstPackedPage> page = Cache().Fetch(file, index, pageNumber);
+    if (!page) return false;
+    int lo = 1, hi = page->Count(), mid = 0;
     while (hi >= lo) {
       mid = (lo + hi) / 2;
-      int c = CompareEntry(key, record, page->Entry(mid), d.duplicates);
+      int c = CompareEntry(key, record, page->Key(mid), page->Record(mid), d.duplicates);
       if (c <= 0) hi = mid - 1;
       if (c >= 0) lo = mid + 1;
     }
@@ -336,18 +291,16 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   bool found = false;
   if (!Descend(file, index, key, record, path, found)) return false;
   if (found) return Fail(kKfKeyExists);
-  IndexEntry entry;
-  entry.record = record;
-  entry.SetKey(key);
   Descriptor& d = file.Index(index);
+  EntryBuffer entry = NewEntry(record, key, d.keyLength);
   if (d.root != 0 && !file.journalMode) {
     // The usual case, a leaf with room, cannot fail half-way: it changes the cached page itself.
     const PathLevel& leaf = path.path[path.depth - 1];
-    const IndexPage* look = Cache().Fetch(file, index, leaf.page);
-    if (look == nullptr) return false;
-    if (look->count < kMaxEntries) {
-      IndexPage* page = Cache().Modify(file, index, leaf.page);
-      if (page == nullptr) return false;
+    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, leaf.page);
+    if (!look) return false;
+    if (look->Count() < kMaxEntries) {
+      std::optional<PackedPage> page = Cache().Modify(file, index, leaf.page);
+      if (!page) return false;
       InsertAt(*page, leaf.position + 1, entry);
       d.keyCount += 1;
       d.headerDirty = true;
@@ -357,12 +310,12 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   TreeEdit edit(file, index);
   if (d.root == 0) {
     int32_t rootNumber = 0;
-    IndexPage* root = edit.New(rootNumber);
-    if (root == nullptr) return false;
-    root->count = 1;
-    root->Entry(1) = entry;
+    std::optional<PackedPage> root = edit.New(rootNumber);
+    if (!root) return false;
+    InsertAt(*root, 1, entry);
     d.root = rootNumber;
   } else {
+    if (PathRepeats(path)) return Corrupt();
     int leaf = path.depth - 1;
     if (!InsertUp(edit, file, index, path, leaf, path.path[leaf].position + 1, entry))
       return false;
@@ -380,12 +333,12 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   int level = path.depth - 1;
   if (!file.journalMode) {
     // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place.
-    const IndexPage* look = Cache().Fetch(file, index, path.path[level].page);
-    if (look == nullptr) return false;
+    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, path.path[level].page);
+    if (!look) return false;
     bool root = level == 0;
-    if (look->IsLeaf() && (root ? look->count > 1 : look->count > kMinEntries)) {
-      IndexPage* page = Cache().Modify(file, index, path.path[level].page);
-      if (page == nullptr) return false;
+    if (look->IsLeaf() && (root ? look->Count() > 1 : look->Count() > kMinEntries)) {
+      std::optional<PackedPage> page = Cache().Modify(file, index, path.path[level].page);
+      if (!page) return false;
       RemoveAt(*page, path.path[level].position);
       d.keyCount -= 1;
       d.headerDirty = true;
@@ -393,46 +346,44 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     }
   }
   TreeEdit edit(file, index);
-  IndexPage* page = edit.Get(path.path[level].page);
-  if (page == nullptr) return false;
+  std::optional<PackedPage> page = edit.Get(path.path[level].page);
+  if (!page) return false;
   int position = path.path[level].position;
   if (page->IsLeaf()) {
+    if (PathRepeats(path)) return Corrupt();
     RemoveAt(*page, position);
   } else {
     // The entry gives way to its predecessor, the last entry of the rightmost leaf on its left.
     path.path[level].position = position - 1;
     int32_t child = page->Child(position - 1);
-    IndexPage* leaf = nullptr;
     for (;;) {
       if (++level == kMaxDepth) return TooDeep();
-      const IndexPage* look = edit.Look(child);
-      if (look == nullptr) return false;
-      path.path[level] = {child, look->count};
+      std::optional<ConstPackedPage> look = edit.Look(child);
+      if (!look) return false;
+      path.path[level] = {child, look->Count()};
       if (look->IsLeaf()) break;
-      child = look->Child(look->count);
+      child = look->Child(look->Count());
     }
-    leaf = edit.Get(child);
-    if (leaf == nullptr) return false;
-    const IndexEntry& predecessor = leaf->Entry(leaf->count);
-    IndexEntry& replaced = page->Entry(position);
-    replaced.record = predecessor.record;
-    replaced.keyLength = predecessor.keyLength;
-    replaced.key = predecessor.key;
-    RemoveAt(*leaf, leaf->count);
+    path.depth = level + 1;
+    if (PathRepeats(path)) return Corrupt();
+    std::optional<PackedPage> leaf = edit.Get(child);
+    if (!leaf) return false;
+    TakeKey(*page, position, *leaf, leaf->Count());
+    RemoveAt(*leaf, leaf->Count());
   }
   for (; level > 0; --level) {
-    IndexPage* current = edit.Get(path.path[level].page);
-    if (current == nullptr) return false;
-    if (current->count >= kMinEntries) break;
+    std::optional<PackedPage> current = edit.Get(path.path[level].page);
+    if (!current) return false;
+    if (current->Count() >= kMinEntries) break;
     bool merged = false;
     if (!Rebalance(edit, path, level, merged)) return false;
     if (!merged) break;
   }
-  const IndexPage* root = edit.Look(d.root);
-  if (root == nullptr) return false;
-  if (root->count == 0) {
+  std::optional<ConstPackedPage> root = edit.Look(d.root);
+  if (!root) return false;
+  if (root->Count() == 0) {
     int32_t old = d.root;
-    d.root = root->leftChild;
+    d.root = root->LeftChild();
     edit.Free(old);
   }
   d.keyCount -= 1;
@@ -445,16 +396,16 @@ bool DescendLeftmost(KfFile& file, int index, int32_t pageNumber, int level, Cur
                      IndexEntry& entry) {
   for (;;) {
     if (level >= kMaxDepth) return TooDeep();
-    const IndexPage* page = Cache().Fetch(file, index, pageNumber);
-    if (page == nullptr) return false;
+    std::optional<ConstPackedPage> page = Cache().Fetch(file, index, pageNumber);
+    if (!page) return false;
     if (page->IsLeaf()) {
       cursor.path[level] = {pageNumber, 1};
       cursor.depth = level + 1;
-      entry = page->Entry(1);
+      entry = page->Unpacked(1);
       return true;
     }
     cursor.path[level] = {pageNumber, 0};
-    pageNumber = page->leftChild;
+    pageNumber = page->LeftChild();
     ++level;
   }
 }
@@ -463,27 +414,28 @@ bool DescendRightmost(KfFile& file, int index, int32_t pageNumber, int level, Cu
                       IndexEntry& entry) {
   for (;;) {
     if (level >= kMaxDepth) return TooDeep();
-    const IndexPage* page = Cache().Fetch(file, index, pageNumber);
-    if (page == nullptr) return false;
-    cursor.path[level] = {pageNumber, page->count};
+    std::optional<ConstPackedPage> page = Cache().Fetch(file, index, pageNumber);
+    if (!page) return false;
+    cursor.path[level] = {pageNumber, page->Count()};
     if (page->IsLeaf()) {
       cursor.depth = level + 1;
-      entry = page->Entry(page->count);
+      entry = page->Unpacked(page->Count());
       return true;
     }
-    pageNumber = page->Child(page->count);
+    pageNumber = page->Child(page->Count());
     ++level;
   }
 }
 
 // The page of cursor level `level`, with its position checked against the page.
-const IndexPage* LevelPage(KfFile& file, int index, const Cursor& cursor, int level) {
-  const IndexPage* page = Cache().Fetch(file, index, cursor.path[level].page);
-  if (page == nullptr) return nullptr;
+std::optional<ConstPackedPage> LevelPage(KfFile& file, int index, const Cursor& cursor,
+                                         int level) {
+  std::optional<ConstPackedPage> page = Cache().Fetch(file, index, cursor.path[level].page);
+  if (!page) return std::nullopt;
   int position = cursor.path[level].position;
-  if (position < 0 || position > page->count) {
+  if (position < 0 || position > page->Count()) {
     Fail(kKfShortRead);
-    return nullptr;
+    return std::nullopt;
   }
   return page;
 }
@@ -498,24 +450,24 @@ bool StepForward(KfFile& file, int index, Cursor& cursor, IndexEntry& entry, boo
     return DescendLeftmost(file, index, root, 0, cursor, entry);
   }
   int level = cursor.depth - 1;
-  const IndexPage* page = LevelPage(file, index, cursor, level);
-  if (page == nullptr) return false;
+  std::optional<ConstPackedPage> page = LevelPage(file, index, cursor, level);
+  if (!page) return false;
   int position = cursor.path[level].position;
   if (!page->IsLeaf() && position >= 1)
     return DescendLeftmost(file, index, page->Child(position), level + 1, cursor, entry);
-  if (position < page->count) {
+  if (position < page->Count()) {
     cursor.path[level].position = position + 1;
-    entry = page->Entry(position + 1);
+    entry = page->Unpacked(position + 1);
     return true;
   }
   while (level > 0) {
     --level;
-    const IndexPage* upper = LevelPage(file, index, cursor, level);
-    if (upper == nullptr) return false;
-    if (cursor.path[level].position < upper->count) {
+    std::optional<ConstPackedPage> upper = LevelPage(file, index, cursor, level);
+    if (!upper) return false;
+    if (cursor.path[level].position < upper->Count()) {
       cursor.path[level].position += 1;
       cursor.depth = level + 1;
-      entry = upper->Entry(cursor.path[level].position);
+      entry = upper->Unpacked(cursor.path[level].position);
       return true;
     }
   }
@@ -532,8 +484,8 @@ bool StepBack(KfFile& file, int index, Cursor& cursor, IndexEntry& entry, bool& 
     return DescendRightmost(file, index, root, 0, cursor, entry);
   }
   int level = cursor.depth - 1;
-  const IndexPage* page = LevelPage(file, index, cursor, level);
-  if (page == nullptr) return false;
+  std::optional<ConstPackedPage> page = LevelPage(file, index, cursor, level);
+  if (!page) return false;
   int position = cursor.path[level].position;
   if (!page->IsLeaf() && position >= 1) {
     cursor.path[level].position = position - 1;
@@ -541,16 +493,16 @@ bool StepBack(KfFile& file, int index, Cursor& cursor, IndexEntry& entry, bool& 
   }
   if (position > 1) {
     cursor.path[level].position = position - 1;
-    entry = page->Entry(position - 1);
+    entry = page->Unpacked(position - 1);
     return true;
   }
   while (level > 0) {
     --level;
-    const IndexPage* upper = LevelPage(file, index, cursor, level);
-    if (upper == nullptr) return false;
+    std::optional<ConstPackedPage> upper = LevelPage(file, index, cursor, level);
+    if (!upper) return false;
     if (cursor.path[level].position >= 1) {
       cursor.depth = level + 1;
-      entry = upper->Entry(cursor.path[level].position);
+      entry = upper->Unpacked(cursor.path[level].position);
       return true;
     }
   }
@@ -560,11 +512,11 @@ bool StepBack(KfFile& file, int index, Cursor& cursor, IndexEntry& entry, bool& 
 }
 
 bool EntryAt(KfFile& file, int index, const Cursor& cursor, IndexEntry& entry) {
-  const IndexPage* page = LevelPage(file, index, cursor, cursor.depth - 1);
-  if (page == nullptr) return false;
+  std::optional<ConstPackedPage> page = LevelPage(file, index, cursor, cursor.depth - 1);
+  if (!page) return false;
   int position = cursor.path[cursor.depth - 1].position;
   if (position < 1) return Fail(kKfShortRead);
-  entry = page->Entry(position);
+  entry = page->Unpacked(position);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,16 +18,16 @@
 namespace kirva {
 namespace {
 
-using keyed::IndexPage;
+using keyed::ConstPackedPage;
 
 std::string Key(int value) {
   return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
           static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
-int Value(const keyed::IndexEntry& entry) {
+int Value(std::string_view key) {
   int v = 0;
-  for (int i = 0; i < 4; ++i) v = (v << 8) | entry.key[static_cast<size_t>(i)];
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(key[static_cast<size_t>(i)]);
   return v;
 }
 
@@ -60,22 +62,26 @@ class IndexTreeTest : public testing_support::KeyedFileTest {
     ASSERT_TRUE(KfOk()) << KfErrorCode() << " at " << v;
   }
 
-  // Page p as it is on disk after a flush.
-  IndexPage Page(int32_t p) {
+  // Page p as it is on disk after a flush (the bytes stay with the fixture).
+  ConstPackedPage Page(int32_t p) {
     KfFlush(block_);
-    std::vector<uint8_t> bytes = Bytes("T.IDX");
-    IndexPage page;
+    snapshots_.push_back(std::make_unique<std::vector<uint8_t>>(Bytes("T.IDX")));
+    const std::vector<uint8_t>& bytes = *snapshots_.back();
     size_t at = static_cast<size_t>(p) * kPage;
-    EXPECT_LE(at + kPage, bytes.size());
-    EXPECT_TRUE(keyed::UnpackPage(std::span<const uint8_t>(bytes.data() + at, kPage),
-                                  keyed::PageLimits{4, 1 << 30}, page))
+    static const std::array<uint8_t, kPage> kNone{};
+    if (at + kPage > bytes.size()) {
+      ADD_FAILURE() << "page " << p << " lies outside the file";
+      return {kNone.data(), 4};
+    }
+    EXPECT_TRUE(keyed::CheckPage(std::span<const uint8_t>(bytes.data() + at, kPage),
+                                 keyed::PageLimits{4, 1 << 30}))
         << "page " << p;
-    return page;
+    return {bytes.data() + at, 4};
   }
   std::vector<int> Keys(int32_t p) {
-    IndexPage page = Page(p);
+    ConstPackedPage page = Page(p);
     std::vector<int> out;
-    for (int i = 1; i <= page.count; ++i) out.push_back(Value(page.Entry(i)));
+    for (int i = 1; i <= page.Count(); ++i) out.push_back(Value(page.Key(i)));
     return out;
   }
   int32_t Header(int offset) { KfFlush(block_); return Long(Bytes("T.IDX"), static_cast<size_t>(offset)); }
@@ -97,14 +103,15 @@ class IndexTreeTest : public testing_support::KeyedFileTest {
   }
 
   KfFileBlock block_ = nullptr;
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> snapshots_;
 };
 
 TEST_F(IndexTreeTest, TheRootSplits31And31WithThe32ndGoingUp) {
   TwoLeaves();
-  IndexPage root = Page(3);
-  EXPECT_EQ(root.leftChild, 1);
-  EXPECT_EQ(root.Entry(1).child, 2);
-  EXPECT_EQ(root.Entry(1).record, 320);
+  ConstPackedPage root = Page(3);
+  EXPECT_EQ(root.LeftChild(), 1);
+  EXPECT_EQ(root.Child(1), 2);
+  EXPECT_EQ(root.Record(1), 320);
   EXPECT_TRUE(Page(1).IsLeaf());
   EXPECT_EQ(PagesAllocated(), 3);
 }
@@ -124,7 +131,7 @@ TEST_F(IndexTreeTest, AFullLeafBesideASiblingOf40Redistributes52And51) {
   EXPECT_EQ(Keys(3), std::vector<int>{all[52]});
   EXPECT_EQ(Keys(2), std::vector<int>(all.begin() + 53, all.end()));
   EXPECT_EQ(PagesAllocated(), 3);  // no page allocated
-  EXPECT_EQ(Page(3).Entry(1).child, 2);
+  EXPECT_EQ(Page(3).Child(1), 2);
   ExpectSound();
 }
 
@@ -168,11 +175,11 @@ TEST_F(ThreeLeaves, AFullLeafBesideAFullSiblingSplits) {
   EXPECT_EQ(Keys(1), std::vector<int>(left_.begin(), left_.begin() + 31));
   EXPECT_EQ(Keys(4), std::vector<int>(left_.begin() + 32, left_.end()));
   EXPECT_EQ(Keys(3), (std::vector<int>{left_[31], 320}));
-  IndexPage root = Page(3);
-  EXPECT_EQ(root.leftChild, 1);
-  EXPECT_EQ(root.Entry(1).child, 4);
-  EXPECT_EQ(root.Entry(2).child, 2);
-  EXPECT_EQ(Page(4).leftChild, 0);
+  ConstPackedPage root = Page(3);
+  EXPECT_EQ(root.LeftChild(), 1);
+  EXPECT_EQ(root.Child(1), 4);
+  EXPECT_EQ(root.Child(2), 2);
+  EXPECT_EQ(Page(4).LeftChild(), 0);
   EXPECT_EQ(PagesAllocated(), 4);
   ExpectSound();
 }
@@ -183,7 +190,7 @@ TEST_F(ThreeLeaves, A31BesideA31MergesInto62AndFreesOnePage) {
   std::vector<int> merged(left_.begin() + 1, left_.end());
   EXPECT_EQ(Keys(1), merged);
   EXPECT_EQ(Keys(3), std::vector<int>{320});
-  EXPECT_EQ(Page(3).Entry(1).child, 2);
+  EXPECT_EQ(Page(3).Child(1), 2);
   EXPECT_EQ(Header(0), 4);  // free head
   EXPECT_EQ(Header(4), 1);  // free count
   EXPECT_EQ(Long(Bytes("T.IDX"), 4 * kPage), -1);
@@ -282,16 +289,68 @@ TEST_F(IndexTreeTest, ARootSplitAllocatesTheNewPagesBottomUp) {
   }
   int32_t top = file.descriptors[1].allocated;
   ASSERT_EQ(file.descriptors[1].root, top);
-  IndexPage root = Page(top);
-  EXPECT_EQ(root.count, 1);
-  EXPECT_EQ(root.leftChild, oldRoot);
-  EXPECT_EQ(root.Entry(1).child, top - 1);
-  IndexPage inner = Page(top - 1);
-  EXPECT_EQ(inner.Child(inner.count), top - 2);  // the keys came in order: the rightmost leaf
+  ConstPackedPage root = Page(top);
+  EXPECT_EQ(root.Count(), 1);
+  EXPECT_EQ(root.LeftChild(), oldRoot);
+  EXPECT_EQ(root.Child(1), top - 1);
+  ConstPackedPage inner = Page(top - 1);
+  EXPECT_EQ(inner.Child(inner.Count()), top - 2);  // the keys came in order: the rightmost leaf
   EXPECT_TRUE(Page(top - 2).IsLeaf());
-  EXPECT_EQ(inner.count, 31);
-  EXPECT_EQ(Page(oldRoot).count, 31);
+  EXPECT_EQ(inner.Count(), 31);
+  EXPECT_EQ(Page(oldRoot).Count(), 31);
   ExpectSound();
+}
+
+// Bytes behind a key's length are nobody's, but they travel with their entry: entries read from
+// disk keep them through splits, redistributions, borrowing, merges and predecessor
+// replacement, and entries added later have zeros there. Keys of 4 bytes in an index of key
+// length 8; the 4 bytes behind each old key are stamped with a function of the key.
+TEST_F(IndexTreeTest, BytesBehindTheKeyLengthTravelWithTheirEntry) {
+  constexpr int kL = 8, kSlot = 6 + 62 * (kL + 9);
+  auto stamp = [](int v, int i) { return static_cast<uint8_t>((v * 7 + i * 31) | 1); };
+  Create("U", 24, {{kL, false}});
+  KfFileBlock block = Open("U");
+  for (int v = 0; v < 3000; v += 3) KfInsertKey(block, 1, v, Key(v));
+  ASSERT_TRUE(KfOk());
+  Close(block);
+  // Every page in use gets the stamps.
+  std::vector<uint8_t> bytes = Bytes("U.IDX");
+  for (size_t at = kSlot; at + kSlot <= bytes.size(); at += kSlot) {
+    keyed::PackedPage page(bytes.data() + at, kL);
+    ASSERT_TRUE(keyed::CheckPage(std::span<const uint8_t>(bytes.data() + at, kSlot),
+                                 keyed::PageLimits{kL, 1 << 30}));
+    for (int i = 1; i <= page.Count(); ++i) {
+      ASSERT_EQ(page.Key(i).size(), 4u);
+      for (int b = 4; b < kL; ++b) page.Entry(i)[keyed::kEntryKey + b] = stamp(Value(page.Key(i)), b);
+    }
+  }
+  WriteFile("U.IDX", bytes);
+
+  block = Open("U");
+  for (int v = 1; v < 3000; v += 3) KfInsertKey(block, 1, v, Key(v));  // splits and redistributions
+  ASSERT_TRUE(KfOk());
+  for (int v = 0; v < 3000; v += 2) KfRemoveKey(block, 1, v, Key(v));  // borrowing and merges
+  ASSERT_TRUE(KfOk()) << KfErrorCode();
+  Close(block);
+  auto structure = CheckKeyedFileStructure(Name("U"));
+  ASSERT_TRUE(structure.ok()) << structure.problems.front();
+
+  bytes = Bytes("U.IDX");
+  std::vector<int32_t> pages{Long(bytes, 16)};  // from the root down
+  int entries = 0;
+  while (!pages.empty()) {
+    int32_t p = pages.back();
+    pages.pop_back();
+    keyed::ConstPackedPage page(bytes.data() + static_cast<size_t>(p) * kSlot, kL);
+    for (int c = 0; !page.IsLeaf() && c <= page.Count(); ++c) pages.push_back(page.Child(c));
+    for (int i = 1; i <= page.Count(); ++i, ++entries) {
+      int v = Value(page.Key(i));
+      for (int b = 4; b < kL; ++b)
+        ASSERT_EQ(page.Entry(i)[keyed::kEntryKey + b], v % 3 == 0 ? stamp(v, b) : 0)
+            << "key " << v << " byte " << b;
+    }
+  }
+  EXPECT_EQ(entries, Long(bytes, 22));
 }
 
 TEST_F(IndexTreeTest, ADeepTreeGrowsAndShrinksSoundly) {
@@ -302,9 +361,9 @@ TEST_F(IndexTreeTest, ADeepTreeGrowsAndShrinksSoundly) {
   std::shuffle(values.begin(), values.end(), rng);
   Insert(values);
   ExpectSound();
-  IndexPage root = Page(Root());
+  ConstPackedPage root = Page(Root());
   ASSERT_FALSE(root.IsLeaf());
-  EXPECT_FALSE(Page(root.leftChild).IsLeaf()) << "expected three levels";
+  EXPECT_FALSE(Page(root.LeftChild()).IsLeaf()) << "expected three levels";
   std::shuffle(values.begin(), values.end(), rng);
   for (size_t i = 0; i < values.size(); ++i) {
     Remove(values[i]);

@@ -136,19 +136,19 @@ bool JournalHeaderAsBefore(KfFile& file, int index, const Descriptor& before, in
   return true;
 }
 
-bool JournalPage(KfFile& file, int index, int32_t page, const IndexPage& before) {
+bool JournalPage(KfFile& file, int index, int32_t page, ConstPackedPage before) {
   if (IsJournalled(file, index, page)) return true;
   int keyLength = file.Index(index).keyLength;
-  std::vector<uint8_t> record(static_cast<size_t>(JournalPageRecordBytes(before.count, keyLength)));
-  WriteU16(record, 0, static_cast<uint16_t>(before.count));
+  int count = before.Count();
+  std::vector<uint8_t> record(static_cast<size_t>(JournalPageRecordBytes(count, keyLength)));
+  WriteU16(record, 0, static_cast<uint16_t>(count));
   WriteU16(record, 2, static_cast<uint16_t>(index));
   // The packed page without its 6-byte head: the entries, then page number and left child.
-  std::vector<uint8_t> packed(static_cast<size_t>(UsedPageBytes(before.count, keyLength)));
-  PackPage(before, keyLength, packed);
-  std::copy(packed.begin() + kPageHeaderBytes, packed.end(), record.begin() + 6);
+  const uint8_t* entries = before.data() + kPageHeaderBytes;
+  std::copy(entries, before.data() + before.UsedBytes(), record.begin() + 6);
   size_t tail = record.size() - 8;
   WriteI32(record, tail, page);
-  WriteI32(record, tail + 4, before.leftChild);
+  WriteI32(record, tail + 4, before.LeftChild());
   if (!Append(file, record)) return false;
   Remember(file, index, page);
   return true;

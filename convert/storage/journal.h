@@ -22,7 +22,7 @@ bool JournalHeader(KfFile& file, int index, int32_t v);
 // The same with the header fields as they were before the operation began to change them.
 bool JournalHeaderAsBefore(KfFile& file, int index, const Descriptor& before, int32_t v);
 // The page as it is now. Does nothing when already journalled in this operation.
-bool JournalPage(KfFile& file, int index, int32_t page, const IndexPage& before);
+bool JournalPage(KfFile& file, int index, int32_t page, ConstPackedPage before);
 bool IsJournalled(const KfFile& file, int index, int32_t page);
 
 bool CommitJournal(KfFile& file);

@@ -28,6 +28,12 @@ inline constexpr int kMaxEntries = 62;          // entries a page holds
 inline constexpr int kMinEntries = 31;          // a page other than the root holds 31..62
 inline constexpr int kEntryOverhead = 9;        // record number, child, key length
 inline constexpr int kPageHeaderBytes = 6;      // word entry count, long left child
+inline constexpr int kPageCount = 0;            // word: entries on the page, 1..62
+inline constexpr int kPageLeftChild = 2;        // long: page of the keys below entry 1; 0 = leaf
+inline constexpr int kEntryRecord = 0;          // long: record number, from the entry's start
+inline constexpr int kEntryChild = 4;           // long: page right of the entry; 0 in a leaf
+inline constexpr int kEntryKeyLength = 8;       // byte: 0..L
+inline constexpr int kEntryKey = 9;             // L bytes; those behind the length uninterpreted
 inline constexpr int kIndexHeaderBytes = 26;
 inline constexpr int kIndexFreeHead = 0;        // long: first free page, -1 = none
 inline constexpr int kIndexFreeCount = 4;       // long
@@ -66,7 +72,7 @@ constexpr int JournalPageRecordBytes(int entryCount, int keyLength) {
 }
 
 // --- Memory accounting of the page cache. ---
-inline constexpr int kBufferBytes = 2560;  // unpacked page (6 + 62 * 41 bytes) and node pointer
+inline constexpr int kBufferBytes = 2560;  // a page of 62 slots of 41 bytes and a node pointer
 inline constexpr int kBufferCost = 2592;   // buffer and control node, each to a multiple of 8
 inline constexpr int kMinBuffers = 8;
 inline constexpr int kMaxBuffers = 252;    // what a 640 KB DOS heap could ever hold

@@ -21,7 +21,7 @@ namespace {
 using testing_support::KeyedFileTest;
 using testing_support::Record;
 
-TEST(IndexPageFuzz, AnyBytesUnpackOrAreRefused) {
+TEST(IndexPageFuzz, AnyBytesPassTheCheckOrAreRefused) {
   std::mt19937 rng(7);
   std::vector<uint8_t> bytes(2600);
   for (int round = 0; round < 20000; ++round) {
@@ -33,18 +33,31 @@ TEST(IndexPageFuzz, AnyBytesUnpackOrAreRefused) {
       bytes[1] = 0;
     }
     keyed::PageLimits limits{keyLength, static_cast<int32_t>(rng() % 1000)};
-    keyed::IndexPage page;
-    if (!keyed::UnpackPage(std::span<const uint8_t>(bytes.data(), size), limits, page)) continue;
-    ASSERT_GE(page.count, 1);
-    ASSERT_LE(page.count, 62);
-    std::vector<uint8_t> packed(static_cast<size_t>(keyed::PageSize(keyLength)));
-    int used = keyed::PackPage(page, keyLength, packed);
-    ASSERT_EQ(used, keyed::UsedPageBytes(page.count, keyLength));
-    // A page read and written back keeps every used byte, those behind each key length too.
-    ASSERT_TRUE(std::equal(packed.begin(), packed.begin() + used, bytes.begin()));
-    keyed::IndexPage again;
-    ASSERT_TRUE(keyed::UnpackPage(std::span<const uint8_t>(packed.data(), used), limits, again));
-    for (int i = 1; i <= page.count; ++i) ASSERT_EQ(again.Entry(i).Key(), page.Entry(i).Key());
+    if (!keyed::CheckPage(std::span<const uint8_t>(bytes.data(), size), limits)) continue;
+    keyed::ConstPackedPage page(bytes.data(), keyLength);
+    ASSERT_GE(page.Count(), 1);
+    ASSERT_LE(page.Count(), 62);
+    ASSERT_LE(static_cast<size_t>(page.UsedBytes()), size);
+    for (int i = 1; i <= page.Count(); ++i) {
+      ASSERT_LE(page.Key(i).size(), static_cast<size_t>(keyLength));
+      int32_t child = page.Child(i);
+      if (page.IsLeaf()) {
+        ASSERT_EQ(child, 0);
+      } else {
+        ASSERT_GE(child, 1);
+        ASSERT_LE(child, limits.pagesAllocated);
+      }
+    }
+    // A page read into a buffer with an entry put in and taken out again keeps every used byte,
+    // those behind each key length too.
+    keyed::PageBuffer buffer;
+    std::copy(bytes.begin(), bytes.begin() + page.UsedBytes(), buffer.begin());
+    keyed::PackedPage copy(buffer.data(), keyLength);
+    int position = 1 + static_cast<int>(rng() % static_cast<unsigned>(page.Count() + 1));
+    keyed::InsertAt(copy, position, keyed::NewEntry(1, "k", keyLength));
+    keyed::RemoveAt(copy, position);
+    ASSERT_EQ(copy.UsedBytes(), page.UsedBytes());
+    ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + copy.UsedBytes(), bytes.begin()));
   }
 }
 

@@ -1,7 +1,11 @@
 #include "convert/storage/page_cache.h"
 
+#include <cstring>
+#include <utility>
+
 #include "convert/storage/engine_errors.h"
 #include "convert/storage/engine_result.h"
+#include "convert/storage/file_block.h"
 
 namespace kirva::keyed {
 
@@ -56,6 +60,15 @@ void PageCache::MoveToBack(int b) {
   head_ = buffers_[b].next;  // the ring turns: b becomes the least recently used
 }
 
+void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
+  Buffer& buffer = buffers_[b];
+  buffer.owner = &file;
+  buffer.index = index;
+  buffer.page = page;
+  buffer.keyLength = file.Index(index).keyLength;
+  names_[static_cast<size_t>(b)] = Key{&file, index, page};
+}
+
 void PageCache::Forget(int b) {
   Buffer& buffer = buffers_[b];
   names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
@@ -69,7 +82,7 @@ int PageCache::TakeVictim() {
   int b = buffers_[head_].previous;
   Buffer& buffer = buffers_[b];
   if (buffer.owner != nullptr && buffer.dirty) {
-    if (!store_.WritePage(*buffer.owner, buffer.index, buffer.page, buffer.contents,
+    if (!store_.WritePage(*buffer.owner, buffer.index, buffer.page, buffer.View(),
                           buffer.journalled))
       return -1;
   }
@@ -80,36 +93,33 @@ int PageCache::TakeVictim() {
   return b;
 }
 
-const IndexPage* PageCache::Fetch(KfFile& file, int index, int32_t page) {
+std::optional<ConstPackedPage> PageCache::Fetch(KfFile& file, int index, int32_t page) {
   // Steps and descents often come back to the page they used last.
-  Buffer& recent = buffers_[head_];
+  const Buffer& recent = buffers_[head_];
   if (recent.owner == &file && recent.page == page && recent.index == index)
-    return &recent.contents;
+    return recent.View();
   int b = Find(file, index, page);
   if (b >= 0) {
     MoveToFront(b);
-    return &buffers_[b].contents;
+    return std::as_const(buffers_[b]).View();
   }
   b = TakeVictim();
-  if (b < 0) return nullptr;
+  if (b < 0) return std::nullopt;
   Buffer& buffer = buffers_[b];
-  if (!store_.ReadPage(file, index, page, buffer.contents)) {
+  if (!store_.ReadPage(file, index, page, buffer.bytes)) {
     MoveToBack(b);
-    return nullptr;
+    return std::nullopt;
   }
-  buffer.owner = &file;
-  buffer.index = index;
-  buffer.page = page;
-  names_[static_cast<size_t>(b)] = Key{&file, index, page};
+  Name(b, file, index, page);
   MoveToFront(b);
-  return &buffer.contents;
+  return std::as_const(buffer).View();
 }
 
-IndexPage* PageCache::Modify(KfFile& file, int index, int32_t page) {
-  if (Fetch(file, index, page) == nullptr) return nullptr;
+std::optional<PackedPage> PageCache::Modify(KfFile& file, int index, int32_t page) {
+  if (!Fetch(file, index, page)) return std::nullopt;
   Buffer& buffer = buffers_[head_];  // Fetch leaves the page most recently used
   buffer.dirty = true;
-  return &buffer.contents;
+  return buffer.View();
 }
 
 bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pages) {
@@ -123,11 +133,7 @@ bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pag
         for (int c : claimed) Forget(c);
         return false;
       }
-      Buffer& buffer = buffers_[b];
-      buffer.owner = &file;
-      buffer.index = index;
-      buffer.page = page;
-      names_[static_cast<size_t>(b)] = Key{&file, index, page};
+      Name(b, file, index, page);
       claimed.push_back(b);
     }
     MoveToFront(b);
@@ -135,20 +141,17 @@ bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pag
   return true;
 }
 
-bool PageCache::Store(KfFile& file, int index, int32_t page, const IndexPage& contents,
+bool PageCache::Store(KfFile& file, int index, int32_t page, ConstPackedPage contents,
                       bool journalled) {
   int b = Find(file, index, page);
   if (b < 0) {
     b = TakeVictim();
     if (b < 0) return false;
-    Buffer& buffer = buffers_[b];
-    buffer.owner = &file;
-    buffer.index = index;
-    buffer.page = page;
-    names_[static_cast<size_t>(b)] = Key{&file, index, page};
+    Name(b, file, index, page);
   }
   Buffer& buffer = buffers_[b];
-  if (&buffer.contents != &contents) buffer.contents = contents;
+  if (buffer.bytes.data() != contents.data())
+    std::memcpy(buffer.bytes.data(), contents.data(), static_cast<size_t>(contents.UsedBytes()));
   buffer.dirty = true;
   buffer.journalled = buffer.journalled || journalled;
   MoveToFront(b);
@@ -163,7 +166,7 @@ void PageCache::Discard(KfFile& file, int index, int32_t page) {
 bool PageCache::WriteBack(KfFile& file) {
   for (Buffer& buffer : buffers_) {
     if (buffer.owner != &file || !buffer.dirty) continue;
-    if (!store_.WritePage(file, buffer.index, buffer.page, buffer.contents, buffer.journalled))
+    if (!store_.WritePage(file, buffer.index, buffer.page, buffer.View(), buffer.journalled))
       return false;
     buffer.dirty = false;
     buffer.journalled = false;

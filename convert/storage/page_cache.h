@@ -1,10 +1,14 @@
-// The engine-wide cache of unpacked index pages, shared by every open file, with least-recently-
-// used replacement. A page is named by (file block, index number, page number). A miss takes the
-// least recently used buffer, writing it back first when it is dirty. Pointers returned by Fetch
-// stay valid only until the next call that may bring another page in.
+// The engine-wide cache of index pages, shared by every open file, with least-recently-used
+// replacement. Buffers hold pages in their packed on-disk form: a miss reads the page into the
+// buffer and checks it there, a write-back writes the buffer's used bytes. A page is named by
+// (file block, index number, page number). A miss takes the least recently used buffer, writing
+// it back first when it is dirty. Views returned by Fetch and Modify stay valid only until the
+// next call that may bring another page in.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "convert/storage/index_page.h"
@@ -19,9 +23,12 @@ namespace kirva::keyed {
 class PageStore {
  public:
   virtual ~PageStore() = default;
-  virtual bool ReadPage(KfFile& file, int index, int32_t page, IndexPage& out) = 0;
-  // `journalled`: the page's before-image went to a journal not committed since.
-  virtual bool WritePage(KfFile& file, int index, int32_t page, const IndexPage& in,
+  // Reads the page into `buffer` (kPageBufferBytes) and checks it there; false when it cannot be
+  // read or does not hold together.
+  virtual bool ReadPage(KfFile& file, int index, int32_t page, std::span<uint8_t> buffer) = 0;
+  // Writes the page's used bytes. `journalled`: the page's before-image went to a journal not
+  // committed since.
+  virtual bool WritePage(KfFile& file, int index, int32_t page, ConstPackedPage in,
                          bool journalled) = 0;
 };
 
@@ -34,15 +41,16 @@ class PageCache {
   int buffers() const { return static_cast<int>(buffers_.size()); }
 
   // The page, read in on a miss; null when the write-back of the victim or the read failed.
-  const IndexPage* Fetch(KfFile& file, int index, int32_t page);
-  // The cached page for a change in place, marked dirty; read in on a miss, null on failure.
-  IndexPage* Modify(KfFile& file, int index, int32_t page);
+  std::optional<ConstPackedPage> Fetch(KfFile& file, int index, int32_t page);
+  // The cached page for a change in place, marked dirty; read in on a miss, none on failure.
+  std::optional<PackedPage> Modify(KfFile& file, int index, int32_t page);
   // Makes every page of the list resident and most recently used, bringing absent ones in
   // without reading them, so that storing them next cannot fail. Each absent page must be stored
   // right after. False (nothing claimed) when a write-back fails or the list exceeds the cache.
   bool Reserve(KfFile& file, int index, const std::vector<int32_t>& pages);
-  // Replaces the cached page (bringing it in without reading) and marks it dirty.
-  bool Store(KfFile& file, int index, int32_t page, const IndexPage& contents, bool journalled);
+  // Replaces the cached page with the used bytes of `contents` (bringing it in without reading)
+  // and marks it dirty.
+  bool Store(KfFile& file, int index, int32_t page, ConstPackedPage contents, bool journalled);
   // Forgets a page without writing it (a page that was freed).
   void Discard(KfFile& file, int index, int32_t page);
   // Writes every dirty page of the file; false on the first failure.
@@ -64,13 +72,19 @@ class PageCache {
     int32_t page = 0;
     bool dirty = false;
     bool journalled = false;
+    int keyLength = 0;            // L of the index the page belongs to
     int previous = 0, next = 0;  // ring; head_ is the most recently used
-    IndexPage contents;
+    PageBuffer bytes;
+
+    ConstPackedPage View() const { return {bytes.data(), keyLength}; }
+    PackedPage View() { return {bytes.data(), keyLength}; }
   };
 
   int Find(const KfFile& file, int index, int32_t page) const;
   // A buffer to hold a new page: the least recently used, written back when dirty; -1 on failure.
   int TakeVictim();
+  // Gives a taken buffer its name.
+  void Name(int buffer, KfFile& file, int index, int32_t page);
   void Forget(int buffer);
   void MoveToFront(int buffer);
   void MoveToBack(int buffer);

@@ -71,18 +71,19 @@ struct TreeChecker {
 
   const Descriptor& D() const { return layout.descriptors[static_cast<size_t>(index)]; }
 
-  bool Load(int32_t page, IndexPage& out) {
+  // The page as it lies in the file's bytes, checked as the engine checks a page it reads.
+  std::optional<ConstPackedPage> Load(int32_t page) {
     int64_t offset = layout.PageOffset(index, page);
     if (offset < 0 || offset + D().slotSize > static_cast<int64_t>(bytes.size())) {
       problems.push_back(Where(index, page) + "lies outside the file");
-      return false;
+      return std::nullopt;
     }
     std::span<const uint8_t> slot(bytes.data() + offset, static_cast<size_t>(D().slotSize));
-    if (!UnpackPage(slot, PageLimits{D().keyLength, D().allocated}, out)) {
-      problems.push_back(Where(index, page) + "does not unpack (count, key length or child)");
-      return false;
+    if (!CheckPage(slot, PageLimits{D().keyLength, D().allocated})) {
+      problems.push_back(Where(index, page) + "does not hold together (count, key length or child)");
+      return std::nullopt;
     }
-    return true;
+    return ConstPackedPage(slot.data(), D().keyLength);
   }
 
   // Bounds are exclusive: every entry lies strictly between `low` and `high` when given.
@@ -95,32 +96,35 @@ struct TreeChecker {
       problems.push_back(Where(index, page) + "is reached twice");
       return;
     }
-    IndexPage p;
-    if (!Load(page, p)) return;
+    std::optional<ConstPackedPage> p = Load(page);
+    if (!p) return;
+    int count = p->Count();
     bool root = depth == 1;
-    if (!root && p.count < kMinEntries)
-      problems.push_back(Where(index, page) + "holds " + std::to_string(p.count) + " entries");
-    entries += p.count;
+    if (!root && count < kMinEntries)
+      problems.push_back(Where(index, page) + "holds " + std::to_string(count) + " entries");
+    entries += count;
     auto before = [&](const IndexEntry& a, const IndexEntry& b) {
       return CompareEntry(a.Key(), a.record, b, D().duplicates) < 0;
     };
-    for (int i = 1; i <= p.count; ++i) {
-      const IndexEntry& e = p.Entry(i);
-      if (i > 1 && !before(p.Entry(i - 1), e))
+    std::vector<IndexEntry> e(static_cast<size_t>(count) + 1);  // e[i]: entry i
+    for (int i = 1; i <= count; ++i) e[static_cast<size_t>(i)] = p->Unpacked(i);
+    for (int i = 1; i <= count; ++i) {
+      const IndexEntry& entry = e[static_cast<size_t>(i)];
+      if (i > 1 && !before(e[static_cast<size_t>(i - 1)], entry))
         problems.push_back(Where(index, page) + "entry " + std::to_string(i) + " out of order");
-      if ((low && !before(*low, e)) || (high && !before(e, *high)))
+      if ((low && !before(*low, entry)) || (high && !before(entry, *high)))
         problems.push_back(Where(index, page) + "entry " + std::to_string(i) +
                            " outside its parent's range");
     }
-    if (p.IsLeaf()) {
+    if (p->IsLeaf()) {
       if (leafDepth < 0) leafDepth = depth;
       if (leafDepth != depth) problems.push_back(Where(index, page) + "leaf at another depth");
       return;
     }
-    for (int c = 0; c <= p.count; ++c) {
-      const IndexEntry* childLow = c == 0 ? low : &p.Entry(c);
-      const IndexEntry* childHigh = c == p.count ? high : &p.Entry(c + 1);
-      Visit(p.Child(c), depth + 1, childLow, childHigh);
+    for (int c = 0; c <= count; ++c) {
+      const IndexEntry* childLow = c == 0 ? low : &e[static_cast<size_t>(c)];
+      const IndexEntry* childHigh = c == count ? high : &e[static_cast<size_t>(c + 1)];
+      Visit(p->Child(c), depth + 1, childLow, childHigh);
     }
   }
 };
