@@ -36,9 +36,10 @@ bool CheckPage(std::span<const uint8_t> bytes, const PageLimits& limits) {
   if (count < 1 || count > kMaxEntries) return false;
   if (left < 0 || left > limits.pagesAllocated) return false;
   if (bytes.size() < static_cast<size_t>(page.UsedBytes())) return false;
+  const uint8_t* entry = page.Entry(1);
+  const size_t step = static_cast<size_t>(page.entryBytes());
   bool leaf = left == 0;
-  for (int i = 1; i <= count; ++i) {
-    const uint8_t* entry = page.Entry(i);
+  for (int i = 0; i < count; ++i, entry += step) {
     if (entry[kEntryKeyLength] > limits.keyLength) return false;
     int32_t child = LoadI32(entry + kEntryChild);
     if (leaf ? child != 0 : (child < 1 || child > limits.pagesAllocated)) return false;

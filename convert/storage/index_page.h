@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -127,11 +128,39 @@ using ConstPackedPage = BasicPackedPage<const uint8_t>;
 
 // Key order: bytes as unsigned over the shorter length, then the shorter first; with duplicates
 // equal keys are ordered by record number (signed). Returns <0, 0 or >0.
-// Inline with a byte loop: a descent makes a handful of these per page, on keys of a few bytes
-// that mostly differ early, where a library call costs more than the comparison.
+// Inline, eight or four bytes at a time: a descent makes a handful of these per page, on keys of a few
+// bytes that often share their first bytes (numbers stored high byte first), where a library call
+// costs more than the comparison. Bytes read as a number high byte first compare as they do.
+namespace key_order {
+inline uint64_t HighFirst8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+inline uint32_t HighFirst4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+}  // namespace key_order
+
 inline int CompareKeys(std::string_view a, std::string_view b) {
   size_t shorter = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < shorter; ++i) {
+  size_t i = 0;
+  for (; i + 8 <= shorter; i += 8) {
+    uint64_t x = key_order::HighFirst8(a.data() + i);
+    uint64_t y = key_order::HighFirst8(b.data() + i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i + 4 <= shorter) {
+    uint32_t x = key_order::HighFirst4(a.data() + i);
+    uint32_t y = key_order::HighFirst4(b.data() + i);
+    if (x != y) return x < y ? -1 : 1;
+    i += 4;
+  }
+  for (; i < shorter; ++i) {
     auto x = static_cast<unsigned char>(a[i]);
     auto y = static_cast<unsigned char>(b[i]);
     if (x != y) return x < y ? -1 : 1;

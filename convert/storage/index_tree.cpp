@@ -1,7 +1,9 @@
 #include "convert/storage/index_tree.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,25 @@ struct HeaderFields {
   }
 };
 
+// A page of a change: a copy of the page's used bytes, or a page the change allocated.
+struct Pending {
+  int32_t page;
+  bool changed;
+  bool fresh;  // allocated by this change: nothing to journal
+  PageBuffer bytes;  // only the used bytes are ever filled in
+};
+
+// The most pages one change touches: the pages of its path, a new page for each level that
+// splits, the sibling a level balances with, and a new root.
+constexpr int kMaxEditPages = 2 * kMaxDepth + 2;
+
+// Page copies are kept from one change to the next: a change in a tree of near-full pages takes
+// three or four, and buffers of their size miss the allocator's fast path.
+std::vector<std::unique_ptr<Pending>>& SpareCopies() {
+  static std::vector<std::unique_ptr<Pending>> spare;
+  return spare;
+}
+
 // One change to an index, built on copies of its pages (their used bytes).
 class TreeEdit {
  public:
@@ -39,38 +60,47 @@ class TreeEdit {
   TreeEdit& operator=(const TreeEdit&) = delete;
   ~TreeEdit() {
     if (!committed_) saved_.RestoreInto(file_.Index(index_));
+    for (int i = 0; i < count_; ++i) SpareCopies().push_back(std::move(pages_[i]));
   }
 
   // The page as the change sees it, for reading only; valid until the next Get, New or Look.
   std::optional<ConstPackedPage> Look(int32_t page) {
-    for (auto& p : pages_)
-      if (p->page == page) return View(*p);
+    if (Pending* p = Find(page)) return View(*p);
     return Cache().Fetch(file_, index_, page);
   }
 
   // A copy of the page to change; stays valid for the life of the edit.
   std::optional<PackedPage> Get(int32_t page) {
-    for (auto& p : pages_)
-      if (p->page == page) { p->changed = true; return View(*p); }
+    if (Pending* p = Find(page)) {
+      p->changed = true;
+      return View(*p);
+    }
     std::optional<ConstPackedPage> cached = Cache().Fetch(file_, index_, page);
     if (!cached) return std::nullopt;
-    Pending& copy = Add(page, false);
-    std::memcpy(copy.bytes.data(), cached->data(), static_cast<size_t>(cached->UsedBytes()));
-    return View(copy);
+    Pending* copy = Add(page, false);
+    if (copy == nullptr) return std::nullopt;
+    std::memcpy(copy->bytes.data(), cached->data(), static_cast<size_t>(cached->UsedBytes()));
+    return View(*copy);
   }
 
   // A new, empty leaf page.
   std::optional<PackedPage> New(int32_t& page) {
+    if (count_ == kMaxEditPages) {
+      Fail(kKfShortRead);
+      return std::nullopt;
+    }
     if (!TakePage(file_, index_, page)) return std::nullopt;
-    PackedPage fresh = View(Add(page, true));
+    PackedPage fresh = View(*Add(page, true));
     fresh.Clear(0);
     return fresh;
   }
 
   void Free(int32_t page) {
-    for (auto it = pages_.begin(); it != pages_.end(); ++it)
-      if ((*it)->page == page) {
-        pages_.erase(it);
+    for (int i = 0; i < count_; ++i)
+      if (pages_[i]->page == page) {
+        SpareCopies().push_back(std::move(pages_[i]));
+        std::move(pages_.begin() + i + 1, pages_.begin() + count_, pages_.begin() + i);
+        count_ -= 1;
         break;
       }
     freed_.push_back(page);
@@ -81,12 +111,15 @@ class TreeEdit {
   // those pages to the free chain but leaves the tree whole.
   bool Commit() {
     if (file_.journalMode && !JournalBeforeImages()) return false;
-    std::vector<int32_t> changed;
-    for (auto& p : pages_)
-      if (p->changed) changed.push_back(p->page);
-    if (!Cache().Reserve(file_, index_, changed)) return false;
-    for (auto& p : pages_)
-      if (p->changed) Cache().Store(file_, index_, p->page, View(*p), file_.journalMode);
+    std::array<int32_t, kMaxEditPages> changed;
+    int changes = 0;
+    for (int i = 0; i < count_; ++i)
+      if (pages_[i]->changed) changed[static_cast<size_t>(changes++)] = pages_[i]->page;
+    if (!Cache().Reserve(file_, index_, std::span(changed.data(), static_cast<size_t>(changes))))
+      return false;
+    for (int i = 0; i < count_; ++i)
+      if (pages_[i]->changed)
+        Cache().Store(file_, index_, pages_[i]->page, View(*pages_[i]), file_.journalMode);
     for (int32_t page : freed_) Cache().Discard(file_, index_, page);
     file_.Index(index_).headerDirty = true;
     committed_ = true;
@@ -96,20 +129,32 @@ class TreeEdit {
   }
 
  private:
-  struct Pending {
-    int32_t page;
-    bool changed;
-    bool fresh;  // allocated by this change: nothing to journal
-    PageBuffer bytes;  // only the used bytes are ever filled in
-  };
+  Pending* Find(int32_t page) {
+    for (int i = 0; i < count_; ++i)
+      if (pages_[i]->page == page) return pages_[i].get();
+    return nullptr;
+  }
 
-  Pending& Add(int32_t page, bool fresh) {
-    auto pending = std::make_unique_for_overwrite<Pending>();
+  // A copy to fill in; null (a corrupt tree) when the change would touch more pages than any
+  // sound change does.
+  Pending* Add(int32_t page, bool fresh) {
+    if (count_ == kMaxEditPages) {
+      Fail(kKfShortRead);
+      return nullptr;
+    }
+    std::vector<std::unique_ptr<Pending>>& spare = SpareCopies();
+    std::unique_ptr<Pending> pending;
+    if (spare.empty()) {
+      pending = std::make_unique_for_overwrite<Pending>();
+    } else {
+      pending = std::move(spare.back());
+      spare.pop_back();
+    }
     pending->page = page;
     pending->changed = true;
     pending->fresh = fresh;
-    pages_.push_back(std::move(pending));
-    return *pages_.back();
+    pages_[static_cast<size_t>(count_)] = std::move(pending);
+    return pages_[static_cast<size_t>(count_++)].get();
   }
   PackedPage View(Pending& p) const { return {p.bytes.data(), keyLength_}; }
 
@@ -122,8 +167,8 @@ class TreeEdit {
       std::optional<ConstPackedPage> before = Cache().Fetch(file_, index_, page);
       return before && JournalPage(file_, index_, page, *before);
     };
-    for (auto& p : pages_)
-      if (p->changed && !p->fresh && !journal(p->page)) return false;
+    for (int i = 0; i < count_; ++i)
+      if (pages_[i]->changed && !pages_[i]->fresh && !journal(pages_[i]->page)) return false;
     for (int32_t page : freed_)
       if (!journal(page)) return false;
     return CommitJournal(file_);
@@ -133,7 +178,8 @@ class TreeEdit {
   int index_;
   int keyLength_;
   HeaderFields saved_;
-  std::vector<std::unique_ptr<Pending>> pages_;
+  std::array<std::unique_ptr<Pending>, kMaxEditPages> pages_;
+  int count_ = 0;
   std::vector<int32_t> freed_;
   bool committed_ = false;
 };

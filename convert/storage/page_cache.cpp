@@ -21,12 +21,18 @@ PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
 }
 
 int PageCache::Find(const KfFile& file, int index, int32_t page) const {
+  const Key* names = names_.data();
+  int& hint = hints_[HintOf(index, page)];
+  const Key& guess = names[hint];
+  if (guess.page == page && guess.file == &file && guess.index == index) return hint;
   // A handful of buffers: one pass over their packed names beats hashing. A free buffer is
   // named by no file, so it never matches.
-  const Key* names = names_.data();
   const int n = static_cast<int>(names_.size());
   for (int b = 0; b < n; ++b)
-    if (names[b].page == page && names[b].file == &file && names[b].index == index) return b;
+    if (names[b].page == page && names[b].file == &file && names[b].index == index) {
+      hint = b;
+      return b;
+    }
   return -1;
 }
 
@@ -67,6 +73,7 @@ void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
   buffer.page = page;
   buffer.keyLength = file.Index(index).keyLength;
   names_[static_cast<size_t>(b)] = Key{&file, index, page};
+  hints_[HintOf(index, page)] = b;
 }
 
 void PageCache::Forget(int b) {
@@ -122,19 +129,19 @@ std::optional<PackedPage> PageCache::Modify(KfFile& file, int index, int32_t pag
   return buffer.View();
 }
 
-bool PageCache::Reserve(KfFile& file, int index, const std::vector<int32_t>& pages) {
+bool PageCache::Reserve(KfFile& file, int index, std::span<const int32_t> pages) {
   if (pages.size() > buffers_.size()) return Fail(kKfNoMemory);
-  std::vector<int> claimed;
+  claimed_.clear();
   for (int32_t page : pages) {
     int b = Find(file, index, page);
     if (b < 0) {
       b = TakeVictim();
       if (b < 0) {
-        for (int c : claimed) Forget(c);
+        for (int c : claimed_) Forget(c);
         return false;
       }
       Name(b, file, index, page);
-      claimed.push_back(b);
+      claimed_.push_back(b);
     }
     MoveToFront(b);
   }

@@ -6,6 +6,8 @@
 // next call that may bring another page in.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,7 +49,7 @@ class PageCache {
   // Makes every page of the list resident and most recently used, bringing absent ones in
   // without reading them, so that storing them next cannot fail. Each absent page must be stored
   // right after. False (nothing claimed) when a write-back fails or the list exceeds the cache.
-  bool Reserve(KfFile& file, int index, const std::vector<int32_t>& pages);
+  bool Reserve(KfFile& file, int index, std::span<const int32_t> pages);
   // Replaces the cached page with the used bytes of `contents` (bringing it in without reading)
   // and marks it dirty.
   bool Store(KfFile& file, int index, int32_t page, ConstPackedPage contents, bool journalled);
@@ -80,6 +82,10 @@ class PageCache {
     PackedPage View() { return {bytes.data(), keyLength}; }
   };
 
+  static size_t HintOf(int index, int32_t page) {
+    uint32_t mixed = static_cast<uint32_t>(page) * 0x9E3779B1u ^ static_cast<uint32_t>(index) * 0x85EBCA77u;
+    return mixed >> (32 - kHintBits);
+  }
   int Find(const KfFile& file, int index, int32_t page) const;
   // A buffer to hold a new page: the least recently used, written back when dirty; -1 on failure.
   int TakeVictim();
@@ -94,6 +100,11 @@ class PageCache {
   PageStore& store_;
   std::vector<Buffer> buffers_;
   std::vector<Key> names_;  // names_[b]: the page buffer b holds; file null when free
+  std::vector<int> claimed_;  // Reserve's scratch: the buffers it brought in
+  // A guess per hash of (index, page) at the buffer that holds the page, checked against its name
+  // before use: most fetches are of pages met a moment ago, and the guess spares the search.
+  static constexpr int kHintBits = 6;
+  mutable std::array<int, 1 << kHintBits> hints_{};
   int head_ = 0;
 };
 
