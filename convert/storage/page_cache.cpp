@@ -12,9 +12,10 @@ namespace kirva::keyed {
 PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
   buffers_.resize(static_cast<size_t>(buffers < 1 ? 1 : buffers));
   int n = static_cast<int>(buffers_.size());
+  ring_.resize(buffers_.size());
   for (int i = 0; i < n; ++i) {
-    buffers_[i].next = (i + 1) % n;
-    buffers_[i].previous = (i + n - 1) % n;
+    ring_[i].next = (i + 1) % n;
+    ring_[i].previous = (i + n - 1) % n;
   }
   head_ = 0;
   names_.assign(buffers_.size(), Key{nullptr, 0, 0});
@@ -37,21 +38,21 @@ int PageCache::Find(const KfFile& file, int index, int32_t page) const {
 }
 
 void PageCache::Unlink(int b) {
-  Buffer& buffer = buffers_[b];
-  if (buffers_.size() == 1) return;
-  if (head_ == b) head_ = buffer.next;
-  buffers_[buffer.previous].next = buffer.next;
-  buffers_[buffer.next].previous = buffer.previous;
+  if (ring_.size() == 1) return;
+  Link& link = ring_[b];
+  if (head_ == b) head_ = link.next;
+  ring_[link.previous].next = link.next;
+  ring_[link.next].previous = link.previous;
 }
 
 void PageCache::LinkFront(int b) {
-  if (buffers_.size() == 1) return;
-  Buffer& buffer = buffers_[b];
-  int tail = buffers_[head_].previous;
-  buffer.next = head_;
-  buffer.previous = tail;
-  buffers_[tail].next = b;
-  buffers_[head_].previous = b;
+  if (ring_.size() == 1) return;
+  Link& link = ring_[b];
+  int tail = ring_[head_].previous;
+  link.next = head_;
+  link.previous = tail;
+  ring_[tail].next = b;
+  ring_[head_].previous = b;
   head_ = b;
 }
 
@@ -63,7 +64,7 @@ void PageCache::MoveToFront(int b) {
 
 void PageCache::MoveToBack(int b) {
   MoveToFront(b);
-  head_ = buffers_[b].next;  // the ring turns: b becomes the least recently used
+  head_ = ring_[b].next;  // the ring turns: b becomes the least recently used
 }
 
 void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
@@ -86,7 +87,7 @@ void PageCache::Forget(int b) {
 }
 
 int PageCache::TakeVictim() {
-  int b = buffers_[head_].previous;
+  int b = ring_[head_].previous;
   Buffer& buffer = buffers_[b];
   if (buffer.owner != nullptr && buffer.dirty) {
     if (!store_.WritePage(*buffer.owner, buffer.index, buffer.page, buffer.View(),
@@ -102,9 +103,9 @@ int PageCache::TakeVictim() {
 
 std::optional<ConstPackedPage> PageCache::Fetch(KfFile& file, int index, int32_t page) {
   // Steps and descents often come back to the page they used last.
-  const Buffer& recent = buffers_[head_];
-  if (recent.owner == &file && recent.page == page && recent.index == index)
-    return recent.View();
+  const Key& recent = names_[static_cast<size_t>(head_)];
+  if (recent.page == page && recent.file == &file && recent.index == index)
+    return std::as_const(buffers_[head_]).View();
   int b = Find(file, index, page);
   if (b >= 0) {
     MoveToFront(b);

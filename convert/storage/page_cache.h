@@ -75,7 +75,6 @@ class PageCache {
     bool dirty = false;
     bool journalled = false;
     int keyLength = 0;            // L of the index the page belongs to
-    int previous = 0, next = 0;  // ring; head_ is the most recently used
     PageBuffer bytes;
 
     ConstPackedPage View() const { return {bytes.data(), keyLength}; }
@@ -100,6 +99,12 @@ class PageCache {
   PageStore& store_;
   std::vector<Buffer> buffers_;
   std::vector<Key> names_;  // names_[b]: the page buffer b holds; file null when free
+  // The ring in use order, apart from the buffers so that reordering it touches a few bytes:
+  // head_ is the most recently used, the one before it the least.
+  struct Link {
+    int previous = 0, next = 0;
+  };
+  std::vector<Link> ring_;
   std::vector<int> claimed_;  // Reserve's scratch: the buffers it brought in
   // A guess per hash of (index, page) at the buffer that holds the page, checked against its name
   // before use: most fetches are of pages met a moment ago, and the guess spares the search.
