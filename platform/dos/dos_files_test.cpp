@@ -1,5 +1,6 @@
 #include "platform/dos/dos_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -46,6 +47,22 @@ TEST_F(DosFiles, CreateWriteSeekReadTruncate) {
   EXPECT_EQ(file.Close(), kOk);  // closing twice is harmless
   std::vector<uint8_t> one(1);
   EXPECT_EQ(file.Read(one).error, kInvalidHandle);
+}
+
+// DOS keeps no access times: reading through a handle leaves the host file's alone, even where
+// the host would otherwise refresh an access time older than the last change.
+TEST_F(DosFiles, ReadsLeaveTheHostAccessTime) {
+  MakeHostFile("c/OLD.TXT", "abc");
+  const timespec times[2] = {{1000000, 0}, {0, UTIME_OMIT}};  // access time long before the change
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("c/OLD.TXT").c_str(), times, 0), 0);
+  for (uint8_t mode : {kOpenRead, kOpenReadWrite}) {
+    File file;
+    ASSERT_EQ(file.Open("C:\\OLD.TXT", mode), kOk);
+    EXPECT_EQ(ReadAll(file), "abc");
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(Host("c/OLD.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000);
 }
 
 TEST_F(DosFiles, OpenErrors) {

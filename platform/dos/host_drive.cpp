@@ -140,6 +140,15 @@ std::optional<std::string> FindHostName(const std::string& host_dir, const std::
   return std::nullopt;
 }
 
+// DOS keeps no access times, so reads need not update the host's: that spares the host a
+// time-stamp update on every read. Only the file's owner may ask for that; for other files the
+// host's usual rule stays.
+int OpenWithoutAccessTimes(const std::string& host_path, int flags) {
+  const int fd = open(host_path.c_str(), flags | O_NOATIME | O_CLOEXEC, 0666);
+  if (fd >= 0 || errno != EPERM) return fd;
+  return open(host_path.c_str(), flags | O_CLOEXEC, 0666);
+}
+
 class HostFile : public BackendFile {
  public:
   HostFile(int fd, std::string host_path) : fd_(fd), host_path_(std::move(host_path)) {}
@@ -296,7 +305,7 @@ DosResult<std::unique_ptr<BackendFile>> HostDrive::Open(const DosPath& path, uin
   const uint8_t access = mode & 0x07;
   if (access != kOpenRead && (read_only_ || (st.st_mode & S_IWUSR) == 0)) return Fail<R>(kAccessDenied);
   const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-  const int fd = open(host.value.c_str(), flags | O_CLOEXEC);
+  const int fd = OpenWithoutAccessTimes(host.value, flags);
   if (fd < 0) return Fail<R>(DosErrorOfErrno(errno));
   return DosResult<R>{std::make_unique<HostFile>(fd, host.value), kOk};
 }
@@ -313,7 +322,7 @@ DosResult<std::unique_ptr<BackendFile>> HostDrive::Create(const DosPath& path, u
     if (stat(host.c_str(), &st) != 0) return Fail<R>(DosErrorOfErrno(errno));
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Fail<R>(kAccessDenied);
   }
-  const int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = OpenWithoutAccessTimes(host, O_RDWR | O_CREAT | O_TRUNC);
   if (fd < 0) return Fail<R>(DosErrorOfErrno(errno, kPathNotFound));
   struct stat st {};
   if (fstat(fd, &st) == 0) {
