@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "convert/storage/engine_errors.h"
@@ -85,11 +85,7 @@ class TreeEdit {
 
   // A new, empty leaf page.
   std::optional<PackedPage> New(int32_t& page) {
-    if (count_ == kMaxEditPages) {
-      Fail(kKfShortRead);
-      return std::nullopt;
-    }
-    if (!TakePage(file_, index_, page)) return std::nullopt;
+    if (Full() || !TakePage(file_, index_, page)) return std::nullopt;
     PackedPage fresh = View(*Add(page, true));
     fresh.Clear(0);
     return fresh;
@@ -135,13 +131,17 @@ class TreeEdit {
     return nullptr;
   }
 
-  // A copy to fill in; null (a corrupt tree) when the change would touch more pages than any
-  // sound change does.
+  // True (and the change fails) when it would touch more pages than any sound change does:
+  // only a corrupt tree gets there.
+  bool Full() const {
+    if (count_ < kMaxEditPages) return false;
+    Fail(kKfShortRead);
+    return true;
+  }
+
+  // A copy to fill in; null when the change is full.
   Pending* Add(int32_t page, bool fresh) {
-    if (count_ == kMaxEditPages) {
-      Fail(kKfShortRead);
-      return nullptr;
-    }
+    if (Full()) return nullptr;
     std::vector<std::unique_ptr<Pending>>& spare = SpareCopies();
     std::unique_ptr<Pending> pending;
     if (spare.empty()) {
