@@ -3,7 +3,8 @@
 // collapse, and cursor steps. The page contents after each change are part of the file format.
 // A change is built on private copies of the pages it touches and reaches the cache only when
 // every step (page reads, page allocations) has succeeded, so a failed change leaves the tree as
-// it was. Depth is limited to 8 levels: a deeper descent means a corrupt file (10070).
+// it was. Depth is limited to 8 levels: a deeper descent means a corrupt file (10070), as does a
+// change whose path meets one page twice.
 #pragma once
 
 #include <cstdint>
