@@ -1,8 +1,9 @@
 // 100 000 contributions stored through the data-set layer (each with its two keys) and read back
 // by ID in a shuffled order, beside SQLite doing the same: a table of the same 312-byte records
 // with a unique index on the ID and one on (member, date, ID), one transaction, synchronous off,
-// its page cache held to the same 50 000 bytes. Wall time of each phase, median of a few rounds,
-// ours over SQLite's. Ends with `ratio` lines.
+// its page cache held to the same 50 000 bytes. Wall time of each phase, the best of five rounds
+// taken in turn with SQLite's (a busy machine only ever adds time, to either side), ours over
+// SQLite's. Ends with `ratio` lines.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -24,7 +25,7 @@ namespace {
 using namespace kirva::storage;
 
 constexpr int kRecords = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kMembers = 2000;
 constexpr std::int32_t kFirstDay = 143706;
 
@@ -154,10 +155,7 @@ bool RunSqlite(const Workload& work, Phases& phases) {
   return ok && total > 0;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 }  // namespace
 
@@ -176,7 +174,7 @@ int main() {
     their_store.push_back(theirs.store);
     their_read.push_back(theirs.read);
   }
-  double os = Median(our_store), orr = Median(our_read), ts = Median(their_store), tr = Median(their_read);
+  double os = Best(our_store), orr = Best(our_read), ts = Best(their_store), tr = Best(their_read);
   std::printf("store %d contributions: ours %.3f s, sqlite %.3f s\n", kRecords, os, ts);
   std::printf("read them by ID:         ours %.3f s, sqlite %.3f s\n", orr, tr);
   std::printf("ratio dataset_store %.3f\n", os / ts);
