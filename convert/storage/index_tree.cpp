@@ -190,6 +190,8 @@ bool TooDeep() { return Fail(kKfShortRead); }
 // page in two roles.
 bool Corrupt() { return Fail(kKfShortRead); }
 
+// A descent never meets a page twice: the same page sends the same search the same way, so it
+// would go round until too deep. The walk down to a predecessor follows other children and can.
 bool PathRepeats(const Cursor& path) {
   for (int i = 0; i < path.depth; ++i)
     for (int j = i + 1; j < path.depth; ++j)
@@ -361,7 +363,6 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
     InsertAt(*root, 1, entry);
     d.root = rootNumber;
   } else {
-    if (PathRepeats(path)) return Corrupt();
     int leaf = path.depth - 1;
     if (!InsertUp(edit, file, index, path, leaf, path.path[leaf].position + 1, entry))
       return false;
@@ -396,7 +397,6 @@ bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) 
   if (!page) return false;
   int position = path.path[level].position;
   if (page->IsLeaf()) {
-    if (PathRepeats(path)) return Corrupt();
     RemoveAt(*page, position);
   } else {
     // The entry gives way to its predecessor, the last entry of the rightmost leaf on its left.

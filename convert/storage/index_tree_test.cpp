@@ -353,6 +353,48 @@ TEST_F(IndexTreeTest, BytesBehindTheKeyLengthTravelWithTheirEntry) {
   EXPECT_EQ(entries, Long(bytes, 22));
 }
 
+// Pages that pass the page check but name a page of their own path where another belongs: a
+// change that would work on one page in two roles fails with 10070 and leaves the file as it was.
+TEST_F(IndexTreeTest, AChangeMeetingOnePageInTwoRolesIsRefusedAndChangesNothing) {
+  struct Case {
+    const char* what;
+    uint32_t at;    // the long poked into the root, page 3
+    bool insert;    // else a removal
+    int value;
+  };
+  const Case cases[] = {
+      // The predecessor walk from the root's entry comes back to the root.
+      {"left child is the root", 2, false, 320},
+      // Borrowing or merging would take one page as both neighbours.
+      {"both children are leaf 1", 6 + 4, false, 10},
+      // The overflowing leaf's sibling would be its own parent.
+      {"right child is the root", 6 + 4, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    TwoLeaves();
+    Insert(Range(5, 305, 10));  // leaf 1: 62 entries
+    KfClose(block_);
+    const bool leafOne = c.at == 6 + 4 && !c.insert;
+    PokeLong("T.IDX", 3 * kPage + c.at, leafOne ? 1 : 3);
+    if (leafOne) {  // leaf 1 down to 31 entries, so that the removal must balance
+      Poke("T.IDX", 1 * kPage, {31, 0});
+    }
+    std::vector<uint8_t> before = Bytes("T.IDX");
+    block_ = Open("T");
+    if (c.insert) {
+      KfInsertKey(block_, 1, c.value, Key(c.value));
+    } else {
+      KfRemoveKey(block_, 1, c.value, Key(c.value));
+    }
+    EXPECT_EQ(KfErrorCode(), 10070);
+    KfClose(block_);
+    EXPECT_EQ(Bytes("T.IDX"), before);
+  }
+}
+
 TEST_F(IndexTreeTest, ADeepTreeGrowsAndShrinksSoundly) {
   // Enough keys for three levels, so that inner pages split, borrow and merge too.
   std::vector<int> values(5000);

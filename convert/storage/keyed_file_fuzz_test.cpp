@@ -185,6 +185,85 @@ TEST_F(CorruptFileTest, RandomJournalsAreReplayedOrRefused) {
   }
 }
 
+// Pages that each pass the page check but do not make a sound tree: children pointing at the
+// page itself, an ancestor, a leaf of another depth or a free page, counts cut below the
+// minimum, keys out of order, a root or free head pointing into the tree. Changes on such a tree
+// split, redistribute, borrow and merge pages that share or repeat pages; they may fail with a
+// code but never step outside a page buffer.
+TEST_F(KeyedFileTest, SoundPagesOfAnUnsoundTreeNeverCrashAChange) {
+  constexpr int kL = 4, kSlot = 6 + 62 * (kL + 9);
+  auto key = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  Create("S", 24, {{kL, true}});
+  KfFileBlock block = Open("S");
+  for (uint32_t v = 0; v < 4000; ++v) KfInsertKey(block, 1, static_cast<int32_t>(v), key(v * 7));
+  for (uint32_t v = 0; v < 4000; v += 5) KfRemoveKey(block, 1, static_cast<int32_t>(v), key(v * 7));
+  ASSERT_TRUE(KfOk()) << KfErrorCode();
+  Close(block);
+  const std::vector<uint8_t> sound = Bytes("S.IDX");
+  const int32_t pages = Long(sound, keyed::kIndexPagesAllocated);
+  ASSERT_GT(pages, 50);  // three levels
+
+  std::mt19937 rng(21);
+  for (int round = 0; round < 80; ++round) {
+    std::vector<uint8_t> bytes = sound;
+    auto page = [&](int32_t p) { return keyed::PackedPage(bytes.data() + static_cast<size_t>(p) * kSlot, kL); };
+    auto any = [&] { return 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(pages)); };
+    int changes = 1 + static_cast<int>(rng() % 4);
+    for (int c = 0; c < changes; ++c) {
+      keyed::PackedPage p = page(any());
+      if (p.Count() < 1 || p.Count() > 62) continue;  // a free page
+      switch (rng() % 6) {
+        case 0:  // a child elsewhere
+          if (!p.IsLeaf()) p.SetChild(static_cast<int>(rng() % static_cast<uint32_t>(p.Count() + 1)), any());
+          break;
+        case 1:  // a page below the minimum
+          p.SetCount(1 + static_cast<int>(rng() % static_cast<uint32_t>(p.Count())));
+          break;
+        case 2: {  // two entries swapped
+          int a = 1 + static_cast<int>(rng() % static_cast<uint32_t>(p.Count()));
+          int b = 1 + static_cast<int>(rng() % static_cast<uint32_t>(p.Count()));
+          std::swap_ranges(p.Entry(a), p.Entry(a) + kL + 9, p.Entry(b));
+          break;
+        }
+        case 3:  // a leaf made an inner page
+          for (int i = 0; i <= p.Count(); ++i) p.SetChild(i, any());
+          break;
+        case 4:
+          WriteI32(bytes, keyed::kIndexRoot, any());
+          break;
+        default:
+          WriteI32(bytes, keyed::kIndexFreeHead, any());
+          WriteI32(bytes, keyed::kIndexFreeCount, 1 + static_cast<int32_t>(rng() % 5));
+          break;
+      }
+    }
+    WriteFile("S.IDX", bytes);
+    KfFileBlock b = nullptr;
+    KfOpen(b, Name("S"), false, false, round % 2 == 1, false);
+    if (b == nullptr) continue;
+    for (int i = 0; i < 300; ++i) {
+      uint32_t v = rng() % 30000;
+      if (rng() % 2 == 0) {
+        KfInsertKey(b, 1, static_cast<int32_t>(v), key(v));
+      } else {
+        KfRemoveKey(b, 1, static_cast<int32_t>(v / 7), key(v / 7 * 7));
+      }
+    }
+    int32_t n = 0;
+    std::string k;
+    KfResetCursor(b, 1);
+    for (int steps = 0; steps < 5000; ++steps) {
+      KfStepForward(b, 1, n, k);
+      if (!KfOk()) break;
+    }
+    KfClose(b);
+    CheckKeyedFileStructure(Name("S"));
+  }
+}
+
 TEST_F(KeyedFileTest, TheSequentialReaderTakesRandomSlots) {
   std::mt19937 rng(13);
   constexpr int32_t kR = 40;
