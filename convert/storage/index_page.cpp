@@ -13,7 +13,7 @@ size_t Span(int entries, int keyLength) {
   return static_cast<size_t>(entries) * static_cast<size_t>(EntryBytes(keyLength));
 }
 
-// Entry `to` of `page` becomes a copy of the lone entry or page entry at `from`.
+// The entry at `to` becomes a copy of the one at `from`, each in a page or on its own.
 void CopyEntry(uint8_t* to, const uint8_t* from, int keyLength) {
   std::memcpy(to, from, static_cast<size_t>(EntryBytes(keyLength)));
 }

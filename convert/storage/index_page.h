@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -128,9 +127,10 @@ using ConstPackedPage = BasicPackedPage<const uint8_t>;
 
 // Key order: bytes as unsigned over the shorter length, then the shorter first; with duplicates
 // equal keys are ordered by record number (signed). Returns <0, 0 or >0.
-// Inline, eight or four bytes at a time: a descent makes a handful of these per page, on keys of a few
-// bytes that often share their first bytes (numbers stored high byte first), where a library call
-// costs more than the comparison. Bytes read as a number high byte first compare as they do.
+// Inline, eight or four bytes at a time: a descent makes a handful of these per page, on keys of
+// a few bytes that often share their first bytes (numbers stored high byte first), where a
+// library call costs more than the comparison. Bytes read as a number high byte first compare
+// as they do. The wide reads stay within the shorter key.
 namespace key_order {
 inline uint64_t HighFirst8(const char* p) {
   uint64_t v;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -37,6 +38,31 @@ TEST(KeyOrder, AgreesWithBytewiseComparison) {
   EXPECT_EQ(CompareKeys("", ""), 0);
   EXPECT_LT(CompareKeys("abcdefgh", "abcdefghi"), 0);
   EXPECT_GT(CompareKeys(std::string("abcdefg\x80", 8), "abcdefg\x7f"), 0);
+}
+
+// Keys lying at the very end of their buffers, every pair of lengths 0..32 and a first
+// difference at every place: the wide reads stay inside both keys (the sanitizer sees heap
+// buffers of exactly the key's size).
+TEST(KeyOrder, WideReadsStayInsideKeysAtTheEndOfTheirBuffers) {
+  std::mt19937 rng(5);
+  for (size_t m = 0; m <= 32; ++m) {
+    for (size_t n = 0; n <= 32; ++n) {
+      for (size_t differ = 0; differ <= std::min(m, n); ++differ) {
+        std::string a(m, '\0'), b(n, '\0');
+        for (size_t i = 0; i < std::max(m, n); ++i) {
+          char c = static_cast<char>(rng());
+          if (i < m) a[i] = c;
+          if (i < n) b[i] = i == differ ? static_cast<char>(c ^ (1 << (rng() % 8))) : c;
+        }
+        auto ownA = std::make_unique<char[]>(m), ownB = std::make_unique<char[]>(n);
+        std::copy(a.begin(), a.end(), ownA.get());
+        std::copy(b.begin(), b.end(), ownB.get());
+        std::string_view x(ownA.get(), m), y(ownB.get(), n);
+        ASSERT_EQ(Sign(CompareKeys(x, y)), Reference(a, b)) << m << " " << n << " " << differ;
+        ASSERT_EQ(Sign(CompareKeys(y, x)), Reference(b, a)) << m << " " << n << " " << differ;
+      }
+    }
+  }
 }
 
 TEST(KeyOrder, DuplicatesAreToldApartByRecordNumber) {
