@@ -92,10 +92,11 @@ bool DosFile::Seek(int64_t offset) {
 bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
   QuietCriticalErrors quiet;
   got = 0;
-  if (!Seek(offset)) return false;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
   while (got < bytes.size()) {
     size_t piece = std::min<size_t>(bytes.size() - got, kMaxTransfer);
-    auto result = dos::ReadFile(static_cast<dos::Handle>(handle_), bytes.subspan(got, piece));
+    auto result = dos::ReadFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset + got),
+                                  bytes.subspan(got, piece));
     if (!result.ok()) return FailDos(result.error, kFnRead, readOnly_);
     got += result.value;
     if (result.value < piece) break;
@@ -111,11 +112,12 @@ bool DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
 
 bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   QuietCriticalErrors quiet;
-  if (!Seek(offset)) return false;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
   size_t done = 0;
   while (done < bytes.size()) {
     size_t piece = std::min<size_t>(bytes.size() - done, kMaxTransfer);
-    auto result = dos::WriteFile(static_cast<dos::Handle>(handle_), bytes.subspan(done, piece));
+    auto result = dos::WriteFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset + done),
+                                   bytes.subspan(done, piece));
     if (result.error == dos::kDiskFull) return Fail(kKfShortWrite);
     if (!result.ok()) return FailDos(result.error, kFnWrite, readOnly_);
     if (result.value < piece) return Fail(kKfShortWrite);

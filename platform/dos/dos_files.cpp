@@ -117,28 +117,58 @@ DosResult<Handle> CreateNewFile(std::string_view path, uint8_t attributes) {
   return CreateFile(path, attributes);
 }
 
+namespace {
+
+DosResult<uint32_t> Read(OpenHandle& h, std::span<uint8_t> data) {
+  if (h.access == kOpenWrite) return Fail<uint32_t>(kAccessDenied);
+  if (data.empty()) return DosResult<uint32_t>{0, kOk};
+  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
+  return TransferWithRetry(h.drive, data, [&](std::span<uint8_t> rest) { return h.file->Read(rest); });
+}
+
+DosResult<uint32_t> Write(OpenHandle& h, std::span<const uint8_t> data) {
+  if (h.access == kOpenRead) return Fail<uint32_t>(kAccessDenied);
+  if (data.empty()) return DosResult<uint32_t>{0, kOk};
+  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
+  return TransferWithRetry(h.drive, data, [&](std::span<const uint8_t> rest) { return h.file->Write(rest); });
+}
+
+DosResult<uint32_t> Seek(OpenHandle& h, int64_t offset, SeekOrigin origin) {
+  return detail::WithRetry(h.drive, [&] { return h.file->Seek(offset, origin); });
+}
+
+}  // namespace
+
 DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data) {
   OpenHandle* h = Find(handle);
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
-  if (h->access == kOpenWrite) return Fail<uint32_t>(kAccessDenied);
-  if (data.empty()) return DosResult<uint32_t>{0, kOk};
-  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
-  return TransferWithRetry(h->drive, data, [&](std::span<uint8_t> rest) { return h->file->Read(rest); });
+  return Read(*h, data);
 }
 
 DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data) {
   OpenHandle* h = Find(handle);
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
-  if (h->access == kOpenRead) return Fail<uint32_t>(kAccessDenied);
-  if (data.empty()) return DosResult<uint32_t>{0, kOk};
-  if (data.size() > kMaxTransfer) return Fail<uint32_t>(kInvalidFunction);
-  return TransferWithRetry(h->drive, data, [&](std::span<const uint8_t> rest) { return h->file->Write(rest); });
+  return Write(*h, data);
 }
 
 DosResult<uint32_t> SeekFile(Handle handle, int32_t offset, SeekOrigin origin) {
   OpenHandle* h = Find(handle);
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
-  return detail::WithRetry(h->drive, [&] { return h->file->Seek(offset, origin); });
+  return Seek(*h, offset, origin);
+}
+
+DosResult<uint32_t> ReadFileAt(Handle handle, uint32_t offset, std::span<uint8_t> data) {
+  OpenHandle* h = Find(handle);
+  if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
+  if (const auto moved = Seek(*h, offset, SeekOrigin::kStart); !moved.ok()) return Fail<uint32_t>(moved.error);
+  return Read(*h, data);
+}
+
+DosResult<uint32_t> WriteFileAt(Handle handle, uint32_t offset, std::span<const uint8_t> data) {
+  OpenHandle* h = Find(handle);
+  if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
+  if (const auto moved = Seek(*h, offset, SeekOrigin::kStart); !moved.ok()) return Fail<uint32_t>(moved.error);
+  return Write(*h, data);
 }
 
 DosError TruncateFile(Handle handle) {

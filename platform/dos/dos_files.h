@@ -34,6 +34,10 @@ DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data);
 DosResult<uint32_t> WriteFile(Handle handle, std::span<const uint8_t> data);
 // Returns the new position; a position before the start is kInvalidFunction.
 DosResult<uint32_t> SeekFile(Handle handle, int32_t offset, SeekOrigin origin);
+// A seek to `offset` from the start and a read or write there, in one call, for callers that
+// address a file by offset only: the same results, errors and final position as the two calls.
+DosResult<uint32_t> ReadFileAt(Handle handle, uint32_t offset, std::span<uint8_t> data);
+DosResult<uint32_t> WriteFileAt(Handle handle, uint32_t offset, std::span<const uint8_t> data);
 // Cuts or extends the file to the current position.
 DosError TruncateFile(Handle handle);
 DosError CommitFile(Handle handle);

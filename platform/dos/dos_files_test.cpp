@@ -49,6 +49,29 @@ TEST_F(DosFiles, CreateWriteSeekReadTruncate) {
   EXPECT_EQ(file.Read(one).error, kInvalidHandle);
 }
 
+TEST_F(DosFiles, ReadAndWriteAtAnOffset) {
+  File file;
+  ASSERT_EQ(file.Create("C:\\AT.DAT"), kOk);
+  EXPECT_EQ(WriteFileAt(file.handle(), 4, Bytes("wxyz")).value, 4u);  // the gap before fills with zeros
+  EXPECT_EQ(file.Seek(0, SeekOrigin::kCurrent).value, 8u);            // left where the write ended
+  EXPECT_EQ(WriteFileAt(file.handle(), 0, Bytes("ab")).value, 2u);
+  std::vector<uint8_t> four(4);
+  auto read = ReadFileAt(file.handle(), 5, four);
+  EXPECT_TRUE(read.ok());
+  EXPECT_EQ(read.value, 3u);  // fewer bytes at the end of the file, no error
+  EXPECT_EQ(std::string(four.begin(), four.begin() + 3), "xyz");
+  EXPECT_EQ(file.Seek(0, SeekOrigin::kCurrent).value, 8u);
+  EXPECT_EQ(ReadAll(file), "");
+  EXPECT_EQ(file.Close(), kOk);
+  EXPECT_EQ(ReadHostFile("c/AT.DAT"), std::string("ab\0\0wxyz", 8));
+
+  ASSERT_EQ(file.Open("C:\\AT.DAT", kOpenRead), kOk);
+  EXPECT_EQ(WriteFileAt(file.handle(), 0, Bytes("q")).error, kAccessDenied);
+  EXPECT_EQ(ReadFileAt(file.handle(), 0, four).value, 4u);
+  EXPECT_EQ(file.Close(), kOk);
+  EXPECT_EQ(ReadFileAt(file.handle(), 0, four).error, kInvalidHandle);
+}
+
 // DOS keeps no access times: reading through a handle leaves the host file's alone, even where
 // the host would otherwise refresh an access time older than the last change.
 TEST_F(DosFiles, ReadsLeaveTheHostAccessTime) {
