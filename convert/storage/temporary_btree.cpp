@@ -59,7 +59,7 @@ struct TemporaryBTree::Impl {
   };
 
   std::unique_ptr<PageDevice> device;
-  std::vector<TreeIndexSpec> specs;
+  std::vector<TreeIndexLayout> layouts;
   std::vector<std::uint32_t> roots;
   std::vector<Cursor> cursors;
   std::uint32_t page_count = 1;
@@ -69,15 +69,15 @@ struct TemporaryBTree::Impl {
   std::uint64_t clock = 0;
   bool closed = false;
 
-  int EntrySize(int index) const { return specs[index].key_length + specs[index].data_length; }
+  int EntrySize(int index) const { return layouts[index].key_length + layouts[index].data_length; }
   int LeafCapacity(int index) const { return (kTempPageSize - kLeafHeader) / EntrySize(index); }
   int InnerCapacity(int index) const { return (kTempPageSize - kInnerHeader) / (EntrySize(index) + 4); }
 
   int Compare(int index, ConstEntryBytes a, ConstEntryBytes b) const {
-    const TreeIndexSpec& spec = specs[index];
-    int c = spec.key_compare(a.first(spec.key_length), b.first(spec.key_length));
+    const TreeIndexLayout& layout = layouts[index];
+    int c = layout.key_compare(a.first(layout.key_length), b.first(layout.key_length));
     if (c != 0) return c;
-    return spec.data_compare(a.subspan(spec.key_length, spec.data_length), b.subspan(spec.key_length, spec.data_length));
+    return layout.data_compare(a.subspan(layout.key_length, layout.data_length), b.subspan(layout.key_length, layout.data_length));
   }
 
   // --- page cache ---
@@ -412,55 +412,55 @@ TemporaryBTree::~TemporaryBTree() {
 }
 
 std::unique_ptr<TemporaryBTree> TemporaryBTree::Create(std::unique_ptr<PageDevice> device,
-                                                       std::vector<TreeIndexSpec> indexes, int buffers) {
+                                                       std::vector<TreeIndexLayout> indexes, int buffers) {
   if (device == nullptr || buffers < 1 || indexes.empty()) return nullptr;
   if (kFileHeader + 4 * indexes.size() > kTempPageSize) return nullptr;
-  for (const TreeIndexSpec& spec : indexes) {
-    int size = spec.key_length + spec.data_length;
-    if (spec.key_compare == nullptr || spec.data_compare == nullptr || spec.key_length < 0 ||
-        spec.data_length < 0 || size < 1 || (kTempPageSize - kInnerHeader) / (size + 4) < 3) {
+  for (const TreeIndexLayout& layout : indexes) {
+    int size = layout.key_length + layout.data_length;
+    if (layout.key_compare == nullptr || layout.data_compare == nullptr || layout.key_length < 0 ||
+        layout.data_length < 0 || size < 1 || (kTempPageSize - kInnerHeader) / (size + 4) < 3) {
       return nullptr;
     }
   }
   auto impl = std::make_unique<Impl>();
   impl->device = std::move(device);
-  impl->specs = std::move(indexes);
-  impl->roots.assign(impl->specs.size(), 0);
-  impl->cursors.assign(impl->specs.size(), Cursor{});
+  impl->layouts = std::move(indexes);
+  impl->roots.assign(impl->layouts.size(), 0);
+  impl->cursors.assign(impl->layouts.size(), Cursor{});
   impl->capacity = static_cast<std::size_t>(buffers);
   if (!impl->FlushAll()) return nullptr;
   return std::unique_ptr<TemporaryBTree>(new TemporaryBTree(std::move(impl)));
 }
 
 namespace {
-bool ValidIndex(const std::vector<TreeIndexSpec>& specs, int index, std::size_t entry_size) {
-  return index >= 0 && static_cast<std::size_t>(index) < specs.size() &&
-         entry_size == static_cast<std::size_t>(specs[index].key_length + specs[index].data_length);
+bool ValidIndex(const std::vector<TreeIndexLayout>& layouts, int index, std::size_t entry_size) {
+  return index >= 0 && static_cast<std::size_t>(index) < layouts.size() &&
+         entry_size == static_cast<std::size_t>(layouts[index].key_length + layouts[index].data_length);
 }
 }  // namespace
 
 TreeResult TemporaryBTree::Insert(int index, ConstEntryBytes entry) {
-  if (impl_->closed || !ValidIndex(impl_->specs, index, entry.size())) return TreeResult::kBadArgument;
+  if (impl_->closed || !ValidIndex(impl_->layouts, index, entry.size())) return TreeResult::kBadArgument;
   return impl_->Insert(index, entry);
 }
 
 TreeResult TemporaryBTree::Find(int index, Relation relation, EntryBytes entry) {
-  if (impl_->closed || !ValidIndex(impl_->specs, index, entry.size())) return TreeResult::kBadArgument;
+  if (impl_->closed || !ValidIndex(impl_->layouts, index, entry.size())) return TreeResult::kBadArgument;
   return impl_->Find(index, relation, entry);
 }
 
 TreeResult TemporaryBTree::Next(int index, EntryBytes entry) {
-  if (impl_->closed || !ValidIndex(impl_->specs, index, entry.size())) return TreeResult::kBadArgument;
+  if (impl_->closed || !ValidIndex(impl_->layouts, index, entry.size())) return TreeResult::kBadArgument;
   return impl_->Step(index, true, entry);
 }
 
 TreeResult TemporaryBTree::Previous(int index, EntryBytes entry) {
-  if (impl_->closed || !ValidIndex(impl_->specs, index, entry.size())) return TreeResult::kBadArgument;
+  if (impl_->closed || !ValidIndex(impl_->layouts, index, entry.size())) return TreeResult::kBadArgument;
   return impl_->Step(index, false, entry);
 }
 
 TreeResult TemporaryBTree::DeleteCurrent(int index) {
-  if (impl_->closed || index < 0 || static_cast<std::size_t>(index) >= impl_->specs.size()) {
+  if (impl_->closed || index < 0 || static_cast<std::size_t>(index) >= impl_->layouts.size()) {
     return TreeResult::kBadArgument;
   }
   return impl_->DeleteCurrent(index);

@@ -49,7 +49,7 @@ enum class Relation { kEqual, kAtLeast, kAtMost, kAbove, kBelow, kFirst, kLast }
 // Compares two fields of the same length: negative, zero or positive.
 using FieldCompare = int (*)(ConstEntryBytes a, ConstEntryBytes b);
 
-struct TreeIndexSpec {
+struct TreeIndexLayout {
   FieldCompare key_compare;
   FieldCompare data_compare;
   int key_length;
@@ -61,7 +61,7 @@ class TemporaryBTree {
   // Creates an empty tree with these indexes on `device` (whose old contents are ignored) and
   // a cache of `buffers` pages (at least 1). No tree when an argument is bad or a write fails.
   static std::unique_ptr<TemporaryBTree> Create(std::unique_ptr<PageDevice> device,
-                                                std::vector<TreeIndexSpec> indexes, int buffers);
+                                                std::vector<TreeIndexLayout> indexes, int buffers);
   ~TemporaryBTree();
   TemporaryBTree(const TemporaryBTree&) = delete;
   TemporaryBTree& operator=(const TemporaryBTree&) = delete;

@@ -148,7 +148,7 @@ std::unique_ptr<TemporaryIndex> TmCreate(std::string_view base_name, std::int64_
   std::string name(base_name.substr(0, 79));
   std::unique_ptr<PageDevice> device = CreatePageFile(IndexFileName(name));
   if (device == nullptr) return nullptr;
-  std::vector<TreeIndexSpec> indexes(2, TreeIndexSpec{CompareType, CompareLongs, 1, 8});
+  std::vector<TreeIndexLayout> indexes(2, TreeIndexLayout{CompareType, CompareLongs, 1, 8});
   std::unique_ptr<TemporaryBTree> tree = TemporaryBTree::Create(std::move(device), std::move(indexes), buffers);
   if (tree == nullptr) {
     DeleteFileQuietly(IndexFileName(name));

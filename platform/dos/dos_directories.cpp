@@ -63,7 +63,7 @@ DosResult<std::string> FullPath(std::string_view path) {
   if (slot == nullptr) return Fail<std::string>(kInvalidDrive);
   if (!parsed) return Fail<std::string>(kPathNotFound);
   const DosPath full = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, parsed->names);
-  return DosResult<std::string>{FullText(slot->spec.letter, full), kOk};
+  return DosResult<std::string>{FullText(slot->assignment.letter, full), kOk};
 }
 
 }  // namespace dos

@@ -17,7 +17,7 @@
 namespace dos::detail {
 
 struct DriveSlot {
-  DriveSpec spec;
+  DriveAssignment assignment;
   std::shared_ptr<DriveBackend> base;     // null: an empty drive (no disk, no backend)
   std::shared_ptr<FaultState> faults;     // null: no faults set
   std::shared_ptr<DriveBackend> faulty;   // base behind the faults, while faults are set

@@ -25,13 +25,13 @@ std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_v
   std::optional<std::string> best;
   size_t best_length = 0;
   for (const auto& slot : state.drives) {
-    if (!slot || IsFloppyKind(slot->spec.kind) || slot->spec.kind == DriveKind::kSubst) continue;
+    if (!slot || IsFloppyKind(slot->assignment.kind) || slot->assignment.kind == DriveKind::kSubst) continue;
     char root_buffer[PATH_MAX];
-    if (realpath(slot->spec.path.c_str(), root_buffer) == nullptr) continue;
+    if (realpath(slot->assignment.path.c_str(), root_buffer) == nullptr) continue;
     const std::string root = root_buffer;
     const bool inside = root == "/" || full == root || full.starts_with(root + "/");
     if (!inside || (best && root.size() <= best_length)) continue;
-    std::string dos = std::string(1, slot->spec.letter) + ":";
+    std::string dos = std::string(1, slot->assignment.letter) + ":";
     size_t start = root == "/" ? 1 : root.size() + 1;
     bool visible = true;
     while (start < full.size()) {

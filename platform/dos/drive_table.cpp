@@ -48,25 +48,25 @@ DriveData DataOfKind(char letter, DriveKind kind) {
   return data;
 }
 
-std::shared_ptr<DriveBackend> MakeBackend(const DriveSpec& spec, const FloppyBackendFactory& floppy_factory) {
-  if (IsFloppyKind(spec.kind)) return floppy_factory ? floppy_factory(spec) : nullptr;
-  if (spec.kind == DriveKind::kSubst) return nullptr;  // served by the drive it stands for
-  return std::make_shared<HostDrive>(spec.path, DataOfKind(spec.letter, spec.kind), spec.kind == DriveKind::kCdRom);
+std::shared_ptr<DriveBackend> MakeBackend(const DriveAssignment& assignment, const FloppyBackendFactory& floppy_factory) {
+  if (IsFloppyKind(assignment.kind)) return floppy_factory ? floppy_factory(assignment) : nullptr;
+  if (assignment.kind == DriveKind::kSubst) return nullptr;  // served by the drive it stands for
+  return std::make_shared<HostDrive>(assignment.path, DataOfKind(assignment.letter, assignment.kind), assignment.kind == DriveKind::kCdRom);
 }
 
-void Install(State& state, const std::vector<DriveSpec>& specs) {
+void Install(State& state, const std::vector<DriveAssignment>& assignments) {
   state.drives = {};
-  for (const DriveSpec& spec : specs) {
-    if (spec.letter < 'A' || spec.letter > 'Z') continue;
+  for (const DriveAssignment& assignment : assignments) {
+    if (assignment.letter < 'A' || assignment.letter > 'Z') continue;
     DriveSlot slot;
-    slot.spec = spec;
-    slot.base = MakeBackend(spec, state.floppy_factory);
-    state.drives[size_t(spec.letter - 'A')] = std::move(slot);
+    slot.assignment = assignment;
+    slot.base = MakeBackend(assignment, state.floppy_factory);
+    state.drives[size_t(assignment.letter - 'A')] = std::move(slot);
   }
   state.current_drive = 'C';
   for (const auto& slot : state.drives) {
     if (slot) {
-      state.current_drive = slot->spec.letter;
+      state.current_drive = slot->assignment.letter;
       break;
     }
   }
@@ -75,11 +75,11 @@ void Install(State& state, const std::vector<DriveSpec>& specs) {
 
 void LoadFromEnvironment(State& state) {
   const char* text = std::getenv("KIRVA_DRIVES");
-  std::vector<DriveSpec> specs = ParseDriveTable(text ? text : "");
+  std::vector<DriveAssignment> assignments = ParseDriveTable(text ? text : "");
   bool has_c = false;
-  for (const DriveSpec& spec : specs) has_c = has_c || spec.letter == 'C';
-  if (!has_c) specs.push_back(DriveSpec{'C', DriveKind::kHost, "/"});
-  Install(state, specs);
+  for (const DriveAssignment& assignment : assignments) has_c = has_c || assignment.letter == 'C';
+  if (!has_c) assignments.push_back(DriveAssignment{'C', DriveKind::kHost, "/"});
+  Install(state, assignments);
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return;
   const auto place = DosPathOfHostPathIn(state, cwd);
@@ -124,13 +124,13 @@ std::shared_ptr<DriveBackend> Effective(DriveSlot& slot) {
 
 // Takes a path on a substituted drive to the drive it stands for.
 DosResult<Resolved> Serve(Resolved r, const DriveSlot& slot) {
-  if (slot.spec.kind != DriveKind::kSubst) return DosResult<Resolved>{std::move(r), kOk};
-  const auto target = ParseDosPath(slot.spec.path);
+  if (slot.assignment.kind != DriveKind::kSubst) return DosResult<Resolved>{std::move(r), kOk};
+  const auto target = ParseDosPath(slot.assignment.path);
   DriveSlot* target_slot = target ? Slot(target->drive) : nullptr;
-  if (target_slot == nullptr || target_slot->spec.kind == DriveKind::kSubst) return DosResult<Resolved>{r, kPathNotFound};
+  if (target_slot == nullptr || target_slot->assignment.kind == DriveKind::kSubst) return DosResult<Resolved>{r, kPathNotFound};
   DosPath path = ApplyRelative(DosPath{}, target->names);
   for (const std::string& name : r.path.names) path.names.push_back(name);
-  r.served = target_slot->spec.letter;
+  r.served = target_slot->assignment.letter;
   r.path = std::move(path);
   r.backend = Effective(*target_slot);
   if (!r.backend) return DosResult<Resolved>{r, kDriveNotReady};
@@ -147,7 +147,7 @@ DosResult<Resolved> ResolveDrive(char letter) {
   r.served = r.letter;
   r.named = slot->current_directory;
   r.path = slot->current_directory;
-  if (slot->spec.kind != DriveKind::kSubst) {
+  if (slot->assignment.kind != DriveKind::kSubst) {
     r.backend = Effective(*slot);
     if (!r.backend) return DosResult<Resolved>{r, kDriveNotReady};
   }
@@ -167,7 +167,7 @@ DosResult<Resolved> Resolve(std::string_view text, bool wildcards) {
   r.path = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, parsed->names);
   r.named = r.path;
   r.served = r.letter;
-  if (slot->spec.kind != DriveKind::kSubst) {
+  if (slot->assignment.kind != DriveKind::kSubst) {
     r.backend = Effective(*slot);
     if (!r.backend) return DosResult<Resolved>{r, kDriveNotReady};
   }
@@ -184,8 +184,8 @@ bool IsFloppyKind(DriveKind kind) {
          kind == DriveKind::kFloppy1440;
 }
 
-std::vector<DriveSpec> ParseDriveTable(std::string_view text, std::vector<std::string>* rejected) {
-  std::vector<DriveSpec> specs;
+std::vector<DriveAssignment> ParseDriveTable(std::string_view text, std::vector<std::string>* rejected) {
+  std::vector<DriveAssignment> assignments;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(';', start);
@@ -197,29 +197,29 @@ std::vector<DriveSpec> ParseDriveTable(std::string_view text, std::vector<std::s
     if (entry.empty()) continue;
     const char letter = detail::UpperDrive(entry[0]);
     const bool shaped = letter != 0 && entry.size() > 2 && entry[1] == '=';
-    DriveSpec spec{letter, DriveKind::kHost, ""};
+    DriveAssignment assignment{letter, DriveKind::kHost, ""};
     std::string_view rest = shaped ? entry.substr(2) : std::string_view();
     const size_t colon = rest.find(':');
     if (colon != std::string_view::npos) {
       for (const auto& k : detail::kKindNames) {
         if (rest.substr(0, colon) == k.name) {
-          spec.kind = k.kind;
+          assignment.kind = k.kind;
           rest.remove_prefix(colon + 1);
           break;
         }
       }
     }
-    spec.path = std::string(rest);
-    if (!shaped || spec.path.empty()) {
+    assignment.path = std::string(rest);
+    if (!shaped || assignment.path.empty()) {
       if (rejected) rejected->emplace_back(entry);
       continue;
     }
-    specs.push_back(std::move(spec));
+    assignments.push_back(std::move(assignment));
   }
-  return specs;
+  return assignments;
 }
 
-void SetDriveTable(const std::vector<DriveSpec>& specs) { detail::Install(GetState(), specs); }
+void SetDriveTable(const std::vector<DriveAssignment>& assignments) { detail::Install(GetState(), assignments); }
 
 void LoadDriveTableFromEnvironment() { detail::LoadFromEnvironment(GetState()); }
 
@@ -227,7 +227,7 @@ void MountDrive(char letter, std::shared_ptr<DriveBackend> backend, DriveKind ki
   letter = detail::UpperDrive(letter);
   if (letter == 0) return;
   detail::DriveSlot slot;
-  slot.spec = DriveSpec{letter, kind, ""};
+  slot.assignment = DriveAssignment{letter, kind, ""};
   slot.base = std::move(backend);
   GetState().drives[size_t(letter - 'A')] = std::move(slot);
 }
@@ -241,24 +241,24 @@ void SetFloppyBackendFactory(FloppyBackendFactory factory) {
   auto& state = GetState();
   state.floppy_factory = std::move(factory);
   for (auto& slot : state.drives) {
-    if (!slot || !IsFloppyKind(slot->spec.kind)) continue;
-    slot->base = detail::MakeBackend(slot->spec, state.floppy_factory);
+    if (!slot || !IsFloppyKind(slot->assignment.kind)) continue;
+    slot->base = detail::MakeBackend(slot->assignment, state.floppy_factory);
     slot->faulty.reset();
   }
 }
 
-std::vector<DriveSpec> DriveTable() {
-  std::vector<DriveSpec> specs;
+std::vector<DriveAssignment> DriveTable() {
+  std::vector<DriveAssignment> assignments;
   for (const auto& slot : GetState().drives) {
-    if (slot) specs.push_back(slot->spec);
+    if (slot) assignments.push_back(slot->assignment);
   }
-  return specs;
+  return assignments;
 }
 
-std::optional<DriveSpec> DriveSpecOf(char letter) {
+std::optional<DriveAssignment> DriveAssignmentOf(char letter) {
   const detail::DriveSlot* slot = Slot(letter);
   if (slot == nullptr) return std::nullopt;
-  return slot->spec;
+  return slot->assignment;
 }
 
 bool DriveExists(char letter) { return Slot(letter) != nullptr; }

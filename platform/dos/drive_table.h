@@ -21,22 +21,22 @@ namespace dos {
 
 enum class DriveKind { kHost, kFloppy360, kFloppy720, kFloppy1200, kFloppy1440, kCdRom, kNetwork, kRam, kSubst };
 
-struct DriveSpec {
+struct DriveAssignment {
   char letter = 0;  // 'A'..'Z'
   DriveKind kind = DriveKind::kHost;
   std::string path;  // host directory, image file, or for kSubst the DOS path it stands for
-  friend bool operator==(const DriveSpec&, const DriveSpec&) = default;
+  friend bool operator==(const DriveAssignment&, const DriveAssignment&) = default;
 };
 
 bool IsFloppyKind(DriveKind kind);
 
 // Entries that do not parse (no letter, unknown kind, empty path) are left out and, when
 // `rejected` is given, listed there.
-std::vector<DriveSpec> ParseDriveTable(std::string_view text, std::vector<std::string>* rejected = nullptr);
+std::vector<DriveAssignment> ParseDriveTable(std::string_view text, std::vector<std::string>* rejected = nullptr);
 
 // Replaces the whole table (C: is not added here). The current drive becomes the first drive
 // of the table and every current directory the root; open files keep working on their drive.
-void SetDriveTable(const std::vector<DriveSpec>& specs);
+void SetDriveTable(const std::vector<DriveAssignment>& assignments);
 // Reads KIRVA_DRIVES again and places the current drive and directory as at program start.
 void LoadDriveTableFromEnvironment();
 
@@ -45,12 +45,12 @@ void MountDrive(char letter, std::shared_ptr<DriveBackend> backend, DriveKind ki
 void UnmountDrive(char letter);
 
 // Makes the backends of floppy-kind drives; the table's floppy drives are rebuilt at once.
-using FloppyBackendFactory = std::function<std::shared_ptr<DriveBackend>(const DriveSpec&)>;
+using FloppyBackendFactory = std::function<std::shared_ptr<DriveBackend>(const DriveAssignment&)>;
 void SetFloppyBackendFactory(FloppyBackendFactory factory);
 
-// The specs of the drives in the table, A to Z.
-std::vector<DriveSpec> DriveTable();
-std::optional<DriveSpec> DriveSpecOf(char letter);
+// The assignments of the drives in the table, A to Z.
+std::vector<DriveAssignment> DriveTable();
+std::optional<DriveAssignment> DriveAssignmentOf(char letter);
 // A drive exists when the table has it (an empty floppy drive exists too).
 bool DriveExists(char letter);
 

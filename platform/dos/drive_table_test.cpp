@@ -18,12 +18,12 @@ using testing::Bytes;
 
 TEST(DriveTableParse, Entries) {
   std::vector<std::string> rejected;
-  const auto specs = ParseDriveTable(
+  const auto assignments = ParseDriveTable(
       "A=floppy:/img/a.img; B=floppy720:/img/b.img;C=/home/user;E=subst:C:\\DATA;N=net:/mnt/n;"
       "R=ram:/tmp/r;S=cdrom:/media/cd;F=floppy360:x;G=floppy1200:y;H=floppy1440:z;"
       "I=other:/p;bad;=x;J=;K=floppy:",
       &rejected);
-  const std::vector<DriveSpec> expected = {
+  const std::vector<DriveAssignment> expected = {
       {'A', DriveKind::kFloppy1440, "/img/a.img"}, {'B', DriveKind::kFloppy720, "/img/b.img"},
       {'C', DriveKind::kHost, "/home/user"},       {'E', DriveKind::kSubst, "C:\\DATA"},
       {'N', DriveKind::kNetwork, "/mnt/n"},        {'R', DriveKind::kRam, "/tmp/r"},
@@ -31,7 +31,7 @@ TEST(DriveTableParse, Entries) {
       {'G', DriveKind::kFloppy1200, "y"},          {'H', DriveKind::kFloppy1440, "z"},
       {'I', DriveKind::kHost, "other:/p"},  // an unknown kind is part of the host path
   };
-  EXPECT_EQ(specs, expected);
+  EXPECT_EQ(assignments, expected);
   EXPECT_EQ(rejected, (std::vector<std::string>{"bad", "=x", "J=", "K=floppy:"}));
   EXPECT_TRUE(ParseDriveTable("").empty());
 }
@@ -108,13 +108,13 @@ TEST_F(DriveKinds, CdRomIsReadOnly) {
 
 TEST_F(DriveKinds, FloppyDrivesComeFromTheFactory) {
   EXPECT_EQ(FindAll("A:\\*.*", kAttrAll).error, kDriveNotReady);  // no factory: an empty drive
-  std::vector<DriveSpec> asked;
-  SetFloppyBackendFactory([&](const DriveSpec& spec) -> std::shared_ptr<DriveBackend> {
-    asked.push_back(spec);
+  std::vector<DriveAssignment> asked;
+  SetFloppyBackendFactory([&](const DriveAssignment& assignment) -> std::shared_ptr<DriveBackend> {
+    asked.push_back(assignment);
     return std::make_shared<HostDrive>(Host("c"), DriveData{}, false);
   });
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], (DriveSpec{'A', DriveKind::kFloppy1440, Host("a.img")}));
+  EXPECT_EQ(asked[0], (DriveAssignment{'A', DriveKind::kFloppy1440, Host("a.img")}));
   EXPECT_TRUE(FindAll("A:\\DATA\\*.*", 0).ok());
 }
 

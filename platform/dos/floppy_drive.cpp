@@ -199,11 +199,11 @@ class FloppyDrive : public DriveBackend {
 
 }  // namespace
 
-std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveSpec& spec) {
-  const int drive = spec.letter - 'A';
-  if (!IsFloppyKind(spec.kind) || drive < 0 || drive >= kirva::disk::FloppyBios::kMaxDrives) return nullptr;
+std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveAssignment& assignment) {
+  const int drive = assignment.letter - 'A';
+  if (!IsFloppyKind(assignment.kind) || drive < 0 || drive >= kirva::disk::FloppyBios::kMaxDrives) return nullptr;
   kirva::disk::FloppyBios& bios = kirva::disk::TheFloppyBios();
-  const uint64_t attachment = bios.AttachDrive(drive, DriveTypeOf(spec.kind), spec.path);
+  const uint64_t attachment = bios.AttachDrive(drive, DriveTypeOf(assignment.kind), assignment.path);
   return std::make_shared<FloppyDrive>(std::make_shared<FloppyState>(bios, drive, attachment),
                                        static_cast<uint8_t>(drive));
 }

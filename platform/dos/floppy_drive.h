@@ -16,10 +16,10 @@
 
 namespace dos {
 
-// A backend over the BIOS drive `spec.letter` - 'A', which it attaches to the machine's BIOS
+// A backend over the BIOS drive `assignment.letter` - 'A', which it attaches to the machine's BIOS
 // until the backend and the files opened through it are gone; nullptr for letters past H: or
 // kinds that are no floppy.
-std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveSpec& spec);
+std::shared_ptr<DriveBackend> MakeFloppyDrive(const DriveAssignment& assignment);
 
 // Installs MakeFloppyDrive as the drive table's floppy factory (the table's floppy drives are
 // rebuilt at once).

@@ -45,7 +45,7 @@ std::vector<std::string> SubDirectories(const std::string& dir) {
 
 std::vector<std::string> DriveNames() {
   std::vector<std::string> names;
-  for (const auto& spec : dos::DriveTable()) names.push_back(std::string(1, spec.letter) + ":");
+  for (const auto& assignment : dos::DriveTable()) names.push_back(std::string(1, assignment.letter) + ":");
   return names;
 }
 

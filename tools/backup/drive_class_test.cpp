@@ -92,7 +92,7 @@ TEST_F(DriveClassTest, DrivesOfTheDriveTable) {
   dos::InstallFloppyDrives();
   const std::string a = Host("a.img"), b = Host("b.img");
   ASSERT_EQ(disk::testing::RunCommand("mformat -C -i " + disk::testing::Quote(a) + " -f 720 ::").exitCode, 0);
-  std::vector<dos::DriveSpec> table = dos::ParseDriveTable(
+  std::vector<dos::DriveAssignment> table = dos::ParseDriveTable(
       "A=floppy:" + a + ";B=floppy360:" + b + ";C=" + Host("c") + ";E=ram:" + Host("d") + ";F=net:" + Host("d") +
       ";G=cdrom:" + Host("d") + ";S=subst:C:\\;T=subst:A:\\");
   ASSERT_EQ(table.size(), 8u);

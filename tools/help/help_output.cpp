@@ -15,7 +15,7 @@ using textui::Rect;
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonPlace {
   Rect bounds;
   const char* title;
   std::uint16_t command;
@@ -23,11 +23,11 @@ struct ButtonSpec {
 
 // A centred dialog of one static text and three buttons, the first the default.
 std::uint16_t RunChoiceDialog(textui::Group& owner, int width, int height, const char* title, const Rect& text_bounds,
-                              const char* text, const ButtonSpec (&buttons)[3]) {
+                              const char* text, const ButtonPlace (&buttons)[3]) {
   textui::Dialog dialog(Rect(0, 0, width, height), title);
   dialog.options_ |= textui::ofCentered;
   dialog.Insert(std::make_unique<textui::StaticText>(text_bounds, text));
-  for (const ButtonSpec& b : buttons) {
+  for (const ButtonPlace& b : buttons) {
     dialog.Insert(std::make_unique<textui::Button>(b.bounds, b.title, b.command,
                                                    &b == &buttons[0] ? textui::bfDefault : textui::bfNormal));
   }
@@ -37,7 +37,7 @@ std::uint16_t RunChoiceDialog(textui::Group& owner, int width, int height, const
 }  // namespace
 
 OutputChoice RunOutputDialog(textui::Group& owner) {
-  static const ButtonSpec kButtons[3] = {{Rect(3, 4, 15, 6), "~P~rinter", textui::cmYes},
+  static const ButtonPlace kButtons[3] = {{Rect(3, 4, 15, 6), "~P~rinter", textui::cmYes},
                                          {Rect(19, 4, 31, 6), "~D~isk", textui::cmNo},
                                          {Rect(35, 4, 47, 6), "Cancel", textui::cmCancel}};
   switch (RunChoiceDialog(owner, 50, 7, "Output", Rect(2, 2, 48, 4), "\x03" "Choose the destination of help text.",
@@ -49,7 +49,7 @@ OutputChoice RunOutputDialog(textui::Group& owner) {
 }
 
 ExistingFileChoice RunExistingFileDialog(textui::Group& owner) {
-  static const ButtonSpec kButtons[3] = {{Rect(3, 5, 17, 7), "~O~verwrite", textui::cmYes},
+  static const ButtonPlace kButtons[3] = {{Rect(3, 5, 17, 7), "~O~verwrite", textui::cmYes},
                                          {Rect(22, 5, 36, 7), "~A~ppend", textui::cmNo},
                                          {Rect(38, 5, 52, 7), "Cancel", textui::cmCancel}};
   switch (RunChoiceDialog(owner, 57, 8, "Confirmation", Rect(2, 2, 55, 5),

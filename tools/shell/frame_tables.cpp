@@ -5,7 +5,7 @@
 namespace kirva::shell {
 namespace {
 
-MenuItemSpec Separator() { return {"", "", 0, 0, 0}; }
+MenuItemRow Separator() { return {"", "", 0, 0, 0}; }
 
 std::string Cp437(std::initializer_list<int> codes) {
   std::string text;
@@ -13,14 +13,14 @@ std::string Cp437(std::initializer_list<int> codes) {
   return text;
 }
 
-std::vector<StatusKeySpec> WithCommonKeys(std::vector<StatusKeySpec> keys) {
-  for (StatusKeySpec& k : CommonStatusKeys()) keys.push_back(std::move(k));
+std::vector<StatusKeyRow> WithCommonKeys(std::vector<StatusKeyRow> keys) {
+  for (StatusKeyRow& k : CommonStatusKeys()) keys.push_back(std::move(k));
   return keys;
 }
 
 }  // namespace
 
-std::vector<MenuSpec> MenuBarSpec() {
+std::vector<MenuRow> MenuBarTable() {
   return {
       {" ~F~ile ",
        {
@@ -48,7 +48,7 @@ std::vector<MenuSpec> MenuBarSpec() {
   };
 }
 
-std::vector<StatusKeySpec> CommonStatusKeys() {
+std::vector<StatusKeyRow> CommonStatusKeys() {
   return {
       {"", key::kAltQ, cmd::kQuitRequest},  {"", key::kAltF4, cmd::kQuitRequest},
       {"", key::kCtrlQ, cmd::kQuitRequest}, {"", key::kF5, cmd::kZoom},
@@ -57,9 +57,9 @@ std::vector<StatusKeySpec> CommonStatusKeys() {
   };
 }
 
-std::vector<StatusDefSpec> StatusLineSpec(bool single_tool) {
+std::vector<StatusDefRow> StatusLineTable(bool single_tool) {
   const std::string arrows = Cp437({27, 24, 25, 26});
-  std::vector<StatusDefSpec> defs;
+  std::vector<StatusDefRow> defs;
   defs.push_back({hc::kDragging, hc::kDragging,
                   {
                       {"~" + arrows + "~ Move", 0, cmd::kCancel},
@@ -77,8 +77,8 @@ std::vector<StatusDefSpec> StatusLineSpec(bool single_tool) {
                                   {"~Alt+P~ Print", key::kAltP, cmd::kPrintHelp},
                                   {"~Esc~ Close Help", 0, cmd::kCancel},
                                   {"~F5~ Zoom", key::kF5, cmd::kZoom}})});
-  StatusKeySpec escape = single_tool ? StatusKeySpec{"~ESC~ Exit to main program", key::kEsc, cmd::kCancel}
-                                     : StatusKeySpec{"~ESC~ Close", key::kEsc, cmd::kClose};
+  StatusKeyRow escape = single_tool ? StatusKeyRow{"~ESC~ Exit to main program", key::kEsc, cmd::kCancel}
+                                     : StatusKeyRow{"~ESC~ Close", key::kEsc, cmd::kClose};
   defs.push_back({0, 65535, WithCommonKeys({{"~F1~ Help", key::kF1, cmd::kGeneralHelp}, escape})});
   return defs;
 }

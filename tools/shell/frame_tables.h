@@ -9,7 +9,7 @@
 
 namespace kirva::shell {
 
-struct MenuItemSpec {
+struct MenuItemRow {
   std::string text;      // empty: a separator line
   std::string key_text;  // shown shortcut, may be empty
   std::uint16_t key_code;
@@ -17,30 +17,30 @@ struct MenuItemSpec {
   std::uint16_t help_context;
 };
 
-struct MenuSpec {
+struct MenuRow {
   std::string title;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemRow> items;
 };
 
-struct StatusKeySpec {
+struct StatusKeyRow {
   std::string text;  // empty: active but not shown
   std::uint16_t key_code;
   std::uint16_t command;
 };
 
-struct StatusDefSpec {
+struct StatusDefRow {
   std::uint16_t min_context;
   std::uint16_t max_context;
-  std::vector<StatusKeySpec> keys;
+  std::vector<StatusKeyRow> keys;
 };
 
 // File, Tools and Help (full mode only).
-std::vector<MenuSpec> MenuBarSpec();
+std::vector<MenuRow> MenuBarTable();
 
 // The status line definitions in the order the framework searches them.
-std::vector<StatusDefSpec> StatusLineSpec(bool single_tool);
+std::vector<StatusDefRow> StatusLineTable(bool single_tool);
 
 // The hidden keys every definition but the first carries.
-std::vector<StatusKeySpec> CommonStatusKeys();
+std::vector<StatusKeyRow> CommonStatusKeys();
 
 }  // namespace kirva::shell

@@ -71,9 +71,9 @@ void ToolsApplication::BuildDesktop() {
 
 void ToolsApplication::BuildStatusLine() {
   std::vector<textui::StatusDef> defs;
-  for (const StatusDefSpec& spec : StatusLineSpec(options_.single_tool)) {
-    textui::StatusDef def{spec.min_context, spec.max_context, {}};
-    for (const StatusKeySpec& k : spec.keys) def.items.push_back({k.text, k.key_code, k.command});
+  for (const StatusDefRow& row : StatusLineTable(options_.single_tool)) {
+    textui::StatusDef def{row.min_context, row.max_context, {}};
+    for (const StatusKeyRow& k : row.keys) def.items.push_back({k.text, k.key_code, k.command});
     defs.push_back(std::move(def));
   }
   const textui::Point size = Size();
@@ -82,9 +82,9 @@ void ToolsApplication::BuildStatusLine() {
 
 void ToolsApplication::BuildMenuBar() {
   textui::Menu bar;
-  for (const MenuSpec& menu : MenuBarSpec()) {
+  for (const MenuRow& menu : MenuBarTable()) {
     std::vector<textui::MenuItem> items;
-    for (const MenuItemSpec& item : menu.items) {
+    for (const MenuItemRow& item : menu.items) {
       items.push_back(item.text.empty() ? textui::MenuSeparator()
                                         : textui::MenuCommand(item.text, item.command, item.key_code,
                                                               item.help_context, item.key_text));
