@@ -68,36 +68,30 @@ void PageCache::MoveToBack(int b) {
 }
 
 void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
-  Buffer& buffer = buffers_[b];
-  buffer.owner = &file;
-  buffer.index = index;
-  buffer.page = page;
-  buffer.keyLength = file.Index(index).keyLength;
+  buffers_[b].keyLength = file.Index(index).keyLength;
   names_[static_cast<size_t>(b)] = Key{&file, index, page};
   hints_[HintOf(index, page)] = b;
 }
 
-void PageCache::Forget(int b) {
-  Buffer& buffer = buffers_[b];
+void PageCache::Clear(int b) {
   names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
-  buffer.owner = nullptr;
-  buffer.dirty = false;
-  buffer.journalled = false;
+  buffers_[b].dirty = false;
+  buffers_[b].journalled = false;
+}
+
+void PageCache::Forget(int b) {
+  Clear(b);
   MoveToBack(b);
 }
 
 int PageCache::TakeVictim() {
   int b = ring_[head_].previous;
-  Buffer& buffer = buffers_[b];
-  if (buffer.owner != nullptr && buffer.dirty) {
-    if (!store_.WritePage(*buffer.owner, buffer.index, buffer.page, buffer.View(),
-                          buffer.journalled))
-      return -1;
-  }
-  names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
-  buffer.owner = nullptr;
-  buffer.dirty = false;
-  buffer.journalled = false;
+  const Key& name = names_[static_cast<size_t>(b)];
+  const Buffer& buffer = buffers_[b];
+  if (name.file != nullptr && buffer.dirty &&
+      !store_.WritePage(*name.file, name.index, name.page, buffer.View(), buffer.journalled))
+    return -1;
+  Clear(b);
   return b;
 }
 
@@ -172,9 +166,11 @@ void PageCache::Discard(KfFile& file, int index, int32_t page) {
 }
 
 bool PageCache::WriteBack(KfFile& file) {
-  for (Buffer& buffer : buffers_) {
-    if (buffer.owner != &file || !buffer.dirty) continue;
-    if (!store_.WritePage(file, buffer.index, buffer.page, buffer.View(), buffer.journalled))
+  for (size_t b = 0; b < buffers_.size(); ++b) {
+    const Key& name = names_[b];
+    Buffer& buffer = buffers_[b];
+    if (name.file != &file || !buffer.dirty) continue;
+    if (!store_.WritePage(file, name.index, name.page, std::as_const(buffer).View(), buffer.journalled))
       return false;
     buffer.dirty = false;
     buffer.journalled = false;
@@ -184,7 +180,7 @@ bool PageCache::WriteBack(KfFile& file) {
 
 void PageCache::Release(KfFile& file) {
   for (int b = 0; b < static_cast<int>(buffers_.size()); ++b)
-    if (buffers_[b].owner == &file) Forget(b);
+    if (names_[static_cast<size_t>(b)].file == &file) Forget(b);
 }
 
 bool PageCache::IsCached(const KfFile& file, int index, int32_t page) const {

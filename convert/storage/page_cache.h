@@ -64,14 +64,11 @@ class PageCache {
 
  private:
   struct Key {
-    const KfFile* file;
+    KfFile* file;  // null when the buffer is free
     int index;
     int32_t page;
   };
   struct Buffer {
-    KfFile* owner = nullptr;  // null when free
-    int index = 0;
-    int32_t page = 0;
     bool dirty = false;
     bool journalled = false;
     int keyLength = 0;            // L of the index the page belongs to
@@ -90,6 +87,8 @@ class PageCache {
   int TakeVictim();
   // Gives a taken buffer its name.
   void Name(int buffer, KfFile& file, int index, int32_t page);
+  // Drops the buffer's name and state, leaving it free where it stands in the ring.
+  void Clear(int buffer);
   void Forget(int buffer);
   void MoveToFront(int buffer);
   void MoveToBack(int buffer);
