@@ -220,7 +220,8 @@ bool InsertUp(TreeEdit& edit, KfFile& file, int index, const Cursor& path, int l
       std::optional<ConstPackedPage> look = edit.Look(siblingNumber);
       if (!look) return false;
       if (look->Count() < kMaxEntries) {
-        if (siblingNumber == pageNumber || siblingNumber == parentNumber) return Corrupt();
+        // A sibling that is the page itself shows the copy's 63 entries and never gets here.
+        if (siblingNumber == parentNumber) return Corrupt();
         std::optional<PackedPage> sibling = edit.Get(siblingNumber);
         if (!sibling) return false;
         // Both pages, the new entry and the separator between them: the overflowing page keeps
