@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/storage/data_set.h"
-#include "convert/storage/record_layouts.h"
-#include "convert/storage/sample_data_set.h"
+#include "convert/storage/data_set/data_set.h"
+#include "convert/storage/data_set/record_layouts.h"
+#include "convert/kirvadb/sample_data_set.h"
 #include "platform/dos/drive_table.h"
 
 namespace {

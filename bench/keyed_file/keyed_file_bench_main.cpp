@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/storage/keyed_file_engine.h"
+#include "convert/storage/keyed_file/keyed_file_engine.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/drive_table.h"
 

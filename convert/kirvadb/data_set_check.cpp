@@ -1,0 +1,202 @@
+#include "convert/kirvadb/data_set_check.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "convert/storage/keyed_file/dos_services.h"
+#include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/keyed_file_engine.h"
+#include "convert/storage/keyed_file/keyed_file_names.h"
+#include "convert/storage/keyed_file/structure_checker.h"
+#include "convert/storage/data_set/record_keys.h"
+#include "convert/storage/data_set/record_layouts.h"
+#include "convert/storage/data_set/record_types.h"
+
+namespace kirva::storage {
+namespace {
+
+constexpr std::size_t kProblemLinesShown = 8;
+
+// Problems of one file or index: all counted, the first few kept for the report.
+class Problems {
+ public:
+  void Add(std::string text) {
+    if (texts_.size() < kProblemLinesShown) texts_.push_back(std::move(text));
+    ++count_;
+  }
+  int count() const { return count_; }
+  void AppendTo(DataSetCheck& check, const std::string& summary) const {
+    check.lines.push_back(summary + (count_ == 0 ? ": ok" : ": " + std::to_string(count_) + " problem(s)"));
+    for (const std::string& text : texts_) check.lines.push_back("  " + text);
+    if (count_ > static_cast<int>(texts_.size())) check.lines.push_back("  ...");
+    if (count_ != 0) check.ok = false;
+  }
+
+ private:
+  std::vector<std::string> texts_;
+  int count_ = 0;
+};
+
+std::string Hex(std::string_view key) {
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : key) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
+}
+
+// The name of what an index holds: "Member key 1", "Contribution key 2", ...
+std::string IndexName(int file, int index) {
+  const DataSetFileInfo& info = FileInfo(file);
+  for (int kind = 1; kind <= info.kind_count; ++kind) {
+    const RecordTypeInfo& type = TypeInfo(info.kind_types[kind - 1]);
+    for (int k = 0; k < type.key_count; ++k) {
+      if (type.file == file && type.keys[k].index_number == index) {
+        return std::string(type.name) + " key " + std::to_string(k + 1);
+      }
+    }
+  }
+  return "unused";
+}
+
+class FileChecker {
+ public:
+  FileChecker(const std::string& prefix, int file, DataSetCheck& check)
+      : file_(file), info_(FileInfo(file)), name_(prefix + "KIRVA_" + std::to_string(file)),
+        label_("KIRVA_" + std::to_string(file)), check_(check) {}
+
+  void Run() {
+    Problems problems;
+    KfFileBlock block = nullptr;
+    KfOpen(block, name_, true, true, false, false);
+    if (!KfOk()) {
+      problems.Add(OpenFailureText(name_, KfErrorCode()));
+      problems.AppendTo(check_, label_);
+      return;
+    }
+    // A .SAV beside a .DAT that opens is the copy of a rebuild that stopped after its new file
+    // was flushed: the next rebuild of this file refuses to start (10465) until one of them goes.
+    if (FileExists(KfFileName(name_, "SAV"))) {
+      problems.Add(label_ + ".SAV is left beside " + label_ +
+                   ".DAT from a rebuild that did not finish; a rebuild of this file fails until one of them is removed");
+    }
+    KeyedFileStructure structure = CheckKeyedFileStructure(name_);
+    for (const std::string& text : structure.problems) problems.Add(text);
+    if (KfRecordLength(block) != info_.record_length) {
+      problems.Add("record length " + std::to_string(KfRecordLength(block)) + ", expected " +
+                   std::to_string(info_.record_length));
+    }
+    // A file whose structure is broken is not read record by record: its count would mislead.
+    bool readable = structure.ok() && problems.count() == 0;
+    if (readable) ReadRecords(block, problems);
+    problems.AppendTo(check_, readable ? label_ + ": " + std::to_string(live_) + " records" : label_);
+    if (structure.ok() && problems.count() == 0) {
+      for (int index = 1; index <= info_.index_count; ++index) CheckIndex(block, index);
+    }
+    KfClose(block);
+  }
+
+ private:
+  // Every live record: of a kind the file declares, and the keys it must have in each index.
+  void ReadRecords(KfFileBlock block, Problems& problems) {
+    std::vector<std::uint8_t> slot(info_.record_length);
+    expected_.assign(info_.index_count + 1, {});
+    std::int32_t allocated = KfAllocatedRecords(block);
+    for (std::int32_t number = 1; number <= allocated; ++number) {
+      KfReadRecord(block, number, slot);
+      if (!KfOk()) {
+        problems.Add("record " + std::to_string(number) + " cannot be read: error " + std::to_string(KfErrorCode()));
+        return;
+      }
+      if (Get(slot, header::kEngineLink) != 0) continue;
+      ++live_;
+      std::optional<int> type = TypeOfKind(file_, Get(slot, header::kKind));
+      if (!type) {
+        problems.Add("record " + std::to_string(number) + " has kind " + std::to_string(Get(slot, header::kKind)) +
+                     ", not declared for the file");
+        continue;
+      }
+      if (Get(slot, header::kType) != *type) {
+        problems.Add("record " + std::to_string(number) + " of kind " + std::to_string(Get(slot, header::kKind)) +
+                     " (" + std::string(TypeInfo(*type).name) + ") has type code " +
+                     std::to_string(Get(slot, header::kType)));
+      }
+      for (int index = 1; index <= info_.index_count; ++index) {
+        std::string key = BuildFileKey(slot, file_, index);
+        if (key.empty()) continue;
+        auto [where, added] = expected_[index].emplace(key, number);
+        if (!added) {
+          problems.Add("records " + std::to_string(where->second) + " and " + std::to_string(number) +
+                       " share key " + Hex(key) + " of index " + std::to_string(index));
+        }
+      }
+    }
+  }
+
+  // Every entry of the index names the live record whose key it is, and no record lacks one.
+  void CheckIndex(KfFileBlock block, int index) {
+    Problems problems;
+    const std::map<std::string, std::int32_t>& expected = expected_[index];
+    std::set<std::string> seen;
+    std::int32_t record = 0;
+    std::string key;
+    KfResetCursor(block, index);
+    for (KfStepForward(block, index, record, key); KfOk(); KfStepForward(block, index, record, key)) {
+      auto found = expected.find(key);
+      if (found == expected.end()) {
+        problems.Add("entry " + Hex(key) + " -> " + std::to_string(record) + " matches no live record's key");
+      } else if (found->second != record) {
+        problems.Add("entry " + Hex(key) + " points to " + std::to_string(record) + ", the record is " +
+                     std::to_string(found->second));
+      }
+      seen.insert(key);
+    }
+    if (KfErrorCode() != kKfEndOfIndex) problems.Add("walk stops with error " + std::to_string(KfErrorCode()));
+    for (const auto& [wanted, number] : expected) {
+      if (seen.count(wanted) == 0) problems.Add("record " + std::to_string(number) + " has no entry " + Hex(wanted));
+    }
+    std::int32_t count = KfCountKeys(block, index);
+    if (count != static_cast<std::int32_t>(seen.size())) {
+      problems.Add("header counts " + std::to_string(count) + " keys, the tree holds " + std::to_string(seen.size()));
+    }
+    problems.AppendTo(check_, label_ + " index " + std::to_string(index) + " (" + IndexName(file_, index) +
+                                  "): " + std::to_string(seen.size()) + " keys");
+  }
+
+  int file_;
+  const DataSetFileInfo& info_;
+  std::string name_;
+  std::string label_;
+  DataSetCheck& check_;
+  std::int32_t live_ = 0;
+  std::vector<std::map<std::string, std::int32_t>> expected_;
+};
+
+}  // namespace
+
+std::string OpenFailureText(const std::string& name, std::uint16_t code) {
+  std::string data = KfFileName(name, "DAT");
+  std::string save = KfFileName(name, "SAV");
+  std::string text = "does not open: error " + std::to_string(code);
+  if (code == kKfFileNotFound && !FileExists(data) && FileExists(save)) {
+    return text + " (the .DAT is missing and the .SAV holds the records of a rebuild that was cut short; "
+                  "the next open of the data set rebuilds from it)";
+  }
+  if (code == kKfFileNotFound && !FileExists(data)) return text + " (the .DAT is missing)";
+  if (code == kKfInUse) {
+    return text + " (not closed cleanly, or its .IDX does not open: the next open of the data set rebuilds it)";
+  }
+  std::string title = MessageForCode(code, 0).title;
+  return title.empty() ? text : text + " (" + title + ")";
+}
+
+DataSetCheck CheckDataSet(const std::string& path_prefix) {
+  DataSetCheck check;
+  for (int file = 1; file <= kDataSetFileCount; ++file) FileChecker(path_prefix, file, check).Run();
+  return check;
+}
+
+}  // namespace kirva::storage

@@ -1,0 +1,173 @@
+#include "convert/storage/keyed_file/dos_file.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/engine_result.h"
+#include "convert/storage/keyed_file/keyed_file_format.h"
+#include "platform/dos/critical_error.h"
+#include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
+
+namespace kirva::keyed {
+namespace {
+
+// DOS functions, as recorded with the first DOS error of an operation.
+constexpr uint16_t kFnCreate = 0x3C;
+constexpr uint16_t kFnOpen = 0x3D;
+constexpr uint16_t kFnClose = 0x3E;
+constexpr uint16_t kFnRead = 0x3F;
+constexpr uint16_t kFnWrite = 0x40;
+constexpr uint16_t kFnSeek = 0x42;
+constexpr uint16_t kFnCommit = 0x68;
+
+// The engine answers critical errors itself (10110): no prompt while it works.
+struct QuietCriticalErrors {
+  dos::CriticalErrorPromptOff off;
+};
+
+bool FitsSeek(int64_t offset) {
+  return offset >= 0 && offset <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+DosFile::~DosFile() {
+  if (IsOpen() && owned_) dos::CloseFile(static_cast<dos::Handle>(handle_));
+}
+
+void DosFile::Borrow(int handle) {
+  handle_ = handle;
+  owned_ = false;
+}
+
+bool DosFile::Create(const std::string& name) {
+  QuietCriticalErrors quiet;
+  auto result = dos::CreateFile(name);
+  if (!result.ok()) return FailDos(result.error, kFnCreate, false);
+  handle_ = result.value;
+  owned_ = true;
+  name_ = name;
+  readOnly_ = false;
+  return true;
+}
+
+bool DosFile::Open(const std::string& name, bool readOnly) {
+  QuietCriticalErrors quiet;
+  auto result = dos::OpenFile(name, readOnly ? dos::kOpenRead : dos::kOpenReadWrite);
+  if (!result.ok()) return FailDos(result.error, kFnOpen, readOnly);
+  handle_ = result.value;
+  owned_ = true;
+  name_ = name;
+  readOnly_ = readOnly;
+  return true;
+}
+
+bool DosFile::Close() {
+  if (!IsOpen()) return true;
+  if (!owned_) {
+    handle_ = -1;
+    return true;
+  }
+  QuietCriticalErrors quiet;
+  dos::DosError error = dos::CloseFile(static_cast<dos::Handle>(handle_));
+  handle_ = -1;
+  if (error != dos::kOk) {
+    FailDos(error, kFnClose, readOnly_);
+    return Fail(kKfCloseFailed);
+  }
+  return true;
+}
+
+bool DosFile::Seek(int64_t offset) {
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  auto result = dos::SeekFile(static_cast<dos::Handle>(handle_), static_cast<int32_t>(offset),
+                              dos::SeekOrigin::kStart);
+  if (!result.ok()) return FailDos(result.error, kFnSeek, readOnly_);
+  return true;
+}
+
+bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  QuietCriticalErrors quiet;
+  got = 0;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  while (got < bytes.size()) {
+    size_t piece = std::min<size_t>(bytes.size() - got, kMaxTransfer);
+    auto result = dos::ReadFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset + got),
+                                  bytes.subspan(got, piece));
+    if (!result.ok()) return FailDos(result.error, kFnRead, readOnly_);
+    got += result.value;
+    if (result.value < piece) break;
+  }
+  return true;
+}
+
+bool DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
+  size_t got = 0;
+  if (!ReadSomeAt(offset, bytes, got)) return false;
+  return got == bytes.size() || Fail(kKfShortRead);
+}
+
+bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  QuietCriticalErrors quiet;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t piece = std::min<size_t>(bytes.size() - done, kMaxTransfer);
+    auto result = dos::WriteFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset + done),
+                                   bytes.subspan(done, piece));
+    if (result.error == dos::kDiskFull) return Fail(kKfShortWrite);
+    if (!result.ok()) return FailDos(result.error, kFnWrite, readOnly_);
+    if (result.value < piece) return Fail(kKfShortWrite);
+    done += piece;
+  }
+  return true;
+}
+
+bool DosFile::WriteZerosAt(int64_t offset, int64_t count) {
+  static const std::array<uint8_t, kZeroFillBytes> zeros{};
+  while (count > 0) {
+    size_t piece = static_cast<size_t>(std::min<int64_t>(count, kZeroFillBytes));
+    if (!WriteAt(offset, std::span<const uint8_t>(zeros.data(), piece))) return false;
+    offset += static_cast<int64_t>(piece);
+    count -= static_cast<int64_t>(piece);
+  }
+  return true;
+}
+
+bool DosFile::Size(int64_t& size) {
+  QuietCriticalErrors quiet;
+  auto result = dos::FileSize(static_cast<dos::Handle>(handle_));
+  if (!result.ok()) return FailDos(result.error, kFnSeek, readOnly_);
+  size = result.value;
+  return true;
+}
+
+bool DosFile::Truncate(int64_t size) {
+  QuietCriticalErrors quiet;
+  if (!Seek(size)) return false;
+  dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
+  if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
+  return true;
+}
+
+bool DosFile::Commit() {
+  QuietCriticalErrors quiet;
+  dos::DosError error = dos::CommitFile(static_cast<dos::Handle>(handle_));
+  if (error != dos::kOk) return FailDos(error, kFnCommit, readOnly_);
+  return true;
+}
+
+void DeleteQuietly(const std::string& name) {
+  QuietCriticalErrors quiet;
+  dos::DeleteFile(name);
+}
+
+bool FileExists(const std::string& name) {
+  QuietCriticalErrors quiet;
+  return dos::GetFileAttributes(name).ok();
+}
+
+}  // namespace kirva::keyed

@@ -1,0 +1,360 @@
+#include "convert/storage/keyed_file/keyed_file_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/storage/keyed_file/engine_result.h"
+#include "convert/storage/keyed_file/keyed_file_test_support.h"
+
+namespace kirva {
+namespace {
+
+using testing_support::KeyedFileTest;
+using testing_support::kMemory;
+using testing_support::Record;
+
+constexpr int32_t kR = 40;
+
+class EngineTest : public KeyedFileTest {
+ protected:
+  void SetUp() override {
+    KeyedFileTest::SetUp();
+    Create("F", kR, {{8, false}, {4, true}});
+    block_ = Open("F");
+  }
+  void TearDown() override {
+    if (block_ != nullptr) KfClose(block_);
+    KeyedFileTest::TearDown();
+  }
+
+  int32_t Add(uint8_t fill) {
+    int32_t n = 0;
+    KfInsertRecord(block_, n, Record(kR, fill));
+    EXPECT_TRUE(KfOk()) << KfErrorCode();
+    return n;
+  }
+
+  void Key(int index, int32_t record, const std::string& key) {
+    KfInsertKey(block_, index, record, key);
+    ASSERT_TRUE(KfOk()) << KfErrorCode() << " " << key;
+  }
+
+  // Every (record, key) of an index from the first step forward to the end.
+  std::vector<std::pair<int32_t, std::string>> Forward(int index) {
+    std::vector<std::pair<int32_t, std::string>> out;
+    KfResetCursor(block_, index);
+    for (;;) {
+      int32_t record = 0;
+      std::string key;
+      KfStepForward(block_, index, record, key);
+      if (!KfOk()) break;
+      out.emplace_back(record, key);
+    }
+    EXPECT_EQ(KfErrorCode(), kKfEndOfIndex);
+    return out;
+  }
+
+  KfFileBlock block_ = nullptr;
+};
+
+TEST_F(KeyedFileTest, StartupSizesTheCacheFromTheFreeMemoryFigure) {
+  // The data set leaves all but 50000 bytes free: 19 buffers of 2592 bytes.
+  EXPECT_EQ(buffers_, 19);
+  EXPECT_EQ(dos::FreeMemory(), kMemory - 19 * 2592);
+  KfStartup(0, false);
+  EXPECT_EQ(KfErrorCode(), kKfStartedTwice);
+
+  KfShutdown();
+  EXPECT_EQ(dos::FreeMemory(), kMemory);
+  KfShutdown();
+  EXPECT_EQ(KfErrorCode(), kKfNotStarted);
+
+  // Bit 30: conventional buffers only up to 8.
+  EXPECT_EQ(KfStartup(1 << 30, false), 8);
+  KfShutdown();
+  // Fewer than 8 fit: nothing is kept.
+  EXPECT_EQ(KfStartup(static_cast<int32_t>(kMemory) - 7 * 2592 - 100, false), 0);
+  EXPECT_EQ(KfErrorCode(), kKfTooFewBuffers);
+  EXPECT_EQ(dos::FreeMemory(), kMemory);
+  // The expanded-memory flag is accepted; there is no manager, so all buffers are conventional.
+  EXPECT_EQ(KfStartup(static_cast<int32_t>(kMemory) - 50000, true), 19);
+}
+
+TEST_F(KeyedFileTest, FileBlocksNeedMemory) {
+  Create("F", 30, {{4, false}});
+  // Eight buffers and 150 bytes: no room for a file block.
+  dos::SetMemorySize(8 * 2592 + 150);
+  Start(1 << 30);
+  KfFileBlock block = nullptr;
+  KfOpen(block, Name("F"), false, false, false, false);
+  EXPECT_EQ(KfErrorCode(), kKfNoMemory);
+  EXPECT_EQ(block, nullptr);
+  auto pairs = testing_support::Pairs({{4, false}});
+  KfCreate(Name("F"), 30, 1, pairs);
+  EXPECT_EQ(KfErrorCode(), kKfNoMemoryFileBlock);
+  EXPECT_TRUE(Exists("F.DAT"));  // refused before anything was deleted
+  EXPECT_EQ(dos::FreeMemory(), 150u);
+}
+
+TEST_F(EngineTest, BlocksAndIndexNumbersAreCheckedBeforeUse) {
+  int32_t n = 0;
+  std::string key;
+  KfFileBlock null = nullptr;
+  KfInsertRecord(null, n, Record(kR, 1));
+  EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
+  KfFile* stranger = reinterpret_cast<KfFile*>(&n);  // never dereferenced: not on the list
+  KfCountRecords(stranger);
+  EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
+  for (int index : {0, 3, -1}) {
+    KfStepForward(block_, index, n, key);
+    EXPECT_EQ(KfErrorCode(), kKfIndexNumberRange) << index;
+  }
+  KfFileBlock copy = block_;
+  Close(block_);
+  EXPECT_EQ(block_, nullptr);
+  KfClose(copy);
+  EXPECT_EQ(KfErrorCode(), kKfNotOpen);
+  KfClose(null);
+  EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
+  KfFlush(copy);
+  EXPECT_EQ(KfErrorCode(), kKfInvalidBlock);
+  KfShutdown();
+  KfCountRecords(copy);
+  EXPECT_EQ(KfErrorCode(), kKfNotStarted);
+}
+
+TEST_F(EngineTest, RecordNumbersOutsideTheSlotsAreRefused) {
+  Add(1);
+  Add(2);
+  struct Case { int32_t number; uint16_t remove, write; };
+  for (Case c : {Case{0, kKfRecordNumberRange, kKfWriteRecordZero},
+                 Case{3, kKfRecordNumberRange, kKfRecordNumberRange},
+                 Case{-1, kKfRecordNumberRange, kKfRecordNumberRange}}) {
+    KfRemoveRecord(block_, c.number);
+    EXPECT_EQ(KfErrorCode(), c.remove) << c.number;
+    KfWriteRecord(block_, c.number, Record(kR, 9));
+    EXPECT_EQ(KfErrorCode(), c.write) << c.number;
+  }
+  EXPECT_EQ(KfCountRecords(block_), 2);
+  EXPECT_EQ(Bytes("F.DAT").size(), 3u * kR);
+}
+
+TEST_F(EngineTest, RecordsAreReadWrittenAndCounted) {
+  int32_t a = Add(0xA1), b = Add(0xB2);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  KfWriteRecord(block_, a, Record(kR, 0xC3));
+  ASSERT_TRUE(KfOk());
+  std::vector<uint8_t> buffer(kR);
+  KfReadRecord(block_, a, buffer);
+  EXPECT_EQ(buffer, Record(kR, 0xC3));
+  std::vector<uint8_t> small(10);
+  KfReadRecord(block_, b, small);
+  EXPECT_EQ(KfErrorCode(), kKfPartialRead);
+  std::vector<uint8_t> full = Record(kR, 0xB2);
+  EXPECT_EQ(small, std::vector<uint8_t>(full.begin(), full.begin() + 10));
+  KfRemoveRecord(block_, a);
+  EXPECT_EQ(KfCountRecords(block_), 1);
+  EXPECT_EQ(Add(0xD4), a);
+}
+
+TEST_F(EngineTest, KeysAreFoundExactlyAtLeastAndAbove) {
+  Key(1, 10, "BETA");
+  Key(1, 11, "ALPHA");
+  Key(1, 12, "GAMMA");
+  KfInsertKey(block_, 1, 13, "BETA");
+  EXPECT_EQ(KfErrorCode(), kKfKeyExists);
+  KfInsertKey(block_, 1, 13, "TOOLONGKEY");
+  EXPECT_EQ(KfErrorCode(), kKfKeyTooLong);
+
+  int32_t n = 0;
+  KfFindExact(block_, 1, n, "BETA");
+  EXPECT_TRUE(KfOk());
+  EXPECT_EQ(n, 10);
+  KfFindExact(block_, 1, n, "BET");
+  EXPECT_EQ(KfErrorCode(), kKfKeyNotFound);
+  std::string next;
+  KfStepForward(block_, 1, n, next);  // the cursor rests below the key that was not met
+  EXPECT_EQ(next, "BETA");
+
+  struct Case { std::string in; uint16_t atLeast; std::string atLeastKey; uint16_t above;
+                std::string aboveKey; };
+  for (const Case& c : {Case{"", 0, "ALPHA", 0, "ALPHA"},
+                        Case{"ALPHA", 0, "ALPHA", 0, "BETA"},
+                        Case{"B", 0, "BETA", 0, "BETA"},
+                        Case{"GAMMA", 0, "GAMMA", kKfNoKeyAbove, ""},
+                        Case{"Z", kKfNoKeyAtLeast, "", kKfNoKeyAbove, ""}}) {
+    std::string key = c.in;
+    KfFindAtLeast(block_, 1, n, key);
+    EXPECT_EQ(KfErrorCode(), c.atLeast) << c.in;
+    if (c.atLeast == 0) {
+      EXPECT_EQ(key, c.atLeastKey);
+    }
+    key = c.in;
+    KfFindAbove(block_, 1, n, key);
+    EXPECT_EQ(KfErrorCode(), c.above) << c.in;
+    if (c.above == 0) {
+      EXPECT_EQ(key, c.aboveKey);
+    }
+  }
+  EXPECT_TRUE(KfHasEntry(block_, 1, 0, "GAMMA"));
+  EXPECT_FALSE(KfHasEntry(block_, 1, 0, "GAMM"));
+  KfRemoveKey(block_, 1, 10, "BETA");
+  EXPECT_TRUE(KfOk());
+  KfRemoveKey(block_, 1, 10, "BETA");
+  EXPECT_EQ(KfErrorCode(), kKfDeleteKeyNotFound);
+  EXPECT_EQ(KfCountKeys(block_, 1), 2);
+}
+
+TEST_F(EngineTest, FindAboveCarriesAndFailsOnAllOnes) {
+  const std::string top(8, '\xFF');
+  Key(1, 1, std::string("AB\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+  Key(1, 2, "AC");
+  Key(1, 3, top);
+  int32_t n = 0;
+  std::string key("AB\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+  KfFindAbove(block_, 1, n, key);  // becomes "AC" + six bytes 0: above "AC"
+  EXPECT_EQ(KfErrorCode(), 0);
+  EXPECT_EQ(n, 3);
+  key = top;
+  KfFindAbove(block_, 1, n, key);
+  EXPECT_EQ(KfErrorCode(), kKfNoKeyAbove);
+  // The cursor was reset: the next step gives the first entry.
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(EngineTest, DuplicatesAreOrderedByRecordNumber) {
+  for (int32_t record : {30, 10, 20}) Key(2, record, "SAME");
+  Key(2, 5, "LESS");
+  KfInsertKey(block_, 2, 20, "SAME");
+  EXPECT_EQ(KfErrorCode(), kKfKeyExists);
+  int32_t n = 0;
+  KfFindExact(block_, 2, n, "SAME");
+  EXPECT_EQ(n, 10);  // the smallest record number
+  std::string key;
+  KfStepForward(block_, 2, n, key);
+  EXPECT_EQ(n, 20);
+  EXPECT_TRUE(KfHasEntry(block_, 2, 30, "SAME"));
+  EXPECT_FALSE(KfHasEntry(block_, 2, 31, "SAME"));
+  EXPECT_TRUE(KfHasEntry(block_, 2, 0, "SAME"));
+  std::vector<std::pair<int32_t, std::string>> expected{
+      {5, "LESS"}, {10, "SAME"}, {20, "SAME"}, {30, "SAME"}};
+  EXPECT_EQ(Forward(2), expected);
+}
+
+TEST_F(EngineTest, SteppingRunsPastTheEndsAndAround) {
+  for (int i = 0; i < 200; ++i) Key(1, i + 1, "K" + std::to_string(1000 + i));
+  int32_t n = 0;
+  std::string key;
+  KfResetCursor(block_, 1);
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(key, "K1000");
+  KfResetCursor(block_, 1);
+  KfStepBack(block_, 1, n, key);
+  EXPECT_EQ(key, "K1199");
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(KfErrorCode(), kKfEndOfIndex);
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(key, "K1000");
+  KfStepBack(block_, 1, n, key);
+  EXPECT_EQ(KfErrorCode(), kKfBeginningOfIndex);
+  KfStepBack(block_, 1, n, key);
+  EXPECT_EQ(key, "K1199");
+  // All the way back down, across every page boundary.
+  int count = 1;
+  for (;;) {
+    KfStepBack(block_, 1, n, key);
+    if (!KfOk()) break;
+    ++count;
+  }
+  EXPECT_EQ(count, 200);
+  EXPECT_EQ(Forward(1).size(), 200u);
+}
+
+TEST_F(EngineTest, SteppingAfterAChangeStartsFromTheCallersEntry) {
+  for (int i = 0; i < 100; ++i) Key(1, i + 1, "K" + std::to_string(1000 + i));
+  int32_t n = 0;
+  std::string key = "K1050";
+  KfFindExact(block_, 1, n, key);
+  KfRemoveKey(block_, 1, n, key);  // the entry under the cursor goes
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(key, "K1051");
+  KfRemoveKey(block_, 1, n, key);
+  KfStepBack(block_, 1, n, key);  // the greatest entry below the removed one
+  EXPECT_EQ(key, "K1049");
+
+  KfSetStepWithoutPosition(false);
+  KfClose(block_);
+  block_ = Open("F");
+  KfSetStepWithoutPosition(true);
+  KfInsertKey(block_, 1, 500, "K0");
+  KfStepForward(block_, 1, n, key);
+  EXPECT_EQ(KfErrorCode(), kKfForwardNoPosition);
+  KfStepBack(block_, 1, n, key);
+  EXPECT_EQ(KfErrorCode(), kKfBackNoPosition);
+}
+
+TEST_F(EngineTest, FlushAndReopenKeepEverything) {
+  for (int i = 0; i < 300; ++i) {
+    int32_t n = Add(static_cast<uint8_t>(i));
+    Key(1, n, "N" + std::to_string(100000 + i * 7 % 300));
+  }
+  KfFlush(block_);
+  ASSERT_TRUE(KfOk());
+  Close(block_);
+  block_ = Open("F");
+  EXPECT_EQ(KfCountRecords(block_), 300);
+  EXPECT_EQ(KfCountKeys(block_, 1), 300);
+  auto entries = Forward(1);
+  ASSERT_EQ(entries.size(), 300u);
+  EXPECT_EQ(entries.front().second, "N100000");
+  EXPECT_EQ(entries.back().second, "N100299");
+}
+
+TEST_F(KeyedFileTest, FilesAreCopiedThroughOneBuffer) {
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  WriteFile("A.DAT", bytes);
+  KfCopyFile(Name("A.DAT"), Name("B.SAV"));
+  EXPECT_TRUE(KfOk()) << KfErrorCode();
+  EXPECT_EQ(Bytes("B.SAV"), bytes);
+  KfCopyFile(Name("NONE.DAT"), Name("C.SAV"));
+  EXPECT_EQ(KfErrorCode(), kKfFileNotFound);
+  dos::SetMemorySize(2047);
+  KfCopyFile(Name("A.DAT"), Name("C.SAV"));
+  EXPECT_EQ(KfErrorCode(), kKfCopyNoMemory);
+  EXPECT_FALSE(Exists("C.SAV"));
+}
+
+TEST(EngineDosErrors, DosErrorNumbersBecomeEngineCodes) {
+  struct Case { uint16_t dos; bool readOnly; uint16_t code; };
+  for (Case c : {Case{2, false, 9903}, Case{3, false, 9900}, Case{17, false, 9900},
+                 Case{4, false, 9901}, Case{6, false, 9904}, Case{12, false, 9908},
+                 Case{152, false, 10110}, Case{5, false, 10140}, Case{150, false, 10140},
+                 Case{5, true, 10397}}) {
+    EXPECT_EQ(keyed::CodeForDosError(c.dos, c.readOnly), c.code) << c.dos;
+  }
+}
+
+TEST_F(KeyedFileTest, TheExitHandlerClosesWhatIsStillOpen) {
+  Create("X", 30, {{4, false}});
+  EXPECT_EXIT(
+      {
+        KfFileBlock block = Open("X");
+        KfInsertKey(block, 1, 1, "ABCD");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  // The child's exit handler wrote the page and the headers and cleared the in-use flag.
+  KfFileBlock block = Open("X");
+  int32_t n = 0;
+  KfFindExact(block, 1, n, "ABCD");
+  EXPECT_EQ(n, 1);
+  Close(block);
+}
+
+}  // namespace
+}  // namespace kirva

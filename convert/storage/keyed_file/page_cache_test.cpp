@@ -1,0 +1,144 @@
+// The page cache on a store that records its calls: replacement of the least recently used
+// buffer, a dirty victim written before its buffer is reused, and no page ever found in a buffer
+// that does not hold it (after Discard, Release, with several files and indexes naming the same
+// page numbers, and when a new file block takes the address of a released one).
+#include "convert/storage/keyed_file/page_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/storage/keyed_file/file_block.h"
+
+namespace kirva::keyed {
+namespace {
+
+// Every page read holds one entry whose record number tells which read brought it in.
+class RecordingStore : public PageStore {
+ public:
+  bool ReadPage(KfFile& file, int index, int32_t page, std::span<uint8_t> buffer) override {
+    log += "r" + Name(file, index, page) + " ";
+    PackedPage p(buffer.data(), file.Index(index).keyLength);
+    p.Clear(0);
+    InsertAt(p, 1, NewEntry(++reads, "k", file.Index(index).keyLength));
+    return true;
+  }
+  bool WritePage(KfFile& file, int index, int32_t page, ConstPackedPage in, bool) override {
+    log += "w" + Name(file, index, page) + " ";
+    writtenBytes = in.UsedBytes();
+    return true;
+  }
+  std::string Name(const KfFile& file, int index, int32_t page) {
+    return names.at(&file) + std::to_string(index) + ":" + std::to_string(page);
+  }
+
+  std::map<const KfFile*, std::string> names;
+  std::string log;
+  int32_t reads = 0;
+  int writtenBytes = 0;
+};
+
+class PageCacheTest : public ::testing::Test {
+ protected:
+  KfFile& NewFile(std::optional<KfFile>& slot, const std::string& name) {
+    slot.emplace();
+    slot->indexCount = 2;
+    slot->descriptors.resize(3);
+    slot->Index(1).keyLength = 4;
+    slot->Index(2).keyLength = 32;
+    store_.names[&*slot] = name;
+    return *slot;
+  }
+  // The record number of the page's entry: which read brought the page in.
+  int32_t Read(KfFile& file, int index, int32_t page) {
+    std::optional<ConstPackedPage> p = cache_.Fetch(file, index, page);
+    EXPECT_TRUE(p.has_value());
+    return p ? p->Record(1) : -1;
+  }
+  std::string TakeLog() {
+    std::string log = store_.log;
+    store_.log.clear();
+    return log;
+  }
+
+  RecordingStore store_;
+  PageCache cache_{3, store_};
+};
+
+TEST_F(PageCacheTest, TheLeastRecentlyUsedBufferIsTakenAndADirtyOneWrittenFirst) {
+  std::optional<KfFile> slot;
+  KfFile& a = NewFile(slot, "A");
+  Read(a, 1, 1);
+  Read(a, 1, 2);
+  Read(a, 1, 3);
+  EXPECT_EQ(Read(a, 1, 1), 1);  // a hit: page 1 becomes the most recently used
+  Read(a, 1, 4);                // takes page 2's buffer
+  EXPECT_EQ(TakeLog(), "rA1:1 rA1:2 rA1:3 rA1:4 ");
+  EXPECT_FALSE(cache_.IsCached(a, 1, 2));
+
+  // A change in place makes page 3 dirty and the most recently used; the next two misses take
+  // the buffers of pages 1 and 4, the third takes page 3's after writing it.
+  std::optional<PackedPage> changed = cache_.Modify(a, 1, 3);
+  ASSERT_TRUE(changed.has_value());
+  InsertAt(*changed, 2, NewEntry(99, "z", 4));
+  Read(a, 2, 1);
+  Read(a, 2, 2);
+  EXPECT_TRUE(cache_.IsDirty(a, 1, 3));
+  Read(a, 2, 3);
+  EXPECT_EQ(TakeLog(), "rA2:1 rA2:2 wA1:3 rA2:3 ");
+  EXPECT_EQ(store_.writtenBytes, 6 + 2 * 13);  // the used bytes of two entries of key length 4
+
+  // Reserve and Store bring a page in without reading it (in page 2:1's buffer); a discarded
+  // page's buffer is the next one taken.
+  std::vector<int32_t> pages{7};
+  ASSERT_TRUE(cache_.Reserve(a, 1, pages));
+  PageBuffer bytes{};
+  PackedPage fresh(bytes.data(), 4);
+  fresh.Clear(0);
+  InsertAt(fresh, 1, NewEntry(700, "x", 4));
+  ASSERT_TRUE(cache_.Store(a, 1, 7, fresh, false));
+  EXPECT_EQ(Read(a, 1, 7), 700);
+  cache_.Discard(a, 1, 7);
+  Read(a, 2, 2);  // still cached; page 2:3 is now the least recently used page
+  Read(a, 1, 8);  // takes the discarded page's buffer, so page 2:3 stays
+  EXPECT_TRUE(cache_.IsCached(a, 2, 3));
+  EXPECT_TRUE(cache_.IsCached(a, 2, 2));
+  EXPECT_FALSE(cache_.IsCached(a, 1, 7));
+  EXPECT_EQ(TakeLog(), "rA1:8 ");
+}
+
+TEST_F(PageCacheTest, APageIsFoundOnlyWhereItIsHeld) {
+  std::optional<KfFile> slotA, slotB;
+  KfFile& a = NewFile(slotA, "A");
+  KfFile& b = NewFile(slotB, "B");
+  // The same index and page number in two files, and the same page number in two indexes.
+  int32_t a15 = Read(a, 1, 5), b15 = Read(b, 1, 5), a25 = Read(a, 2, 5);
+  EXPECT_EQ(Read(b, 1, 5), b15);
+  EXPECT_EQ(Read(a, 1, 5), a15);
+  EXPECT_EQ(Read(a, 2, 5), a25);
+  EXPECT_EQ(TakeLog(), "rA1:5 rB1:5 rA2:5 ");
+
+  cache_.Discard(a, 1, 5);
+  EXPECT_GT(Read(a, 1, 5), a25);  // read again
+  EXPECT_EQ(Read(b, 1, 5), b15);
+  cache_.Release(b);
+  EXPECT_FALSE(cache_.IsCached(b, 1, 5));
+  EXPECT_GT(Read(b, 1, 5), b15);
+  EXPECT_EQ(TakeLog(), "rA1:5 rB1:5 ");
+
+  // A new block at the address of a released one finds none of the old block's pages.
+  cache_.Release(a);
+  const KfFile* address = &a;
+  KfFile& again = NewFile(slotA, "C");
+  ASSERT_EQ(&again, address);
+  int32_t before = store_.reads;
+  EXPECT_GT(Read(again, 1, 5), before);
+  EXPECT_GT(Read(again, 2, 5), before);
+  EXPECT_EQ(TakeLog(), "rC1:5 rC2:5 ");
+}
+
+}  // namespace
+}  // namespace kirva::keyed

@@ -1,0 +1,119 @@
+#include "convert/storage/temporary_index/temporary_index.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/storage/data_set/data_set_test_support.h"
+
+namespace kirva::storage::testing {
+namespace {
+
+class TemporaryIndexTest : public DataSetTest {
+ protected:
+  void SetUp() override {
+    DataSetTest::SetUp();
+    table_ = TmCreate("CnvtTemp", 200000);
+    ASSERT_NE(table_, nullptr);
+  }
+  std::unique_ptr<TemporaryIndex> table_;
+};
+
+TEST(TemporaryIndexBuffers, FollowTheMemoryOffered) {
+  struct Case { std::int64_t memory; int buffers; };
+  for (const Case& c : std::vector<Case>{{200000, 96}, {10000, 3}, {6000, 3}, {0, 3}, {2048 * 2048, 2039}}) {
+    EXPECT_EQ(TemporaryIndexBuffers(c.memory), c.buffers) << c.memory;
+  }
+}
+
+TEST_F(TemporaryIndexTest, PutTranslateAndMap) {
+  EXPECT_TRUE(Exists("CNVTTEMP.IDX") || Exists("CnvtTemp.IDX"));
+  EXPECT_EQ(table_->buffer_count(), 96);
+  EXPECT_TRUE(table_->TmPut(4, 17));
+  EXPECT_TRUE(table_->TmPut(4, 17));
+  EXPECT_EQ(table_->last_result(), TreeResult::kDuplicate);
+  std::int32_t id = 17;
+  EXPECT_TRUE(table_->TmTranslate(4, id));
+  EXPECT_EQ(id, 0);
+  EXPECT_TRUE(table_->TmSetMapping(4, 17, 230));
+  id = 17;
+  EXPECT_TRUE(table_->TmTranslate(4, id));
+  EXPECT_EQ(id, 230);
+  // Exactly one entry for (4, 17) remains.
+  std::uint8_t type = 0;
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  ASSERT_TRUE(table_->TmNextAtLeast(type, first, second));
+  EXPECT_EQ(std::tuple(type, first, second), std::tuple(std::uint8_t{4}, 17, 230));
+  second += 1;
+  EXPECT_FALSE(table_->TmNextAtLeast(type, first, second));
+}
+
+TEST_F(TemporaryIndexTest, TranslateNeedsTheSameTypeAndId) {
+  ASSERT_TRUE(table_->TmSetMapping(4, 17, 1));
+  ASSERT_TRUE(table_->TmSetMapping(5, 18, 2));
+  std::int32_t id = 18;
+  EXPECT_FALSE(table_->TmTranslate(4, id));
+  EXPECT_EQ(id, 18);
+  id = -3;
+  EXPECT_FALSE(table_->TmTranslate(4, id));
+}
+
+TEST_F(TemporaryIndexTest, WalkingComesBackInTypeFirstSecondOrder) {
+  for (auto [type, id] : {std::pair{9, 5}, std::pair{0, 300}, std::pair{0, -5}, std::pair{4, 7}, std::pair{0, 7}}) {
+    ASSERT_TRUE(table_->TmPut(static_cast<std::uint8_t>(type), id));
+  }
+  std::vector<std::pair<int, std::int32_t>> seen;
+  std::uint8_t type = 0;
+  std::int32_t first = INT32_MIN;
+  std::int32_t second = INT32_MIN;
+  while (table_->TmNextAtLeast(type, first, second)) {
+    seen.emplace_back(type, first);
+    second += 1;  // the next call starts just after this entry
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::int32_t>>{{0, -5}, {0, 7}, {0, 300}, {4, 7}, {9, 5}}));
+}
+
+TEST_F(TemporaryIndexTest, MarksAreASeparateSet) {
+  ASSERT_TRUE(table_->TmPut(14, 300));  // an ID table entry of type 14 is not a mark
+  EXPECT_FALSE(table_->TmIsMarked(300));
+  EXPECT_TRUE(table_->TmMark(300));
+  EXPECT_TRUE(table_->TmMark(300));
+  EXPECT_TRUE(table_->TmIsMarked(300));
+  EXPECT_FALSE(table_->TmIsMarked(301));
+  EXPECT_TRUE(table_->TmFindMarkAtLeast(-1000));
+  EXPECT_TRUE(table_->TmFindMarkAtLeast(300));
+  EXPECT_FALSE(table_->TmFindMarkAtLeast(301));
+  for (std::int32_t v = 0; v < 2000; v += 3) ASSERT_TRUE(table_->TmMark(v));
+  EXPECT_TRUE(table_->TmClearMarks());
+  EXPECT_FALSE(table_->TmIsMarked(300));
+  EXPECT_FALSE(table_->TmIsMarked(301));
+  EXPECT_FALSE(table_->TmFindMarkAtLeast(INT32_MIN));
+  std::int32_t id = 300;
+  EXPECT_TRUE(table_->TmTranslate(14, id)) << "the ID table is untouched";
+}
+
+TEST_F(TemporaryIndexTest, ManyEntriesThroughFewBuffersAndDisposeDeletesTheFile) {
+  std::unique_ptr<TemporaryIndex> small = TmCreate("Small", 6000);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->buffer_count(), 3);
+  for (std::int32_t id = 0; id < 5000; ++id) ASSERT_TRUE(small->TmSetMapping(1, id * 7 % 5000, id));
+  for (std::int32_t id = 0; id < 5000; id += 499) {
+    std::int32_t old_id = id * 7 % 5000;
+    ASSERT_TRUE(small->TmTranslate(1, old_id));
+    EXPECT_EQ(old_id, id);
+  }
+  EXPECT_TRUE(Exists("SMALL.IDX") || Exists("Small.IDX"));
+  TmDispose(std::move(small));
+  EXPECT_FALSE(Exists("SMALL.IDX") || Exists("Small.IDX"));
+}
+
+TEST_F(TemporaryIndexTest, CreateReplacesALeftOverFile) {
+  ASSERT_TRUE(table_->TmPut(1, 1));
+  table_.reset();  // an interrupted run leaves the file behind
+  table_ = TmCreate("CnvtTemp", 200000);
+  ASSERT_NE(table_, nullptr);
+  std::int32_t id = 1;
+  EXPECT_FALSE(table_->TmTranslate(1, id));
+}
+
+}  // namespace
+}  // namespace kirva::storage::testing
