@@ -13,9 +13,9 @@
 
 #include "platform/dos/critical_error.h"
 #include "platform/dos/drive_table.h"
-#include "tools/backup/backup_engine.h"
-#include "tools/backup/backup_messages.h"
-#include "tools/backup/restore_engine.h"
+#include "tools/backup/engines/backup_engine.h"
+#include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/restore_engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tools/shell/backup_tools.h"
 
-#include "tools/backup/backup_command.h"
-#include "tools/backup/restore_command.h"
+#include "tools/backup/dialogs/backup_command.h"
+#include "tools/backup/dialogs/restore_command.h"
 #include "tools/shell/tools_application.h"
 
 namespace kirva::shell {

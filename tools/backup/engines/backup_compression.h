@@ -1,0 +1,58 @@
+// The backup engine's compression layer: the pump from one data file through implode into the
+// set's logical stream. It computes each file's CRC-32 and compressed size, advances the byte
+// counters and reports progress before and after every buffer, so the user can cancel (1002).
+// The callbacks reach the engine through implode's context pointer. The backup engine derives
+// from this layer, supplies the next-volume step and the progress report (its dialog).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/dos_files.h"
+#include "tools/backup/engines/progress_action.h"
+#include "tools/backup/set_format/volume_writer.h"
+#include "tools/backup/engines/work_buffer.h"
+
+namespace kirva {
+
+class BackupCompression : public VolumeWriter {
+ public:
+  using VolumeWriter::VolumeWriter;
+
+  // Takes the implode work buffer; false (nothing allocated) in low memory, which the engine
+  // reports as 1001.
+  virtual bool AllocateWorkBuffer();
+  virtual void FreeWorkBuffer();
+  virtual uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running);
+  // Compresses the open source file into the set, filling the entry's check sum and size;
+  // an implode failure is reported as 1007 unless a cancel or DOS error already ended it.
+  virtual void CompressFile(BackupFileEntry& entry);
+  // The whole of one file: opens its source (full path) read-only, compresses it, closes it,
+  // and reports Done (a cancel there gives 1002). Errors go into the status.
+  void BackUpFile(BackupFileEntry& entry);
+
+  // The engine's progress report; false when the user has cancelled. `item` is the entry's
+  // name, the path being erased or the formatting text.
+  virtual bool Progress(ProgressAction action, std::string_view item) = 0;
+
+  int32_t uncompressed_bytes_read() const { return uncompressed_bytes_read_; }
+  // What the progress dialog shows: total, uncompressed read, compressed written.
+  ProgressCounters progress_counters() const {
+    return {set_header().total_size, uncompressed_bytes_read_, compressed_bytes_written()};
+  }
+  uint16_t last_read_count() const { return last_read_count_; }
+  WorkBuffer& work_buffer() { return work_buffer_; }
+
+ private:
+  static uint16_t ReadSource(uint8_t* buffer, uint16_t& count, void* context);
+  static uint16_t WriteCompressed(const uint8_t* buffer, uint16_t& count, void* context);
+  bool SourceAtEnd();
+
+  WorkBuffer work_buffer_;
+  dos::File source_;
+  BackupFileEntry* current_ = nullptr;
+  uint16_t last_read_count_ = 0;
+  int32_t uncompressed_bytes_read_ = 0;
+};
+
+}  // namespace kirva

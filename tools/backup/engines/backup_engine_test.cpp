@@ -1,0 +1,159 @@
+// The backup engine's decisions about its destination, seen through a scripted user interface:
+// drive classes, the free-space minimum of a disk, a fixed disk that fills up, and a cancel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/disk/image_test_support.h"
+#include "platform/dos/dos_test_fixture.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drive_faults.h"
+#include "platform/dos/floppy_drive.h"
+#include "tools/backup/engines/backup_engine.h"
+#include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/format/format_floppy.h"
+
+namespace kirva::backup {
+namespace {
+
+class ScriptedBackup : public BackupEngine {
+ public:
+  std::vector<uint16_t> prompts;
+  std::vector<int> warnings;
+  std::vector<int> questions;
+  size_t prompts_allowed = 100;
+  int cancel_at_report = 0;  // 0: never
+  int reports = 0;
+
+  bool DiskPrompt(uint16_t volume) override {
+    prompts.push_back(volume);
+    return prompts.size() <= prompts_allowed;
+  }
+  int Question(int code) override {
+    questions.push_back(code);
+    return kAnswerYes;
+  }
+  void Warning(int code) override { warnings.push_back(code); }
+  bool Progress(ProgressAction, std::string_view) override {
+    ++reports;
+    return cancel_at_report == 0 || reports < cancel_at_report;
+  }
+};
+
+class BackupEngineTest : public dos::testing::DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    MakeHostFile("c/data/KIRVA_1.DAT", std::string(reinterpret_cast<const char*>(disk::testing::PatternBytes(30000, 3).data()), 30000));
+    MakeHostFile("c/data/KIRVA_3.DAT", "three");
+  }
+  void TearDown() override {
+    dos::SetFloppyBackendFactory(nullptr);
+    dos::SetClock(nullptr);
+    DosTest::TearDown();
+  }
+  void Drives(const std::string& extra) {
+    dos::SetDriveTable(dos::ParseDriveTable("C=" + Host("c") + ";D=" + Host("d") + ";" + extra));
+  }
+};
+
+TEST_F(BackupEngineTest, DriveClassesDecideHowTheSetIsWritten) {
+  std::filesystem::create_directories(Host("e"));
+  struct Case {
+    std::string drive;
+    uint16_t status;
+  };
+  for (const Case& c : {Case{"E=cdrom:" + Host("e"), kBackupNotWritable}, Case{"E=ram:" + Host("e"), 0},
+                        Case{"E=net:" + Host("e"), 0}}) {
+    SCOPED_TRACE(c.drive);
+    Drives(c.drive);
+    ScriptedBackup engine;
+    ASSERT_TRUE(engine.Init("C:\\DATA", "E:\\", BackupFileList()));
+    EXPECT_EQ(engine.status().code(), c.status);
+    EXPECT_TRUE(engine.prompts.empty());  // never removable
+    EXPECT_EQ(BackupStatusText(kBackupNotWritable), "The destination drive is not writeable.");
+  }
+}
+
+TEST_F(BackupEngineTest, AFixedDiskThatFillsUpEndsTheRun) {
+  Drives("");
+  ASSERT_EQ(dos::SetDriveFaults('D', dos::DriveFaults::FullAfter(5000)), dos::kOk);
+  ScriptedBackup engine;
+  ASSERT_TRUE(engine.Init("C:\\DATA", "D:\\", BackupFileList()));
+  EXPECT_EQ(engine.status().code(), kBackupDestinationFull);
+  EXPECT_EQ(BackupResultText(engine.status().code()),
+            "\x03The destination drive is full.\r\r\x03" "Backup was unsuccessful.");
+  dos::ClearDriveFaults('D');
+}
+
+TEST_F(BackupEngineTest, ACancelInTheProgressDialogQuits) {
+  Drives("");
+  ScriptedBackup engine;
+  engine.cancel_at_report = 3;
+  ASSERT_TRUE(engine.Init("C:\\DATA", "D:\\", BackupFileList()));
+  EXPECT_EQ(engine.status().code(), kStatusUserQuit);
+  EXPECT_EQ(BackupResultText(kStatusUserQuit), "\x03User Quit.\r\r\x03" "Backup was unsuccessful.");
+}
+
+// A disk must offer 10240 bytes; one byte less gives the warning and the prompt again.
+TEST_F(BackupEngineTest, TheFreeSpaceMinimumOfADisk) {
+  const std::string image = Host("a.img");
+  Drives("A=floppy360:" + image);
+  dos::InstallFloppyDrives();
+  disk::testing::WriteWholeFile(image, {});
+  FormatMachine machine = CurrentFormatMachine();
+  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SPARE", nullptr), 0);
+  for (uint64_t free : {10239u, 10240u}) {
+    SCOPED_TRACE(free);
+    ASSERT_EQ(dos::SetDriveFaults('A', dos::DriveFaults::FullAfter(free)), dos::kOk);
+    ScriptedBackup engine;
+    engine.prompts_allowed = 1;  // the second prompt is cancelled
+    ASSERT_TRUE(engine.Init("C:\\DATA", "A:\\", BackupFileList()));
+    EXPECT_EQ(engine.status().code(), kStatusUserQuit);
+    if (free == 10239) {
+      EXPECT_EQ(engine.warnings, std::vector<int>{kWarningNoSpace});
+      EXPECT_EQ(engine.prompts, (std::vector<uint16_t>{1, 1}));
+    } else {
+      EXPECT_TRUE(engine.warnings.empty());
+      EXPECT_EQ(engine.prompts, (std::vector<uint16_t>{1, 2}));  // disk 1 took what it could
+    }
+    dos::ClearDriveFaults('A');
+  }
+}
+
+// A disk holding an older set and another file, both erased: the set's size no longer counts on
+// top of what DOS reports free, so a disk with less than the minimum left is still refused.
+TEST_F(BackupEngineTest, AnErasedSetIsNotCountedAsFreeSpaceTwice) {
+  const std::string image = Host("a.img");
+  Drives("A=floppy360:" + image);
+  dos::InstallFloppyDrives();
+  disk::testing::WriteWholeFile(image, {});
+  FormatMachine machine = CurrentFormatMachine();
+  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SPARE", nullptr), 0);
+  dos::SetClock([] { return dos::FixedClockReading(2024, 3, 7, 14, 5, 9); });
+  {
+    ScriptedBackup first;
+    ASSERT_TRUE(first.Init("C:\\DATA", "A:\\", BackupFileList()));
+    ASSERT_EQ(first.status().code(), 0);
+  }
+  dos::File other;
+  ASSERT_EQ(other.Create("A:\\OTHER.TXT"), dos::kOk);
+  ASSERT_EQ(other.Close(), dos::kOk);
+  ASSERT_EQ(dos::SetDriveFaults('A', dos::DriveFaults::FullAfter(kMinimumFreeSpace - 1)), dos::kOk);
+  dos::SetClock([] { return dos::FixedClockReading(2024, 3, 8, 9, 0, 0); });  // another run
+  ScriptedBackup engine;  // answers Yes: overwrite, then erase
+  engine.prompts_allowed = 1;
+  ASSERT_TRUE(engine.Init("C:\\DATA", "A:\\", BackupFileList()));
+  EXPECT_EQ(engine.questions, (std::vector<int>{kQuestionOverwriteSet, kQuestionEraseDisk}));
+  EXPECT_EQ(engine.warnings, (std::vector<int>{kWarningOtherFiles, kWarningNoSpace}));
+  EXPECT_EQ(engine.status().code(), kStatusUserQuit);
+  EXPECT_FALSE(dos::GetFileAttributes("A:\\OTHER.TXT").ok());
+  dos::ClearDriveFaults('A');
+}
+
+}  // namespace
+}  // namespace kirva::backup

@@ -1,0 +1,215 @@
+#include "tools/backup/engines/restore_engine.h"
+
+#include <cstdio>
+
+#include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_entries.h"
+#include "tools/backup/set_format/check_sum.h"
+#include "tools/backup/engines/drive_class.h"
+#include "tools/backup/engines/engine_paths.h"
+#include "tools/backup/engines/restore_messages.h"
+#include "tools/backup/engines/shared_dos_media.h"
+
+namespace kirva::backup {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  const auto attributes = dos::GetFileAttributes(path);
+  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
+}
+
+bool IsDriveRoot(const std::string& path) {
+  return (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':' &&
+         DriveExists(path[0]);
+}
+
+}  // namespace
+
+RestoreEngine::RestoreEngine() : RestoreCompression(SharedDosVolumeMedia()) {}
+
+RestoreEngine::~RestoreEngine() {
+  CloseVolume();
+  output_file().Close();
+}
+
+bool RestoreEngine::Init(std::string_view source) {
+  source_directory() = DirectoryWithBackslash(ExpandedPath(source));
+  source_drive_ = DriveLetterOf(source_directory());
+  if (source_directory().empty() || source_drive_ == 0 || !DriveExists(source_drive_)) {
+    status().Report(kRestoreInvalidSource);
+  } else {
+    source_removable_ = IsRemovableForBackup(DriveClassOf(source_drive_));
+  }
+  return CreateProgressDisplay();
+}
+
+std::string RestoreEngine::ArchiveName(uint16_t /*volume*/) { return std::string(backup_format::kVolumeFileName); }
+
+bool RestoreEngine::NextVolume() {
+  if (volume_number() > 0) {
+    if (!source_removable_) {
+      status().Report(kRestoreCorrupt);
+      return false;
+    }
+    CloseVolume();
+    if (!status().ok()) return false;
+  }
+  const auto volume = static_cast<uint16_t>(volume_number() + 1);
+  set_volume_number(volume);
+  if (source_removable_ && !DiskLoop(volume)) {
+    status().Report(kStatusUserQuit);
+    return false;
+  }
+  OpenVolumeForReading(volume);
+  return status().ok();
+}
+
+bool RestoreEngine::DiskLoop(uint16_t volume) {
+  for (;;) {
+    status().Clear();
+    if (!DiskPrompt(volume)) {
+      status().Report(kStatusUserQuit);
+      return false;
+    }
+    const bool matches = CheckVolume(volume);
+    status().Clear();
+    if (matches) return true;
+    Warning(5);
+  }
+}
+
+void RestoreEngine::SetDestination(std::string_view directory) {
+  destination_ = ExpandedPath(Trimmed(directory));
+  if (destination_.empty() || !(IsDirectory(destination_) || IsDriveRoot(destination_))) {
+    status().Report(kRestoreInvalidDestination);
+    destination_.clear();
+  }
+  destination_ = DirectoryWithBackslash(destination_);
+}
+
+void RestoreEngine::CheckFreeSpace(std::string_view directory) {
+  if (!status().ok()) return;
+  const auto free = dos::DiskFree(DriveLetterOf(ExpandedPath(Trimmed(directory))));
+  const int64_t available = free.ok() ? free.value : 0;
+  if (available < static_cast<int64_t>(set_header().total_size) + kRestoreSpaceReserve) {
+    status().Report(kRestoreNoSpace);
+  }
+}
+
+bool RestoreEngine::TableStaysInDestination() {
+  for (const BackupFileEntry& entry : table()) {
+    if (entry.stored() && !StaysInside(Trimmed(entry.name))) return false;
+  }
+  return true;
+}
+
+void RestoreEngine::RestoreAll() {
+  if (!status().ok()) return;
+  // A crafted table could name any file on the machine; such a set is refused as a whole,
+  // before the first file is written.
+  if (!TableStaysInDestination()) {
+    status().Report(kRestoreCorrupt);
+    return;
+  }
+  if (!AllocateWorkBuffer()) status().Report(kStatusLowMemory);
+  if (status().ok()) {
+    file_counter_ = 0;
+    for (BackupFileEntry& entry : table()) {
+      if (!status().ok()) break;
+      if (!entry.stored()) continue;
+      ++file_counter_;
+      RestoreFile(entry);
+    }
+    CloseVolume();
+  }
+  FreeWorkBuffer();
+}
+
+std::string RestoreEngine::TemporaryName(const BackupFileEntry& entry) {
+  std::string number = std::to_string(file_counter_);
+  if (number.size() < 3) number.insert(0, 3 - number.size(), '#');
+  return DirectoryPart(entry.full_path) + "~RESTORE." + number;
+}
+
+bool RestoreEngine::MakeDirectories(const std::string& directory) {
+  // "C:\A\B\" is made as "C:\A", then "C:\A\B".
+  for (size_t at = directory.find('\\', 3); at != std::string::npos; at = directory.find('\\', at + 1)) {
+    const std::string level = directory.substr(0, at);
+    if (IsDirectory(level)) continue;
+    if (dos::MakeDirectory(level) != dos::kOk) return false;
+  }
+  return true;
+}
+
+void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
+  const std::string name = Trimmed(entry.name);
+  entry.full_path = ExpandedPath(IsRelativeName(name) ? destination_ + name : name);
+  entry.temporary_path = TemporaryName(entry);
+  remaining_compressed() = entry.compressed_size != 0 ? entry.compressed_size : entry.uncompressed_size;
+  running_check_sum() = 0;
+  if (!MakeDirectories(DirectoryPart(entry.temporary_path))) {
+    status().Report(kRestoreNoSubdirectories);
+    return;
+  }
+  if (dos::GetFileAttributes(entry.temporary_path).ok()) {
+    dos::SetFileAttributes(entry.temporary_path, dos::kAttrArchive);
+  }
+  status().Report(output_file().Create(entry.temporary_path));
+  if (!status().ok()) return;
+  DecompressFile(entry);
+  status().Report(output_file().SetDateTime(SplitDosFileTime(entry.file_time)));
+  const dos::DosError closed = output_file().Close();
+  status().Report(closed);
+  if (closed == dos::kOk) dos::SetFileAttributes(entry.temporary_path, entry.attributes);
+  if (status().ok() && !Progress(ProgressAction::kDone, entry.name)) status().Report(kStatusUserQuit);
+  if (status().ok() && running_check_sum() != entry.check_sum) status().Report(kStatusBadCheckSum);
+}
+
+void RestoreEngine::VerifyAll() {
+  if (!status().ok()) return;
+  if (!AllocateWorkBuffer()) status().Report(kStatusLowMemory);
+  for (BackupFileEntry& entry : table()) {
+    if (!status().ok()) break;
+    if (entry.stored()) VerifyFile(entry);
+  }
+  CloseVolume();
+  FreeWorkBuffer();
+}
+
+void RestoreEngine::VerifyFile(BackupFileEntry& entry) {
+  remaining_compressed() = entry.compressed_size != 0 ? entry.compressed_size : entry.uncompressed_size;
+  running_check_sum() = 0;
+  // The device NUL takes the restored bytes, so every one is produced and summed, none kept.
+  status().Report(output_file().Open("NUL", dos::kOpenWrite));
+  if (!status().ok()) return;
+  DecompressFile(entry);
+  status().Report(output_file().Close());
+  if (status().ok() && !Progress(ProgressAction::kDone, entry.name)) status().Report(kStatusUserQuit);
+  if (status().ok() && running_check_sum() != entry.check_sum) status().Report(kStatusBadCheckSum);
+}
+
+void RestoreEngine::DeleteTemporaryFiles() {
+  for (const BackupFileEntry& entry : table()) {
+    if (entry.temporary_path.empty()) continue;
+    dos::SetFileAttributes(entry.temporary_path, dos::kAttrArchive);
+    dos::DeleteFile(entry.temporary_path);
+  }
+}
+
+bool RestoreEngine::RenameTemporaryFiles() {
+  bool all = true;
+  for (const BackupFileEntry& entry : table()) {
+    if (entry.temporary_path.empty()) continue;
+    dos::SetFileAttributes(entry.full_path, dos::kAttrArchive);
+    dos::DeleteFile(entry.full_path);
+    if (dos::RenameFile(entry.temporary_path, entry.full_path) != dos::kOk) all = false;
+  }
+  return all;
+}
+
+uint32_t RestoreEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {
+  return UpdateCheckSumFast(buffer, count, running);
+}
+
+}  // namespace kirva::backup

@@ -1,0 +1,79 @@
+// The restore engine: reads a backup set from a source directory (asking for the numbered disks
+// in turn on a removable drive and refusing any disk that is not the expected volume of this
+// set), and recreates every file under a destination directory. Each file is written first
+// under a temporary name (~RESTORE.##1, ~RESTORE.##2, ...) beside its final place, with its
+// directories created level by level, its date and attributes set and its CRC-32 compared;
+// only RenameTemporaryFiles puts them in place of the existing files, DeleteTemporaryFiles
+// throws them away. A set whose table names a file outside the destination (an absolute name,
+// a drive, or ".." climbing out) is refused as corrupt (1007) before anything is written.
+//
+// The user-interface operations (DiskPrompt, Warning, Progress) are pure virtual: the dialogs
+// of kirvatls and the terminal of kirvabak each supply them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/backup/engines/restore_compression.h"
+
+namespace kirva::backup {
+
+// A destination needs the set's total size plus this many bytes free.
+inline constexpr int64_t kRestoreSpaceReserve = 2048;
+
+class RestoreEngine : public RestoreCompression {
+ public:
+  RestoreEngine();
+  ~RestoreEngine() override;
+
+  // Takes the source directory (expanded, with a trailing backslash); no disk work. An empty
+  // source or a drive that does not exist gives status 1004. False when the progress display
+  // cannot be made (then there is no engine to use).
+  bool Init(std::string_view source);
+  virtual bool CreateProgressDisplay() { return true; }
+
+  // Stores the destination: an existing directory or the root of an existing drive, else
+  // status 1006 and an empty destination.
+  void SetDestination(std::string_view directory);
+  // 1009 when the drive of `directory` has less free space than the set's total plus 2048 bytes.
+  void CheckFreeSpace(std::string_view directory);
+  // Restores every stored file of the table to its temporary file.
+  void RestoreAll();
+  // Decompresses every stored file without writing it anywhere and compares its check sum.
+  void VerifyAll();
+  void DeleteTemporaryFiles();
+  // True when every temporary file was renamed to its full path.
+  bool RenameTemporaryFiles();
+
+  // The temporary path of an entry: its full path's directory + "~RESTORE." + the file counter
+  // padded on the left with '#' to 3 characters.
+  virtual std::string TemporaryName(const BackupFileEntry& entry);
+  virtual std::string ArchiveName(uint16_t volume);
+  // The kit's CRC-32, eight bytes at a step.
+  uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) override;
+  // Asks for disk `volume` in the source drive; false when the user cancels.
+  virtual bool DiskPrompt(uint16_t volume) = 0;
+  virtual void Warning(int code) = 0;
+
+  const std::string& destination_directory() const { return destination_; }
+  char source_drive() const { return source_drive_; }
+  bool source_removable() const { return source_removable_; }
+
+ protected:
+  bool NextVolume() override;
+
+ private:
+  bool DiskLoop(uint16_t volume);
+  bool TableStaysInDestination();
+  void RestoreFile(BackupFileEntry& entry);
+  bool MakeDirectories(const std::string& directory);
+  void VerifyFile(BackupFileEntry& entry);
+
+  std::string destination_;
+  char source_drive_ = 0;
+  bool source_removable_ = false;
+  uint16_t file_counter_ = 0;
+};
+
+}  // namespace kirva::backup

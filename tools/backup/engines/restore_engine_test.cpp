@@ -1,0 +1,138 @@
+// The restore engine's steps as the command runs them, over a set in a directory: a restore
+// cancelled in the progress dialog leaves every data file as it was and no temporary file
+// behind; a finished one replaces the existing files, a read-only one among them, with their
+// stored contents, dates and attributes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/directory_search.h"
+#include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_test_fixture.h"
+#include "tools/backup/engines/backup_engine.h"
+#include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/restore_engine.h"
+
+namespace kirva::backup {
+namespace {
+
+class QuietBackup : public BackupEngine {
+ public:
+  bool DiskPrompt(uint16_t) override { return true; }
+  int Question(int) override { return kAnswerYes; }
+  void Warning(int) override {}
+  bool Progress(ProgressAction, std::string_view) override { return true; }
+};
+
+class ScriptedRestore : public RestoreEngine {
+ public:
+  int cancel_at_done = 0;  // the file whose Done report answers Cancel; 0: never
+  int done = 0;
+  std::vector<std::string> temporary_files_seen;
+
+  bool DiskPrompt(uint16_t) override { return true; }
+  void Warning(int) override {}
+  bool Progress(ProgressAction action, std::string_view) override {
+    if (action != ProgressAction::kDone) return true;
+    ++done;
+    for (const BackupFileEntry& entry : table()) {
+      if (!entry.temporary_path.empty() && dos::GetFileAttributes(entry.temporary_path).ok()) {
+        temporary_files_seen.push_back(entry.temporary_path);
+      }
+    }
+    return done != cancel_at_done;
+  }
+};
+
+class RestoreEngineTest : public dos::testing::DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    MakeHostFile("c/data/KIRVA_1.DAT", std::string(20000, 'm') + "members");
+    MakeHostFile("c/data/KIRVA_2.DAT", "groups");
+    MakeHostFile("c/data/bin/KIRVACLR.DAT", "colours");
+    ASSERT_EQ(dos::SetFileAttributes("C:\\DATA\\KIRVA_2.DAT", dos::kAttrReadOnly), dos::kOk);
+    QuietBackup backup;
+    ASSERT_TRUE(backup.Init("C:\\DATA", "D:\\", BackupFileList()));
+    ASSERT_EQ(backup.status().code(), 0);
+    original_ = Snapshot();
+    // The data set changes after the backup.
+    ASSERT_EQ(dos::SetFileAttributes("C:\\DATA\\KIRVA_2.DAT", dos::kAttrArchive), dos::kOk);
+    MakeHostFile("c/data/KIRVA_1.DAT", "changed members");
+    MakeHostFile("c/data/KIRVA_2.DAT", "changed groups");
+    MakeHostFile("c/data/bin/KIRVACLR.DAT", "changed colours");
+    ASSERT_EQ(dos::SetFileAttributes("C:\\DATA\\KIRVA_2.DAT", dos::kAttrReadOnly), dos::kOk);
+    changed_ = Snapshot();
+  }
+
+  // Name, DOS stamp, attributes and contents of each data file.
+  std::vector<std::string> Snapshot() {
+    std::vector<std::string> files;
+    for (const char* name : {"KIRVA_1.DAT", "KIRVA_2.DAT", "BIN\\KIRVACLR.DAT"}) {
+      const std::string path = std::string("C:\\DATA\\") + name;
+      dos::DirectorySearch search;
+      if (search.First(path, dos::kAttrReadOnly | dos::kAttrArchive) != dos::kOk) {
+        files.push_back(std::string(name) + " missing");
+        continue;
+      }
+      std::string content(search.entry().size, '\0');
+      dos::File f;
+      if (f.Open(path, dos::kOpenRead) == dos::kOk) f.Read({reinterpret_cast<uint8_t*>(content.data()), content.size()});
+      files.push_back(std::string(name) + " " + std::to_string(DosFileTime(search.entry().stamp)) + " " +
+                      std::to_string(search.entry().attributes & dos::kAttrReadOnly) + " " + content);
+    }
+    return files;
+  }
+
+  bool AnyTemporaryFile() {
+    for (const char* pattern : {"C:\\DATA\\~RESTORE.*", "C:\\DATA\\BIN\\~RESTORE.*"}) {
+      const auto found = dos::FindAll(pattern, dos::kAttrAll);
+      if (found.ok() && !found.value.empty()) return true;
+    }
+    return false;
+  }
+
+  // The command's steps up to the restore itself.
+  void RestoreInto(ScriptedRestore& engine) {
+    ASSERT_TRUE(engine.Init("D:\\"));
+    engine.ReadSetHeader();
+    engine.CheckFreeSpace("C:\\DATA");
+    if (engine.status().ok()) engine.SetDestination("C:\\DATA");
+    engine.RestoreAll();
+  }
+
+  std::vector<std::string> original_;
+  std::vector<std::string> changed_;
+};
+
+TEST_F(RestoreEngineTest, ACancelledRestoreLeavesTheDataFilesAsTheyWere) {
+  for (int cancel_at : {1, 2, 3}) {
+    SCOPED_TRACE(cancel_at);
+    ScriptedRestore engine;
+    engine.cancel_at_done = cancel_at;
+    RestoreInto(engine);
+    ASSERT_EQ(engine.status().code(), kStatusUserQuit);
+    EXPECT_GE(engine.temporary_files_seen.size(), static_cast<size_t>(cancel_at));  // written, then thrown away
+    engine.DeleteTemporaryFiles();
+    EXPECT_EQ(Snapshot(), changed_);
+    EXPECT_FALSE(AnyTemporaryFile());
+  }
+}
+
+TEST_F(RestoreEngineTest, AFinishedRestoreReplacesTheFilesReadOnlyOnesToo) {
+  ScriptedRestore engine;
+  RestoreInto(engine);
+  ASSERT_EQ(engine.status().code(), 0);
+  EXPECT_EQ(Snapshot(), changed_);  // nothing replaced before the renames
+  // Temporary names beside each file, numbered in table order.
+  EXPECT_EQ(engine.temporary_files_seen.front(), "C:\\DATA\\~RESTORE.##1");
+  EXPECT_EQ(engine.temporary_files_seen.back(), "C:\\DATA\\BIN\\~RESTORE.##3");
+  EXPECT_TRUE(engine.RenameTemporaryFiles());
+  EXPECT_EQ(Snapshot(), original_);
+  EXPECT_FALSE(AnyTemporaryFile());
+}
+
+}  // namespace
+}  // namespace kirva::backup

@@ -1,0 +1,19 @@
+// kirvabak: backup, restore, list and verify of Kirvandelstrome backup sets from the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/dos/floppy_drive.h"
+#include "tools/kirvabak/kirvabak_program.h"
+
+int main(int argc, char** argv) {
+  // Floppy drives of the drive table are disk images served through the FAT12 adapter.
+  dos::InstallFloppyDrives();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto read_line = []() -> std::optional<std::string> {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+  };
+  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr);
+}

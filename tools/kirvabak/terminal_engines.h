@@ -1,0 +1,41 @@
+// The backup and restore engines completed with a terminal for their user interface, as
+// kirvabak runs them: prompts and questions through a TerminalConversation, the terminal bell
+// before each disk prompt, one line per file done and per formatting step instead of a
+// progress dialog (nothing to cancel: the terminal's own interrupt ends the program).
+#pragma once
+
+#include <string>
+
+#include "tools/backup/engines/backup_engine.h"
+#include "tools/backup/engines/restore_engine.h"
+#include "tools/kirvabak/terminal_conversation.h"
+
+namespace kirva::backup {
+
+class TerminalBackupEngine : public BackupEngine {
+ public:
+  explicit TerminalBackupEngine(TerminalConversation& terminal) : terminal_(terminal) {}
+  bool DiskPrompt(uint16_t volume) override;
+  int Question(int code) override;
+  void Warning(int code) override;
+  bool Progress(ProgressAction action, std::string_view item) override;
+
+ private:
+  TerminalConversation& terminal_;
+  std::string last_format_line_;
+};
+
+class TerminalRestoreEngine : public RestoreEngine {
+ public:
+  // `quiet` leaves out the line per file (the list command).
+  TerminalRestoreEngine(TerminalConversation& terminal, bool quiet = false) : terminal_(terminal), quiet_(quiet) {}
+  bool DiskPrompt(uint16_t volume) override;
+  void Warning(int code) override;
+  bool Progress(ProgressAction action, std::string_view item) override;
+
+ private:
+  TerminalConversation& terminal_;
+  bool quiet_;
+};
+
+}  // namespace kirva::backup
