@@ -114,23 +114,7 @@ void ToolsApplication::GetEvent(textui::Event& e) {
     else EndModal(cmd::kQuit);
     return;
   }
-  if (command_after_menu_ != 0) {
-    // Every open menu level closes first, then the command arrives where no menu runs.
-    if (MenuRuns()) {
-      e = textui::Event::Key(textui::kbEsc);
-    } else {
-      e = textui::Event::Command(command_after_menu_);
-      command_after_menu_ = 0;
-    }
-    return;
-  }
   Program::GetEvent(e);
-  // While a menu runs, Esc belongs to it: the status line's Esc item ("~ESC~ Close", "~ESC~
-  // Exit to main program") must not turn it into a command that the menu does not know.
-  if (e.what == textui::evCommand && (e.message.command == cmd::kClose || e.message.command == cmd::kCancel) &&
-      MenuRuns()) {
-    e = textui::Event::Key(textui::kbEsc);
-  }
   const FilterDecision d = FilterEvent(ToFilterInput(e), {options_.single_tool, blackout_ != nullptr});
   switch (d.action) {
     case FilterAction::kPass:
@@ -156,12 +140,6 @@ void ToolsApplication::GetEvent(textui::Event& e) {
     case FilterAction::kDiscard:
       textui::ClearEvent(e);
       break;
-  }
-  // A menu acts on keys only; a command from a status key (the quit keys, among them the Exit
-  // item's own Alt+F4, zoom, next window) closes the menu and is carried out afterwards.
-  if (e.what == textui::evCommand && MenuRuns()) {
-    command_after_menu_ = e.message.command;
-    e = textui::Event::Key(textui::kbEsc);
   }
 }
 
@@ -221,8 +199,6 @@ void ToolsApplication::TerminateProcess(int exit_code) {
   // Only reached when the terminate service returns (tests): GetEvent now ends every modal
   // run, innermost first, and then the event loop.
 }
-
-bool ToolsApplication::MenuRuns() const { return dynamic_cast<const textui::MenuView*>(TopModal()) != nullptr; }
 
 bool ToolsApplication::InModalRun() const {
   const View* top = TopModal();

@@ -67,7 +67,6 @@ class ToolsApplication : public textui::Program {
   bool RunCommand(std::uint16_t command);
   void HandleCommandNow(std::uint16_t command);
   bool InModalRun() const;
-  bool MenuRuns() const;
 
   StartOptions options_;
   SavedScreen saved_screen_;
@@ -75,7 +74,6 @@ class ToolsApplication : public textui::Program {
   ClockView* clock_ = nullptr;
   int exit_code_ = 0;
   bool terminating_ = false;
-  std::uint16_t command_after_menu_ = 0;  // a command that waits until the open menu has closed
 };
 
 }  // namespace kirva::shell
