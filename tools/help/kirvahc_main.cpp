@@ -2,7 +2,7 @@
 //   kirvahc SOURCE OUTPUT    compile SOURCE into the help file OUTPUT
 //   kirvahc --dump FILE      print the topics of the help file FILE
 // Exit code 0 on success; 1 when the source has faults, a file cannot be read or written, or a
-// file to list holds no help data; 2 for a wrong command line. This is a build tool working on
+// file to list holds no help data or a topic that cannot be read; 2 for a wrong command line. This is a build tool working on
 // host files, so it uses the standard library's file streams rather than the DOS layer.
 #include <cerrno>
 #include <cstdio>
@@ -51,8 +51,13 @@ int Dump(const char* name) {
                  name);
     return 1;
   }
-  const std::string listing = kirva::help::DumpHelpFile(*file);
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  const kirva::help::HelpFileListing listing = kirva::help::DumpHelpFile(*file);
+  std::fwrite(listing.text.data(), 1, listing.text.size(), stdout);
+  if (listing.unreadable_topics > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kirvahc: %s: %d topic(s) cannot be read\n", name, listing.unreadable_topics);
+    return 1;
+  }
   return 0;
 }
 
