@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/storage/data_set/data_set.h"
+#include "kirva_version.h"
 #include "convert/kirvadb/data_set_check.h"
 #include "convert/kirvadb/data_set_dump.h"
 #include "convert/kirvadb/data_set_export.h"
@@ -33,12 +34,17 @@ using namespace kirva::storage;
 constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
-  std::cerr << "usage: kirvadb check [DIR]\n"
+void PrintUsage(std::ostream& out) {
+  out << "usage: kirvadb check [DIR]\n"
                "       kirvadb dump [DIR] [--type NAME]\n"
                "       kirvadb sample DIR [--seed N] [--members N]\n"
                "       kirvadb export DIR FILE.sqlite [--force]\n"
-               "       kirvadb export DIR --csv OUTDIR [--force]\n";
+               "       kirvadb export DIR --csv OUTDIR [--force]\n"
+               "       kirvadb --help | --version\n";
+}
+
+int Usage() {
+  PrintUsage(std::cerr);
   return kExitUsage;
 }
 
@@ -207,6 +213,14 @@ int Export(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
+  if (argc == 2 && command == "--version") {
+    std::cout << "kirvadb " << kKirvaVersion << "\n";
+    return 0;
+  }
+  if (argc == 2 && command == "--help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "check") return Check(args);
   if (command == "dump") return Dump(args);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kirva_version.h"
 #include "tools/help/help_compiler.h"
 #include "tools/help/help_dump.h"
 #include "tools/help/help_file.h"
@@ -27,8 +28,13 @@ bool ReadWholeFile(const char* name, std::string* bytes) {
   return !in.bad();
 }
 
+constexpr char kUsage[] =
+    "usage: kirvahc SOURCE OUTPUT    compile a help text source into a help file\n"
+    "       kirvahc --dump FILE      list the topics of a help file\n"
+    "       kirvahc --help | --version\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kirvahc SOURCE OUTPUT\n       kirvahc --dump FILE\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -87,6 +93,14 @@ int Compile(const char* source_name, const char* output_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("kirvahc %s\n", kKirvaVersion);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--dump") return Dump(argv[2]);
   if (argc == 3 && argv[1][0] != '-') return Compile(argv[1], argv[2]);
   return Usage();
