@@ -1,5 +1,6 @@
 # make test   install what is needed, build, run every test through CTest
 # make run    install what is needed, build, start kirvatls on the demo directory
+#             (switches for kirvatls in ARGS: make run ARGS="P=SECRET D=H W=C")
 # make build  only build (Debug with sanitizers, into build/)
 # make bench  build the Release tree and run the benchmarks
 
@@ -21,7 +22,7 @@ test: setup build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: setup build
-	@scripts/run-demo.sh $(BUILD)
+	@scripts/run-demo.sh $(BUILD) $(ARGS)
 
 bench: setup
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

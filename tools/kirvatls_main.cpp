@@ -5,8 +5,11 @@
 // the program at once with the terminal's modes restored but the caller's screen not put back.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include "kirva_version.h"
 
 #include "platform/dos/dos_system.h"
 #include "platform/dos/floppy_drive.h"
@@ -28,10 +31,44 @@ void WaitForKey() { g_terminal->WaitForKeySuspended(); }
   std::_Exit(exit_code);
 }
 
+constexpr char kUsage[] =
+    "Usage: kirvatls [SWITCH ...]\n"
+    "The Kirvandelstrome tools: backup and restore of the data set, online help, calculator,\n"
+    "notepad, calendar, DOS commands and a blackout screen, in a terminal of at least 80 x 25.\n"
+    "\n"
+    "Switches (case does not matter; only the first letter counts; the later of two wins):\n"
+    "  D=H              single-tool mode: one tool over the caller's screen\n"
+    "  W=H|M|C|N|R      the tool of single-tool mode: help, calculator, calendar, notepad,\n"
+    "                   run DOS command\n"
+    "  T=number         the help topic single-tool help starts at\n"
+    "  F=name           the help file (default KIRVAHLP.HLP)\n"
+    "  P=password       the access password that ends the blackout screen\n"
+    "  TVCOLORS         keep the standard colours instead of reading KIRVACLR.DAT\n"
+    "  --help, --version\n"
+    "\n"
+    "Settings: KIRVA_DRIVES, KIRVA_LPT1, KIRVA_MEMORY, KIRVA_SCREEN (see kirvatls(1)).\n"
+    "Exit codes: 0 after a normal end, 250 when the access password was refused three times.\n";
+
+// --help and --version, understood before the program's own switch rules (which would read
+// them as switches of their first letter).
+bool AnswerInformationSwitch(int argc, char** argv, int* exit_code) {
+  if (argc != 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kirvatls %s\n", kKirvaVersion);
+  } else {
+    return false;
+  }
+  *exit_code = std::fflush(stdout) == 0 ? 0 : 1;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kirva::shell;
+  if (int exit_code = 0; AnswerInformationSwitch(argc, argv, &exit_code)) return exit_code;
   // Drives A: and B: of the drive table are floppy disk images.
   dos::InstallFloppyDrives();
   const StartOptions options = ReadStartOptions(Cp437Parameters(argc, argv));

@@ -89,6 +89,14 @@ class FileChecker {
       problems.Add("record length " + std::to_string(KfRecordLength(block)) + ", expected " +
                    std::to_string(info_.record_length));
     }
+    // Every index of the data set holds each key once; a header that lets equal keys in would
+    // take entries the main application never expects.
+    for (std::size_t k = 0; k < structure.duplicates.size(); ++k) {
+      if (structure.duplicates[k]) {
+        problems.Add("index " + std::to_string(k + 1) + " (" + IndexName(file_, static_cast<int>(k + 1)) +
+                     ") is marked as allowing duplicate keys; every index of the data set is unique");
+      }
+    }
     // A file whose structure is broken is not read record by record: its count would mislead.
     bool readable = structure.ok() && problems.count() == 0;
     if (readable) ReadRecords(block, problems);
@@ -118,6 +126,11 @@ class FileChecker {
         problems.Add("record " + std::to_string(number) + " has kind " + std::to_string(Get(slot, header::kKind)) +
                      ", not declared for the file");
         continue;
+      }
+      if (Get(slot, header::kStamp) != header::kStoredStamp) {
+        problems.Add("record " + std::to_string(number) + " has layout stamp " +
+                     std::to_string(Get(slot, header::kStamp)) + ", every stored record has " +
+                     std::to_string(header::kStoredStamp));
       }
       if (Get(slot, header::kType) != *type) {
         problems.Add("record " + std::to_string(number) + " of kind " + std::to_string(Get(slot, header::kKind)) +

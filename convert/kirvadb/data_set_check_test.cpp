@@ -134,6 +134,10 @@ TEST_F(DataSetCheckTest, TellsWhatIsWrongWithAFile) {
       {"left beside", [&] { std::filesystem::copy_file(Host("KIRVA_3.DAT"), Host("KIRVA_3.SAV")); },
        "KIRVA_3.SAV is left beside KIRVA_3.DAT"},
       {"type code", [&] { Poke("KIRVA_3.DAT", 213 + 7, 77); }, "record 1 of kind 5 (Fund) has type code 77"},
+      {"layout stamp", [&] { Poke("KIRVA_3.DAT", 213 + 12, 5); },
+       "record 1 has layout stamp 517, every stored record has 513"},
+      {"duplicates flag", [&] { Poke("KIRVA_3.IDX", 20, 1); },
+       "index 1 (Address key 1) is marked as allowing duplicate keys; every index of the data set is unique"},
       {"free count", [&] { Poke("KIRVA_3.DAT", 4, 5); },
        "KIRVA_3: 1 problem(s)\n  deleted-record chain holds 0 slots, its header says 5"},
   };

@@ -11,7 +11,8 @@
 namespace kirva::storage {
 namespace {
 
-bool DumpFile(const std::string& name, int file, std::optional<int> only, std::ostream& out, std::string& error) {
+bool VisitFile(const std::string& name, int file, std::optional<int> only, const RecordVisitor& visit,
+               std::string& error) {
   KfFileBlock block = nullptr;
   KfOpen(block, name, true, true, false, false);
   if (!KfOk()) {
@@ -41,7 +42,7 @@ bool DumpFile(const std::string& name, int file, std::optional<int> only, std::o
     for (auto& [key, value] : fields.items()) {
       if (key != "type") line[key] = value;
     }
-    out << line.dump() << '\n';
+    visit(line);
   }
   KfClose(block);
   return ok;
@@ -49,12 +50,18 @@ bool DumpFile(const std::string& name, int file, std::optional<int> only, std::o
 
 }  // namespace
 
-bool DumpDataSet(const std::string& path_prefix, std::optional<int> type, std::ostream& out, std::string& error) {
+bool ForEachRecord(const std::string& path_prefix, std::optional<int> type, const RecordVisitor& visit,
+                   std::string& error) {
   for (int file = 1; file <= kDataSetFileCount; ++file) {
     if (type && TypeInfo(*type).file != file) continue;
-    if (!DumpFile(path_prefix + "KIRVA_" + std::to_string(file), file, type, out, error)) return false;
+    if (!VisitFile(path_prefix + "KIRVA_" + std::to_string(file), file, type, visit, error)) return false;
   }
   return true;
+}
+
+bool DumpDataSet(const std::string& path_prefix, std::optional<int> type, std::ostream& out, std::string& error) {
+  return ForEachRecord(
+      path_prefix, type, [&out](const nlohmann::ordered_json& record) { out << record.dump() << '\n'; }, error);
 }
 
 }  // namespace kirva::storage

@@ -3,11 +3,22 @@
 // fields (see record_json.h). The files are opened read-only and never rebuilt.
 #pragma once
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace kirva::storage {
+
+// One live record as the dump shows it: type name, file, record number, then its fields.
+using RecordVisitor = std::function<void(const nlohmann::ordered_json& record)>;
+
+// Calls `visit` for every live record (only those of `type` when given), in file order; false
+// with `error` set when a file does not open or a record cannot be read. The engine must be
+// started.
+bool ForEachRecord(const std::string& path_prefix, std::optional<int> type, const RecordVisitor& visit,
+                   std::string& error);
 
 // Writes the records (only those of `type` when given) to `out`; false with `error` set when a
 // file does not open or a record cannot be read. The engine must be started.

@@ -3,6 +3,9 @@
 //   kirvadb dump [DIR] [--type NAME]    every live record as one JSON object per line
 //   kirvadb sample DIR [--seed N] [--members N]
 //                                       writes a new sample data set into DIR (replacing one)
+//   kirvadb export DIR FILE.sqlite [--force]
+//   kirvadb export DIR --csv OUTDIR [--force]
+//                                       the whole data set as SQLite tables or CSV files
 // DIR is a host directory (default: the current one).
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +16,10 @@
 #include <vector>
 
 #include "convert/storage/data_set/data_set.h"
+#include "kirva_version.h"
 #include "convert/kirvadb/data_set_check.h"
 #include "convert/kirvadb/data_set_dump.h"
+#include "convert/kirvadb/data_set_export.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/keyed_file_engine.h"
 #include "convert/storage/data_set/record_types.h"
@@ -29,10 +34,17 @@ using namespace kirva::storage;
 constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
-  std::cerr << "usage: kirvadb check [DIR]\n"
+void PrintUsage(std::ostream& out) {
+  out << "usage: kirvadb check [DIR]\n"
                "       kirvadb dump [DIR] [--type NAME]\n"
-               "       kirvadb sample DIR [--seed N] [--members N]\n";
+               "       kirvadb sample DIR [--seed N] [--members N]\n"
+               "       kirvadb export DIR FILE.sqlite [--force]\n"
+               "       kirvadb export DIR --csv OUTDIR [--force]\n"
+               "       kirvadb --help | --version\n";
+}
+
+int Usage() {
+  PrintUsage(std::cerr);
   return kExitUsage;
 }
 
@@ -145,14 +157,74 @@ int Sample(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Export refuses to replace what is there and to export a data set that fails its check, unless
+// --force says so; what it writes appears only once it is complete.
+int Export(const std::vector<std::string>& args) {
+  std::vector<std::string> names;
+  bool force = false;
+  bool csv = false;
+  for (const std::string& arg : args) {
+    if (arg == "--force") {
+      force = true;
+    } else if (arg == "--csv") {
+      csv = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 2) return Usage();
+  const std::string& output = names[1];
+  std::error_code error;
+  const bool exists = std::filesystem::exists(output, error);
+  const bool filled = exists && (!std::filesystem::is_directory(output, error) ||
+                                 !std::filesystem::is_empty(output, error));
+  if (csv ? filled && !force : exists && !force) {
+    std::cerr << "kirvadb: " << output << " exists; use --force to replace " << (csv ? "its tables" : "it") << "\n";
+    return kExitProblems;
+  }
+  if (!csv && exists && std::filesystem::is_directory(output, error)) {
+    std::cerr << "kirvadb: " << output << " is a directory\n";
+    return kExitProblems;
+  }
+  if (!EnterDirectory(names[0], false)) return kExitProblems;
+  if (!StartEngine()) return kExitProblems;
+  const bool sound = CheckDataSet("").ok;
+  if (!sound && !force) {
+    KfShutdown();
+    std::cerr << "kirvadb: the data set has problems (kirvadb check " << names[0]
+              << " tells which); use --force to export it anyway\n";
+    return kExitProblems;
+  }
+  if (!sound) std::cerr << "kirvadb: the data set has problems; exporting it anyway, as --force asks\n";
+  std::string failure;
+  const bool ok = csv ? ExportDataSetToCsv("", output, failure) : ExportDataSetToSqlite("", output, failure);
+  KfShutdown();
+  if (!ok) {
+    std::cerr << "kirvadb: " << failure << "\n";
+    return kExitProblems;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
+  if (argc == 2 && command == "--version") {
+    std::cout << "kirvadb " << kKirvaVersion << "\n";
+    return 0;
+  }
+  if (argc == 2 && command == "--help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "check") return Check(args);
   if (command == "dump") return Dump(args);
   if (command == "sample") return Sample(args);
+  if (command == "export") return Export(args);
   return Usage();
 }

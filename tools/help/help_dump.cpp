@@ -56,9 +56,14 @@ void DumpTopic(std::uint16_t number, std::int32_t position, const HelpTopic& top
 
 }  // namespace
 
-std::string DumpHelpFile(HelpFile& file) {
-  if (!file.found()) return "no help data\n";
-  std::string out = "help data at " + std::to_string(file.base()) + ", index at " +
+HelpFileListing DumpHelpFile(HelpFile& file) {
+  HelpFileListing listing;
+  if (!file.found()) {
+    listing.text = "no help data\n";
+    return listing;
+  }
+  std::string& out = listing.text;
+  out = "help data at " + std::to_string(file.base()) + ", index at " +
                     std::to_string(file.index_position()) + ", " + std::to_string(file.index().size()) +
                     " index entries\n";
   for (std::size_t n = 0; n < file.index().size() && n <= kHighestTopicNumber; ++n) {
@@ -69,9 +74,10 @@ std::string DumpHelpFile(HelpFile& file) {
       DumpTopic(static_cast<std::uint16_t>(n), file.index()[n], *topic, out);
     } else {
       out += "topic " + std::to_string(n) + " at " + std::to_string(file.index()[n]) + ": unreadable\n";
+      ++listing.unreadable_topics;
     }
   }
-  return out;
+  return listing;
 }
 
 }  // namespace kirva::help

@@ -2,7 +2,7 @@
 //   kirvahc SOURCE OUTPUT    compile SOURCE into the help file OUTPUT
 //   kirvahc --dump FILE      print the topics of the help file FILE
 // Exit code 0 on success; 1 when the source has faults, a file cannot be read or written, or a
-// file to list holds no help data; 2 for a wrong command line. This is a build tool working on
+// file to list holds no help data or a topic that cannot be read; 2 for a wrong command line. This is a build tool working on
 // host files, so it uses the standard library's file streams rather than the DOS layer.
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kirva_version.h"
 #include "tools/help/help_compiler.h"
 #include "tools/help/help_dump.h"
 #include "tools/help/help_file.h"
@@ -27,8 +28,13 @@ bool ReadWholeFile(const char* name, std::string* bytes) {
   return !in.bad();
 }
 
+constexpr char kUsage[] =
+    "usage: kirvahc SOURCE OUTPUT    compile a help text source into a help file\n"
+    "       kirvahc --dump FILE      list the topics of a help file\n"
+    "       kirvahc --help | --version\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kirvahc SOURCE OUTPUT\n       kirvahc --dump FILE\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -51,8 +57,13 @@ int Dump(const char* name) {
                  name);
     return 1;
   }
-  const std::string listing = kirva::help::DumpHelpFile(*file);
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  const kirva::help::HelpFileListing listing = kirva::help::DumpHelpFile(*file);
+  std::fwrite(listing.text.data(), 1, listing.text.size(), stdout);
+  if (listing.unreadable_topics > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kirvahc: %s: %d topic(s) cannot be read\n", name, listing.unreadable_topics);
+    return 1;
+  }
   return 0;
 }
 
@@ -82,6 +93,14 @@ int Compile(const char* source_name, const char* output_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("kirvahc %s\n", kKirvaVersion);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--dump") return Dump(argv[2]);
   if (argc == 3 && argv[1][0] != '-') return Compile(argv[1], argv[2]);
   return Usage();

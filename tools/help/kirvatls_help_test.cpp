@@ -92,5 +92,41 @@ TEST_F(KirvatlsHelpTest, TheBuildPutTheCompiledFileIntoTheDemoDirectory) {
   EXPECT_NE(listing.find("    |Using help\n"), std::string::npos);
 }
 
+// A help file one of whose topics is damaged is listed with that topic unreadable, and
+// kirvahc --dump fails on it instead of calling the file good.
+TEST_F(KirvatlsHelpTest, DumpFailsOnAFileWithAnUnreadableTopic) {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(BuildHelpFile(source_, "kirvatls_help.txt", &bytes, &errors));
+  const std::string good_name = ::testing::TempDir() + "kirvahc_good.hlp";
+  const std::string damaged_name = ::testing::TempDir() + "kirvahc_damaged.hlp";
+  auto write = [](const std::string& name, const std::vector<std::uint8_t>& data) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  };
+  auto dump = [](const std::string& name, std::string* listing) {
+    const std::string command = std::string(KIRVA_BINARY_DIR) + "/bin/kirvahc --dump " + name + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) listing->append(buffer, n);
+    return pclose(pipe);
+  };
+  write(good_name, bytes);
+  std::string good_listing;
+  ASSERT_EQ(dump(good_name, &good_listing), 0);
+  // The listing says where topic 336 lies; its object type word there is spoiled.
+  const std::size_t at = good_listing.find("topic 336 at ");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t offset = std::stoul(good_listing.substr(at + 13));
+  ASSERT_LT(offset + 1, bytes.size());
+  bytes[offset] ^= 0xFF;
+  write(damaged_name, bytes);
+  std::string damaged_listing;
+  EXPECT_NE(dump(damaged_name, &damaged_listing), 0);
+  EXPECT_NE(damaged_listing.find("topic 336 at " + std::to_string(offset) + ": unreadable"), std::string::npos);
+  std::remove(good_name.c_str());
+  std::remove(damaged_name.c_str());
+}
+
 }  // namespace
 }  // namespace kirva::help

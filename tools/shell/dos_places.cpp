@@ -14,6 +14,7 @@ SearchPlaces SearchPlacesOfProcess() {
     const std::string program = dos::ProgramPath();
     const std::size_t cut = program.find_last_of('\\');
     if (cut != std::string::npos) places.program_directory = program.substr(0, cut + 1);
+    places.installed_data_directory = InstalledDataDirectory(places.program_directory);
   }
   places.path_variable = dos::GetEnvironment("PATH").value_or("");
   return places;

@@ -39,16 +39,26 @@ std::vector<std::string> PathDirectories(const std::string& path_variable) {
   return directories;
 }
 
+std::string InstalledDataDirectory(const std::string& program_directory) {
+  std::string directory = program_directory;
+  while (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  const std::size_t cut = directory.find_last_of('\\');
+  if (cut == std::string::npos) return "";
+  return directory.substr(0, cut + 1) + "SHARE\\KIRVA\\";
+}
+
 std::optional<std::string> FindFile(const std::string& name, const SearchPlaces& places, const FileExists& exists) {
   const std::string base = BaseNameOf(name);
   if (base.empty()) return std::nullopt;
   std::vector<std::string> directories = {places.current_directory, places.program_directory};
   for (std::string& d : PathDirectories(places.path_variable)) directories.push_back(std::move(d));
+  directories.push_back(places.installed_data_directory);
   return FirstIn(directories, base, exists);
 }
 
 std::optional<std::string> LocateColourFile(const SearchPlaces& places, const FileExists& exists) {
-  return FirstIn({places.current_directory, places.program_directory}, colour_file::kFileName, exists);
+  return FirstIn({places.current_directory, places.program_directory, places.installed_data_directory},
+                 colour_file::kFileName, exists);
 }
 
 }  // namespace kirva::shell

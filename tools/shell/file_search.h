@@ -1,6 +1,9 @@
 // Finding kirvatls's files by name when it is started from another directory: the help file
-// (current directory, then the program's own directory, then each PATH directory) and the
-// colour file (current directory, then the program's own directory). Only the base name and
+// (current directory, then the program's own directory, then each PATH directory, then the
+// installed data directory) and the colour file (current directory, then the program's own
+// directory, then the installed data directory). The installed data directory is SHARE\KIRVA
+// beside the program's directory, where an installation puts them (/usr/bin and
+// /usr/share/kirva). Only the base name and
 // extension of a given name are searched for; a drive or directory given with it is not used.
 // Paths are DOS paths ("C:\DIR\NAME.EXT").
 #pragma once
@@ -16,7 +19,12 @@ struct SearchPlaces {
   std::string current_directory;  // full DOS path, with or without a trailing "\"
   std::string program_directory;  // directory of the running program; empty when unknown
   std::string path_variable;      // the PATH environment variable, entries separated by ";"
+  std::string installed_data_directory;  // SHARE\KIRVA beside the program's directory; empty when unknown
 };
+
+// SHARE\KIRVA\ in the parent of a program directory ("C:\USR\BIN\" gives "C:\USR\SHARE\KIRVA\"),
+// or empty when the program directory has no parent.
+std::string InstalledDataDirectory(const std::string& program_directory);
 
 // True when a file of that full DOS path exists (an entry that is neither a directory nor a
 // volume label).

@@ -66,5 +66,24 @@ TEST(FileSearch, ColourFileOnlyInCurrentOrProgramDirectory) {
   EXPECT_EQ(LocateColourFile(kPlaces, f.Exists()), std::nullopt);
 }
 
+// An installed program finds the help and colour files of the installation last, after every
+// place of its own.
+TEST(FileSearch, TheInstalledDataDirectoryComesLast) {
+  EXPECT_EQ(InstalledDataDirectory("C:\\USR\\BIN\\"), "C:\\USR\\SHARE\\KIRVA\\");
+  EXPECT_EQ(InstalledDataDirectory("C:\\USR\\BIN"), "C:\\USR\\SHARE\\KIRVA\\");
+  EXPECT_EQ(InstalledDataDirectory("C:\\"), "");
+  EXPECT_EQ(InstalledDataDirectory(""), "");
+  SearchPlaces places = kPlaces;
+  places.installed_data_directory = "C:\\USR\\SHARE\\KIRVA\\";
+  Fixture f;
+  f.files = {"C:\\USR\\SHARE\\KIRVA\\KIRVAHLP.HLP", "C:\\USR\\SHARE\\KIRVA\\KIRVACLR.DAT"};
+  EXPECT_EQ(FindFile("KIRVAHLP.HLP", places, f.Exists()), "C:\\USR\\SHARE\\KIRVA\\KIRVAHLP.HLP");
+  EXPECT_EQ(f.asked.back(), "C:\\USR\\SHARE\\KIRVA\\KIRVAHLP.HLP");
+  EXPECT_EQ(f.asked.size(), 6u);
+  EXPECT_EQ(LocateColourFile(places, f.Exists()), "C:\\USR\\SHARE\\KIRVA\\KIRVACLR.DAT");
+  f.files.insert("C:\\KIRVA\\BIN\\KIRVAHLP.HLP");
+  EXPECT_EQ(FindFile("KIRVAHLP.HLP", places, f.Exists()), "C:\\KIRVA\\BIN\\KIRVAHLP.HLP");
+}
+
 }  // namespace
 }  // namespace kirva::shell

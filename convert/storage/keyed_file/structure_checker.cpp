@@ -179,6 +179,7 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
       tree.Visit(d.root, 1, nullptr, nullptr);
     }
     out.entries.push_back(tree.entries);
+    out.duplicates.push_back(d.duplicates);
     if (tree.entries != d.keyCount)
       out.problems.push_back("index " + std::to_string(k) + " holds " +
                              std::to_string(tree.entries) + " entries, its header says " +

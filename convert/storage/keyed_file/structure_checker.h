@@ -16,6 +16,7 @@ struct KeyedFileStructure {
   std::vector<std::string> problems;  // empty when the file is sound
   int32_t liveRecords = 0;
   std::vector<int32_t> entries;  // entries found in each index, index 1 first
+  std::vector<bool> duplicates;  // each index header's duplicates flag, index 1 first
   bool ok() const { return problems.empty(); }
 };
 

@@ -1,0 +1,24 @@
+// The whole data set as tables, for the tools everybody has: a table per record type named after
+// it ("member", "fund_posting", ...), one column per decoded field as the dump decodes it (texts
+// as UTF-8, dates as ISO dates, money as REAL, IDs and counts as INTEGER, lists of plain values
+// as JSON text), and a child table per repeated group of a type ("contribution_fund_lines", ...)
+// with the parent's record number and ID, the entry's position from 1 and the entry's fields, so
+// that links inside groups can be joined like any other. Every column that holds an ID ("id",
+// "..._id") is indexed. Two forms: one SQLite database, or one CSV file per table.
+#pragma once
+
+#include <string>
+
+namespace kirva::storage {
+
+// Writes the data set whose files are named by `path_prefix` into a new SQLite database at the
+// host path `database`, through a temporary file beside it that replaces `database` only once
+// everything is written (an existing file is replaced). The engine must be started. False with
+// `error` set on any failure; `database` is then as it was.
+bool ExportDataSetToSqlite(const std::string& path_prefix, const std::string& database, std::string& error);
+
+// Writes the same tables as CSV files (a header row, RFC 4180 quoting, CR LF lines) named
+// TABLE.csv into the host directory `directory`, which is created when missing.
+bool ExportDataSetToCsv(const std::string& path_prefix, const std::string& directory, std::string& error);
+
+}  // namespace kirva::storage
