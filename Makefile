@@ -3,11 +3,14 @@
 #             (switches for kirvatls in ARGS: make run ARGS="P=SECRET D=H W=C")
 # make build  only build (Debug with sanitizers, into build/)
 # make bench  build the Release tree and run the benchmarks
+# make install   build the Release tree and install it: PREFIX (default /usr/local), DESTDIR
+# make package   build the Release tree and make a Debian package of it (build-release/*.deb)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup configure build test run bench clean
+.PHONY: setup configure build test run bench release install package clean
 
 setup:
 	@scripts/setup.sh
@@ -24,10 +27,18 @@ test: setup build
 run: setup build
 	@scripts/run-demo.sh $(BUILD) $(ARGS)
 
-bench: setup
+release: setup
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-release -j $(JOBS)
+
+bench: release
 	@scripts/run-benchmarks.sh build-release
+
+install: release
+	@DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)"
+
+package: release
+	@cd build-release && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-release

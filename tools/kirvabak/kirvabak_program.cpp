@@ -1,5 +1,7 @@
 #include "tools/kirvabak/kirvabak_program.h"
 
+#include "kirva_version.h"
+
 #include <cstdio>
 #include <ostream>
 
@@ -129,7 +131,7 @@ std::string KirvabakUsage() {
          "       kirvabak restore [--yes] SET_DIR DEST_DIR\n"
          "       kirvabak list    SET_DIR\n"
          "       kirvabak verify  SET_DIR\n"
-         "       kirvabak --help\n"
+         "       kirvabak --help | --version\n"
          "Backs up the Kirvandelstrome data set (KIRVA_1..4 .DAT/.IDX, KIRVARPT.DAT, BIN\\KIRVACLR.DAT)\n"
          "into a backup set, restores, lists or verifies one. Directories are DOS paths (C:\\KIRVA, A:)\n"
          "or absolute host paths; drives come from KIRVA_DRIVES. Prompts are answered with y (OK,\n"
@@ -142,6 +144,10 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
                 std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << KirvabakUsage();
+    return kExitSuccess;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "kirvabak " << kKirvaVersion << "\n";
     return kExitSuccess;
   }
   const auto command = Parse(args);
