@@ -183,7 +183,6 @@ class Editor : public textui::View {
   void RightMarginDialog();
   void TabSettingsDialog();
   void ToggleWordWrap();
-  void RemoveBlanksBefore(TextPos p);
 
   uint16_t Message(int number);
 
