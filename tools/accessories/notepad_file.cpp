@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
@@ -33,8 +34,6 @@ bool IsReadOnly(const std::string& path) {
   return attributes.ok() && (attributes.value & dos::kAttrReadOnly) != 0;
 }
 
-bool Exists(const std::string& path) { return dos::GetFileAttributes(path).ok(); }
-
 bool SameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -42,12 +41,21 @@ bool SameName(std::string_view a, std::string_view b) {
   });
 }
 
-// Moves the file to its .BAK name; failures leave things as they are and are not reported.
+// Copies the file to its .BAK name (replacing an older one); failures are not reported. A copy
+// rather than a move: the file itself is then written in place, so that on the host it keeps
+// its own name (in its own case), permissions and links.
 void MakeBackupCopy(const std::string& path) {
   const std::string backup = BackupFileName(path);
-  if (SameName(backup, path) || !Exists(path)) return;
-  dos::DeleteFile(backup);
-  dos::RenameFile(path, backup);
+  if (SameName(backup, path)) return;
+  dos::File from, to;
+  if (from.Open(path, dos::kOpenRead) != dos::kOk || to.Create(backup) != dos::kOk) return;
+  std::vector<std::uint8_t> chunk(16384);
+  for (;;) {
+    dos::DosResult<std::uint32_t> read = from.Read(chunk);
+    if (!read.ok() || read.value == 0) return;
+    dos::DosResult<std::uint32_t> written = to.Write({chunk.data(), read.value});
+    if (!written.ok() || written.value != read.value) return;
+  }
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ std::string BackupFileName(const std::string& path);
 
 enum class SaveStatus { kSaved, kCreateError, kWriteError };
 // Writes `text` (the editor's text) to `path`. With `make_backup` an older file of that name
-// first becomes the .BAK file (replacing an older one; failures there are ignored, and a file
-// that is itself named .BAK is not moved). An existing read-only file is neither moved nor
-// written: kCreateError.
+// is first copied to the .BAK file (replacing an older one; failures there are ignored, and a
+// file that is itself named .BAK gets no copy). An existing file is written in place; a
+// read-only one is neither copied nor written: kCreateError.
 SaveStatus SaveTextFile(const std::string& path, std::string_view text, LineEnds line_ends, bool make_backup);
 
 // Sends the text to LPT1 in raw mode, then a form feed. False when the device cannot be opened

@@ -82,6 +82,18 @@ TEST_F(NotepadFileTest, LoadsCrLfAndLfOnlyFilesAndSavesThemByteForByte) {
   EXPECT_EQ(LoadTextFile("C:\\LF.TXT", 1000).content.text, "#!/bin/sh\r\necho hi\r\n\r\n");
 }
 
+TEST_F(NotepadFileTest, AHostFileKeepsItsNameAndPermissionsWhenSaved) {
+  MakeHostFile("c/run.sh", "#!/bin/sh\n");
+  chmod(Host("c/run.sh").c_str(), 0750);
+  EXPECT_EQ(SaveTextFile("C:\\RUN.SH", "#!/bin/sh\r\nexit 0\r\n", LineEnds::kLfOnly, true), SaveStatus::kSaved);
+  EXPECT_EQ(ReadHostFile("c/run.sh"), "#!/bin/sh\nexit 0\n");
+  EXPECT_FALSE(HostExists("c/RUN.SH"));
+  struct stat st {};
+  ASSERT_EQ(stat(Host("c/run.sh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  EXPECT_EQ(ReadHostFile("c/RUN.BAK"), "#!/bin/sh\n");
+}
+
 TEST_F(NotepadFileTest, RefusesAFileLargerThanTheBuffer) {
   MakeHostFile("c/big.txt", std::string(100, 'x'));
   MakeHostFile("c/lines.txt", std::string(60, '\n'));  // 120 bytes once each LF is CR LF

@@ -318,7 +318,7 @@ TEST_F(NotepadWindowTest, ClosingANamedModifiedTextNamesTheFile) {
   Run();
   EXPECT_EQ(asked_, std::vector<int>{editor::edSaveModify});
   EXPECT_EQ(asked_names_.front(), "C:\\A.TXT");
-  EXPECT_EQ(ReadHostFile("c/A.TXT"), "ba");
+  EXPECT_EQ(ReadHostFile("c/a.txt"), "ba");
   EXPECT_FALSE(still_open);
 }
 
@@ -373,7 +373,7 @@ TEST_F(NotepadWindowTest, AnLfOnlyFileOpensLineByLineAndIsSavedWithLfAlone) {
   ThenKey(kbEnter);
   ThenKey(kbF2);
   Run();
-  EXPECT_EQ(ReadHostFile("c/UNIX.TXT"), "first\nsecond\nthird\n");
+  EXPECT_EQ(ReadHostFile("c/unix.txt"), "first\nsecond\nthird\n");
   EXPECT_EQ(ReadHostFile("c/UNIX.BAK"), "first\nsecond\n");
 }
 
@@ -386,7 +386,7 @@ TEST_F(NotepadWindowTest, ACrLfFileIsSavedByteForByte) {
   ThenKey(kbF2);
   Run();
   EXPECT_EQ(Editor().FileLineEnds(), LineEnds::kCrLf);
-  EXPECT_EQ(ReadHostFile("c/DOS.TXT"), bytes);
+  EXPECT_EQ(ReadHostFile("c/dos.txt"), bytes);
 }
 
 TEST_F(NotepadWindowTest, AFileLargerThanTheBufferIsRefusedAndKeepsNoName) {
