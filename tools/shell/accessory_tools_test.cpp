@@ -177,5 +177,30 @@ TEST(AccessoryTools, SingleToolNotepadAsksToSaveOnEscAndEndsWithoutAClose) {
   EXPECT_EQ(h.app->notepad_, nullptr);
 }
 
+TEST(AccessoryTools, InTheNotepadCtrlQIsTheEditorsPrefixAndAltQStillQuits) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kNotepad);
+  h.ThenText("abc");
+  h.ThenKey(key::kCtrlQ);
+  h.ThenKey(0x1F13);  // Ctrl+S after Ctrl+Q: to the line start
+  int column = -1;
+  std::vector<int> asked;
+  h.Then([&] {
+    accessories::NotepadEditor* editor = static_cast<accessories::NotepadWindow*>(h.app->notepad_)->editor();
+    column = editor->CursorColumn();
+    editor->dialog = [&](int number, editor::DialogRequest&) -> std::uint16_t {
+      asked.push_back(number);
+      return cmd::kNo;
+    };
+    h.backend.PushKey(key::kAltQ);
+  });
+  bool quit = h.Run();
+  EXPECT_EQ(column, 0);
+  EXPECT_TRUE(quit);
+  // Quitting asks to save the modified text first.
+  EXPECT_EQ(asked, std::vector<int>{editor::edSaveUntitled});
+}
+
 }  // namespace
 }  // namespace kirva::shell
