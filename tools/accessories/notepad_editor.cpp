@@ -107,7 +107,10 @@ bool NotepadEditor::SaveAs() {
   request.file_name = file_name;
   if (!dialog || dialog(editor::edSaveAs, request) != textui::cmOK || request.file_name.empty()) return false;
   SetFile(FullDosPath(request.file_name).substr(0, kMaxFileName), read_only_);
-  return WriteFile();
+  if (!WriteFile()) return false;
+  // The text now has a file of its own that could be written: it is read-only no longer.
+  SetFile(file_name, false);
+  return true;
 }
 
 bool NotepadEditor::WriteFile() {

@@ -267,7 +267,9 @@ TEST_F(NotepadWindowTest, AReadOnlyFileIsShownReadOnlyAndSaveDoesNothing) {
   EXPECT_TRUE(window.Valid(cmClose));
   EXPECT_EQ(asked_, (std::vector<int>{editor::edSaveModify, editor::edSaveAs}));
   EXPECT_EQ(ReadHostFile("c/COPY.TXT"), "more fixed\r\n");
-  EXPECT_EQ(window.Title(), "C:\\COPY.TXT (ReadOnly)");
+  // Written under a name of its own, the text is read-only no longer.
+  EXPECT_EQ(window.Title(), "C:\\COPY.TXT");
+  EXPECT_FALSE(Editor().ReadOnly());
 }
 
 TEST_F(NotepadWindowTest, TwoSavesLeaveTheFirstVersionInTheBakFile) {
