@@ -72,7 +72,7 @@ bool NotepadEditor::Open() {
 bool NotepadEditor::LoadFile(const std::string& path) {
   // The buffer keeps two bytes free, as for a line break typed at the end.
   const std::uint32_t capacity = BufferSize() >= 2 ? BufferSize() - 2u : 0u;
-  const std::string name = path.substr(0, kMaxFileName);
+  const std::string& name = path;
   LoadedFile loaded = LoadTextFile(name, capacity);
   ReplaceText(kEmptyText);
   line_ends_ = LineEnds::kCrLf;
@@ -106,7 +106,7 @@ bool NotepadEditor::SaveAs() {
   editor::DialogRequest request;
   request.file_name = file_name;
   if (!dialog || dialog(editor::edSaveAs, request) != textui::cmOK || request.file_name.empty()) return false;
-  SetFile(FullDosPath(request.file_name).substr(0, kMaxFileName), read_only_);
+  SetFile(FullDosPath(request.file_name), read_only_);
   if (!WriteFile()) return false;
   // The text now has a file of its own that could be written: it is read-only no longer.
   SetFile(file_name, false);
@@ -138,7 +138,9 @@ bool NotepadEditor::Print() {
 std::string NotepadEditor::TitleText() const {
   std::string title = file_name.empty() ? std::string("Untitled") : file_name;
   if (read_only_) title += " (ReadOnly)";
-  return title.substr(0, 80);
+  // A long path keeps its end, where the file's own name is.
+  if (title.size() > kMaxTitle) title = "..." + title.substr(title.size() - (kMaxTitle - 3));
+  return title;
 }
 
 bool NotepadEditor::ReplaceText(std::string_view text) {

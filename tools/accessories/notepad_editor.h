@@ -19,7 +19,9 @@ inline constexpr std::uint16_t cmPrint = 5010;
 inline constexpr std::uint16_t kOpenFileHistory = 100;
 inline constexpr std::uint16_t kSaveAsHistory = 101;
 inline constexpr std::uint16_t hcOpenFileDialog = 3122;
-inline constexpr std::size_t kMaxFileName = 79;
+// Host directories can be deeper than DOS ones: the file name is kept whole (a cut name would
+// name another file), only the title is cut.
+inline constexpr std::size_t kMaxTitle = 80;
 
 class NotepadEditor : public editor::Editor {
  public:
@@ -43,7 +45,8 @@ class NotepadEditor : public editor::Editor {
 
   bool ReadOnly() const { return read_only_; }
   LineEnds FileLineEnds() const { return line_ends_; }
-  // The file name, or "Untitled", and " (ReadOnly)" after a read-only file's name.
+  // The file name, or "Untitled", and " (ReadOnly)" after a read-only file's name; at most
+  // 80 characters (a longer one starts with "..." and keeps its end).
   std::string TitleText() const;
 
   // The "Edit A File" dialog: the chosen file's full path, or empty when cancelled.

@@ -408,6 +408,25 @@ TEST_F(NotepadWindowTest, AFileLargerThanTheBufferIsRefusedAndKeepsNoName) {
   EXPECT_EQ(Editor().TextLength(), 39758);
 }
 
+TEST_F(NotepadWindowTest, ALongPathIsKeptWholeAndCtrlKSSavesToIt) {
+  const std::string dirs = "c/first-directory/second-directory/third-directory/fourth-directory/fifth";
+  MakeHostFile(dirs + "/long.txt", "x");
+  const std::string path = "C:\\FIRST-DIRECTORY\\SECOND-DIRECTORY\\THIRD-DIRECTORY\\FOURTH-DIRECTORY\\FIFTH\\LONG.TXT";
+  ASSERT_GT(path.size(), 80u);
+  NotepadWindow& window = Open();
+  Then([&] { EXPECT_TRUE(Editor().LoadFile(path)); });
+  ThenText("a");
+  ThenKey(kbCtrlK);
+  ThenText("s");
+  Run();
+  EXPECT_EQ(Editor().file_name, path);
+  EXPECT_EQ(window.Title().size(), 80u);
+  EXPECT_EQ(window.Title().substr(0, 3), "...");
+  EXPECT_EQ(window.Title().substr(80 - 9), "\\LONG.TXT");
+  EXPECT_EQ(ReadHostFile(dirs + "/long.txt"), "ax");
+  EXPECT_TRUE(asked_.empty());
+}
+
 TEST_F(NotepadWindowTest, TheRealOpenDialogLoadsTheChosenFile) {
   MakeHostFile("c/pick.txt", "picked\r\n");
   NotepadWindow& window = Open();
