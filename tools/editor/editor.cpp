@@ -385,6 +385,7 @@ bool Editor::InsertFrom(const Editor& source) { return InsertText(source.Selecti
 bool Editor::LoadText(std::string_view text) {
   bool fits = text.size() <= buffer_.Size() && text.size() <= kMaxTextLength && buffer_.Assign(text);
   if (!fits) buffer_.Assign({});
+  buffer_.MoveGap(0);
   cur_ptr_ = sel_start_ = sel_end_ = 0;
   cur_pos_ = {0, 0};
   delta_ = {0, 0};
