@@ -452,7 +452,9 @@ void Editor::TypeChar(uint8_t ch) {
   if (overwrite_ && !HasSelection() && cur_ptr_ != LineEnd(cur_ptr_)) sel_end_ = NextChar(cur_ptr_);
   char c = static_cast<char>(ch);
   if (!InsertText(std::string_view(&c, 1), false)) return;
-  if (word_wrap_ && cur_pos_.x > right_margin_) WrapLine();
+  // A word that cannot be broken takes back the letter just typed.
+  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine)
+    DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
 }
 
 bool Editor::ClipCopy() {
