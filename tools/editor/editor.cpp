@@ -385,6 +385,7 @@ bool Editor::InsertFrom(const Editor& source) { return InsertText(source.Selecti
 bool Editor::LoadText(std::string_view text) {
   bool fits = text.size() <= buffer_.Size() && text.size() <= kMaxTextLength && buffer_.Assign(text);
   if (!fits) buffer_.Assign({});
+  buffer_.MoveGap(0);
   cur_ptr_ = sel_start_ = sel_end_ = 0;
   cur_pos_ = {0, 0};
   delta_ = {0, 0};
@@ -451,7 +452,9 @@ void Editor::TypeChar(uint8_t ch) {
   if (overwrite_ && !HasSelection() && cur_ptr_ != LineEnd(cur_ptr_)) sel_end_ = NextChar(cur_ptr_);
   char c = static_cast<char>(ch);
   if (!InsertText(std::string_view(&c, 1), false)) return;
-  if (word_wrap_ && cur_pos_.x > right_margin_) WrapLine();
+  // A word that cannot be broken takes back the letter just typed.
+  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine)
+    DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
 }
 
 bool Editor::ClipCopy() {

@@ -175,7 +175,8 @@ class Editor : public textui::View {
   void JumpToLine();
 
   // Word wrap, reformatting, centring and tabs (editor_format.cpp).
-  bool WrapLine();
+  enum class WrapResult { kWrapped, kNotWrapped, kContinuousLine };
+  WrapResult WrapLine();
   bool ReformatParagraph();
   void ReformatDocument();
   void CenterLine();

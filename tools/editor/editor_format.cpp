@@ -22,8 +22,8 @@ constexpr int kWideMargin = 50;
 
 }  // namespace
 
-bool Editor::WrapLine() {
-  if (TextLength() + 1 >= BufferSize()) return false;
+Editor::WrapResult Editor::WrapLine() {
+  if (TextLength() + 1 >= BufferSize()) return WrapResult::kNotWrapped;
   const TextPos start = LineStart(cur_ptr_);
   TextPos first_break = NextWord(start);
   if (auto_indent_ && IsBlank(At(start))) first_break = std::min(first_break, cur_ptr_);
@@ -33,7 +33,7 @@ bool Editor::WrapLine() {
   if (cur_pos_.x == 0) {
     NewLine(auto_indent_);
     TrackCursor(false);
-    return true;
+    return WrapResult::kWrapped;
   }
   const TextPos cur = cur_ptr_;
   if (PrevWord(cur) <= start) {
@@ -42,8 +42,7 @@ bool Editor::WrapLine() {
     for (TextPos i = cur; i > start && !blank; --i) blank = IsBlank(At(i - 1));
     if (!blank) {
       Message(edWrapNotPossible);
-      DeleteRange(PrevChar(cur), cur);
-      return false;
+      return WrapResult::kContinuousLine;
     }
     TextPos q = cur;
     while (q > start && IsBlank(At(q - 1))) --q;
@@ -55,14 +54,14 @@ bool Editor::WrapLine() {
     if (e <= first_break) {
       Message(edReformNotPossible);
       SetCurPtr(e, kMove);
-      return false;
+      return WrapResult::kNotWrapped;
     }
     SetCurPtr(e, kMove);
     NewLine(auto_indent_);
   }
   SetCurPtr(wrap_mark_, kMove);
   TrackCursor(false);
-  return true;
+  return WrapResult::kWrapped;
 }
 
 bool Editor::ReformatParagraph() {
@@ -95,7 +94,7 @@ bool Editor::ReformatParagraph() {
     while (static_cast<TextPos>(LineLength(cur_ptr_)) > margin) {
       TextPos line = LineStart(cur_ptr_);
       int length = LineLength(cur_ptr_);
-      if (!WrapLine()) return false;
+      if (WrapLine() != WrapResult::kWrapped) return false;
       // A wrap that found nothing to break (an indented single word) would go on for ever.
       if (LineStart(cur_ptr_) == line && LineLength(cur_ptr_) == length) return false;
     }

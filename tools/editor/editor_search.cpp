@@ -102,8 +102,8 @@ void Editor::JumpToLine() {
   DialogRequest r;
   r.jump_text = jump_text;
   if (!dialog || dialog(edJumpTo, r) != cmOK) return;
+  long line = std::strtol(r.jump_text.c_str(), nullptr, 10);
   jump_text = r.jump_text.substr(0, 4);
-  long line = std::strtol(jump_text.c_str(), nullptr, 10);
   if (line < 1 || line > 9999 || line == cur_pos_.y + 1) return;
   SetCurPtr(0, kMove);
   TextPos p = 0;

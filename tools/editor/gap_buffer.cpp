@@ -55,6 +55,7 @@ void GapBuffer::MoveGap(TextPos pos) {
 
 bool GapBuffer::Insert(std::string_view bytes) {
   if (bytes.size() > Room()) return false;
+  if (bytes.empty()) return true;
   std::memcpy(data_.get() + gap_, bytes.data(), bytes.size());
   breaks_ += static_cast<TextPos>(std::count(bytes.begin(), bytes.end(), '\r'));
   gap_ += static_cast<TextPos>(bytes.size());
