@@ -10,9 +10,6 @@
 namespace accessories {
 namespace {
 
-// An empty text with a place in memory (the buffer copies from it).
-constexpr std::string_view kEmptyText = "";
-
 bool IsFileCommand(const textui::Event& event) {
   if (event.what != textui::evCommand) return false;
   switch (event.message.command) {
@@ -57,7 +54,7 @@ bool NotepadEditor::Valid(std::uint16_t command) {
 
 bool NotepadEditor::NewText() {
   if (!Valid(textui::cmClose)) return false;
-  ReplaceText(kEmptyText);
+  LoadText({});
   line_ends_ = LineEnds::kCrLf;
   SetFile({}, false);
   return true;
@@ -74,14 +71,14 @@ bool NotepadEditor::LoadFile(const std::string& path) {
   const std::uint32_t capacity = BufferSize() >= 2 ? BufferSize() - 2u : 0u;
   const std::string& name = path;
   LoadedFile loaded = LoadTextFile(name, capacity);
-  ReplaceText(kEmptyText);
+  LoadText({});
   line_ends_ = LineEnds::kCrLf;
   if (loaded.read_only && loaded.status != LoadStatus::kNotOpened) inform(name + "\r" + "is a read only file.");
   // A file that could not be taken in whole keeps no name, so that no save can replace it
   // with the empty text.
   switch (loaded.status) {
     case LoadStatus::kLoaded:
-      if (ReplaceText(loaded.content.text)) {
+      if (LoadText(loaded.content.text)) {
         line_ends_ = loaded.content.line_ends;
         SetFile(name, loaded.read_only);
         return true;
@@ -141,15 +138,6 @@ std::string NotepadEditor::TitleText() const {
   // A long path keeps its end, where the file's own name is.
   if (title.size() > kMaxTitle) title = "..." + title.substr(title.size() - (kMaxTitle - 3));
   return title;
-}
-
-bool NotepadEditor::ReplaceText(std::string_view text) {
-  const bool fits = LoadText(text);
-  // The cursor is walked to the end and back, so that the gap and the cursor are at the start
-  // together whatever place the load left the gap in.
-  SetCursorPos(TextLength());
-  SetCursorPos(0);
-  return fits;
 }
 
 std::uint16_t NotepadEditor::Ask(int number, const std::string& name) {

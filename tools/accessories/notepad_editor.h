@@ -61,7 +61,6 @@ class NotepadEditor : public editor::Editor {
 
  private:
   bool WriteFile();
-  bool ReplaceText(std::string_view text);
   std::uint16_t Ask(int number, const std::string& name);
   void SetFile(std::string name, bool read_only);
 
