@@ -156,6 +156,8 @@ TEST(AccessoryTools, SingleToolNotepadAsksToSaveOnEscAndEndsWithoutAClose) {
     auto* notepad = static_cast<accessories::NotepadWindow*>(h.app->notepad_);
     ASSERT_NE(notepad, nullptr);
     EXPECT_EQ(notepad->flags_ & textui::wfClose, 0);
+    EXPECT_EQ(h.app->FocusedHelpCtx(), hc::kNotepad);  // F1 and the status line's keys
+    EXPECT_TRUE(h.ScreenHas("ESC Exit to main program"));
     notepad->editor()->dialog = [&](int number, editor::DialogRequest&) -> std::uint16_t {
       asked.push_back(number);
       return asked.size() == 1 ? cmd::kCancel : cmd::kNo;
