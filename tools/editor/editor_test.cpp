@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/textui/scroll_bar.h"
 #include "tools/editor/editor_test_fixture.h"
 #include "tools/editor/search_settings.h"
 
@@ -352,6 +353,67 @@ TEST_F(EditorTest, ScrollingKeepsTheCursorInTheWindow) {
   h.Key(kbCtrlW);
   EXPECT_EQ(ed.ScrollOffset().y, 79);
   EXPECT_EQ(ed.CursorLine(), 99);
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace textui;
+
+TEST(EditorScrollBarsTest, BarsFollowTheEditorAndMoveIt) {
+  HeadlessBackend backend;
+  TestApp app(backend);
+  auto w = std::make_unique<Window>(Rect(0, 0, 40, 12), "W");
+  ScrollBar* hbar = w->StandardScrollBar(false);
+  ScrollBar* vbar = w->StandardScrollBar(true);
+  auto* ed = w->Insert(std::make_unique<Editor>(w->InteriorRect(), hbar, vbar, nullptr, 4096));
+  app.GetDesktop()->Insert(std::move(w));
+  ed->Select();
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(ed->LoadText(text));
+  EXPECT_EQ(vbar->Max(), 51 - 10);
+  EXPECT_EQ(hbar->Max(), kMaxLineLength - 38);
+  Event e = Event::Key(kbCtrlPgDn);
+  ed->HandleEvent(e);
+  EXPECT_EQ(vbar->Value(), 41);
+  vbar->SetValue(5);               // the bar broadcasts its change to the window
+  EXPECT_EQ(ed->ScrollOffset().y, 5);
+  EXPECT_EQ(ed->CursorLine(), 50); // scrolling by the bar leaves the cursor where it was
+  EXPECT_EQ(app.Row(1).substr(1, 6), "line 5");
+}
+
+TEST(EditorKeypadTest, ShiftedKeypadDigitsMoveAndSelect) {
+  EditorHarness h;
+  ASSERT_TRUE(h.ed->LoadText("abc"));
+  h.Key(0x4D36, kbLeftShift);       // keypad 6 with NumLock and Shift: Right, extending
+  h.Key(0x4D36, kbLeftShift);
+  EXPECT_EQ(h.ed->Selection(), "ab");
+  h.Key(0x4D36);                    // without Shift it types the digit over the selection
+  EXPECT_EQ(h.Lines(), "6c");
+}
+
+TEST(EditorCommandsTest, EnabledByTheSelectionTheUndoAndTheClipboard) {
+  EditorHarness h;
+  h.Type("abc");
+  EXPECT_TRUE(View::CommandEnabled(cmUndo));
+  EXPECT_FALSE(View::CommandEnabled(cmCopy));
+  EXPECT_FALSE(View::CommandEnabled(cmPaste));
+  EXPECT_TRUE(View::CommandEnabled(cmFind));
+  h.Key(kbLeft, kbLeftShift);
+  EXPECT_FALSE(View::CommandEnabled(cmUndo));
+  EXPECT_TRUE(View::CommandEnabled(cmCopy));
+  EXPECT_TRUE(View::CommandEnabled(cmClear));
+  h.Key(kbCtrlIns);
+  EXPECT_TRUE(View::CommandEnabled(cmPaste));
+  // The menu's commands reach the editor as commands.
+  h.Command(cmClear);
+  EXPECT_EQ(h.Lines(), "ab");
+  h.Command(cmPaste);
+  EXPECT_EQ(h.Lines(), "abc");
 }
 
 }  // namespace
