@@ -33,9 +33,13 @@ TEST_F(EditorTest, PrefixKeysFoldControlAndLowerCase) {
     EXPECT_EQ(h.asked, std::vector<int>{c.dialog}) << std::hex << c.keys[1];
     EXPECT_EQ(ed.PrefixState(), 0);
   }
-  // A key the prefix state does not know ends it and is typed.
+  // A key the prefix state does not know ends it and acts as without the prefix.
   h.Keys({kbCtrlQ, CharCode('z'), CharCode('z')});
   EXPECT_EQ(h.Lines(), "zz");
+  h.Keys({kbCtrlO, kbLeft});
+  EXPECT_EQ(ed.CursorColumn(), 1);
+  h.Keys({kbCtrlK, kbCtrlS});    // Ctrl+K Ctrl+S is Ctrl+K S (save), not Ctrl+S
+  EXPECT_EQ(ed.CursorColumn(), 1);
   EXPECT_EQ(h.asked, std::vector<int>{edTabSettings});
 }
 
