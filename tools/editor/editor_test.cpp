@@ -422,3 +422,36 @@ TEST(EditorCommandsTest, EnabledByTheSelectionTheUndoAndTheClipboard) {
 
 }  // namespace
 }  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace textui;
+
+TEST(EditorDeletionTest, DeletionAndMovementCommands) {
+  struct Case { const char* text; TextPos at; std::vector<KeyCode> keys; const char* result; TextPos cursor; };
+  const Case cases[] = {
+      {"one two three", 4, {kbCtrlT}, "one three", 4},
+      {"one two\r\nthree", 5, {kbCtrlY}, "three", 0},
+      {"one two\r\nthree", 5, {kbCtrlQ, CharCode('y')}, "one t|three", 5},
+      {"one two\r\nthree", 5, {kbCtrlQ, CharCode('h')}, "wo|three", 0},
+      {"one two\r\nthree", 5, {kbCtrlBack}, "wo|three", 0},
+      {"one\r\ntwo", 5, {kbBack}, "onetwo", 3},          // CR LF goes in one step
+      {"one\r\ntwo", 3, {kbDel}, "onetwo", 3},
+      {"one\r\ntwo", 3, {kbRight, kbCtrlG}, "one|wo", 5},
+      {"one two", 0, {kbCtrlF, kbCtrlF, kbCtrlA}, "one two", 4},
+      {"ab\r\ncd", 2, {kbRight}, "ab|cd", 4},
+      {"long line\r\nab\r\nlonger line", 7, {kbDown, kbDown}, "long line|ab|longer line", 17},
+  };
+  for (const Case& c : cases) {
+    EditorHarness h;
+    ASSERT_TRUE(h.ed->LoadText(c.text));
+    h.ed->SetCursorPos(c.at);
+    for (KeyCode k : c.keys) h.Key(k);
+    EXPECT_EQ(h.Lines(), c.result) << c.text << " " << std::hex << c.keys[0];
+    EXPECT_EQ(h.ed->CursorPos(), c.cursor) << c.text << " " << std::hex << c.keys[0];
+  }
+}
+
+}  // namespace
+}  // namespace editor
