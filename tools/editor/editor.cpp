@@ -598,6 +598,8 @@ void Editor::HandleKey(Event& event) {
   uint8_t state = key_state_;
   key_state_ = 0;
   uint16_t command = LookupKey(state, key);
+  // A key the prefix state does not know is an ordinary key.
+  if (command == 0 && state != 0) command = LookupKey(0, key);
   if (command > kPrefixCommand && command <= (kPrefixCommand | 4)) {
     key_state_ = static_cast<uint8_t>(command & 0xFF);
     ClearEvent(event);

@@ -88,26 +88,37 @@ uint16_t ReplaceDialog(DialogRequest& r) {
   return c;
 }
 
-uint16_t JumpDialog(DialogRequest& r) {
-  auto d = NewDialog(26, 8, "Jump To");
-  d->Insert(std::make_unique<StaticText>(Rect(3, 2, 15, 3), "Line Number:"));
-  InputLine* line = AddInput(*d, Rect(15, 2, 21, 3), 4, r.jump_text, kJumpHistory, Rect(21, 2, 24, 3));
-  AddButtons(*d, Rect(2, 5, 12, 7), "~O~K", Rect(14, 5, 24, 7), "~C~ancel");
+// A small dialog of 26 x 8 asking for one short text after a static label.
+struct LineDialog {
+  const char* title;
+  const char* label;
+  Rect label_at;
+  Rect input_at;
+  int max_len;
+  uint16_t history;
+  const char* ok_title;
+};
+
+uint16_t RunLineDialog(const LineDialog& l, std::string& text) {
+  auto d = NewDialog(26, 8, l.title);
+  d->Insert(std::make_unique<StaticText>(l.label_at, l.label));
+  Rect history_at(l.input_at.b.x, l.input_at.a.y, l.input_at.b.x + 3, l.input_at.b.y);
+  InputLine* line = AddInput(*d, l.input_at, l.max_len, text, l.history, history_at);
+  AddButtons(*d, Rect(2, 5, 12, 7), l.ok_title, Rect(14, 5, 24, 7), "~C~ancel");
   line->Select();
   uint16_t c = RunBox(*d);
-  if (c == cmOK) r.jump_text = line->Text();
+  if (c == cmOK) text = line->Text();
   return c;
 }
 
+uint16_t JumpDialog(DialogRequest& r) {
+  return RunLineDialog({"Jump To", "Line Number:", Rect(3, 2, 15, 3), Rect(15, 2, 21, 3), 4, kJumpHistory, "~O~K"},
+                       r.jump_text);
+}
+
 uint16_t RightMarginDialog(DialogRequest& r) {
-  auto d = NewDialog(26, 8, "Right Margin");
-  d->Insert(std::make_unique<StaticText>(Rect(5, 2, 13, 3), "Setting:"));
-  InputLine* line = AddInput(*d, Rect(13, 2, 18, 3), 3, r.margin_text, kMarginHistory, Rect(18, 2, 21, 3));
-  AddButtons(*d, Rect(2, 5, 12, 7), "OK", Rect(14, 5, 24, 7), "~C~ancel");
-  line->Select();
-  uint16_t c = RunBox(*d);
-  if (c == cmOK) r.margin_text = line->Text();
-  return c;
+  return RunLineDialog({"Right Margin", "Setting:", Rect(5, 2, 13, 3), Rect(13, 2, 18, 3), 3, kMarginHistory, "OK"},
+                       r.margin_text);
 }
 
 uint16_t TabSettingsDialog(DialogRequest& r) {

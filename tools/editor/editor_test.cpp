@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/textui/scroll_bar.h"
 #include "tools/editor/editor_test_fixture.h"
 #include "tools/editor/search_settings.h"
 
@@ -32,9 +33,13 @@ TEST_F(EditorTest, PrefixKeysFoldControlAndLowerCase) {
     EXPECT_EQ(h.asked, std::vector<int>{c.dialog}) << std::hex << c.keys[1];
     EXPECT_EQ(ed.PrefixState(), 0);
   }
-  // A key the prefix state does not know ends it and is typed.
+  // A key the prefix state does not know ends it and acts as without the prefix.
   h.Keys({kbCtrlQ, CharCode('z'), CharCode('z')});
   EXPECT_EQ(h.Lines(), "zz");
+  h.Keys({kbCtrlO, kbLeft});
+  EXPECT_EQ(ed.CursorColumn(), 1);
+  h.Keys({kbCtrlK, kbCtrlS});    // Ctrl+K Ctrl+S is Ctrl+K S (save), not Ctrl+S
+  EXPECT_EQ(ed.CursorColumn(), 1);
   EXPECT_EQ(h.asked, std::vector<int>{edTabSettings});
 }
 
@@ -352,6 +357,100 @@ TEST_F(EditorTest, ScrollingKeepsTheCursorInTheWindow) {
   h.Key(kbCtrlW);
   EXPECT_EQ(ed.ScrollOffset().y, 79);
   EXPECT_EQ(ed.CursorLine(), 99);
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace textui;
+
+TEST(EditorScrollBarsTest, BarsFollowTheEditorAndMoveIt) {
+  HeadlessBackend backend;
+  TestApp app(backend);
+  auto w = std::make_unique<Window>(Rect(0, 0, 40, 12), "W");
+  ScrollBar* hbar = w->StandardScrollBar(false);
+  ScrollBar* vbar = w->StandardScrollBar(true);
+  auto* ed = w->Insert(std::make_unique<Editor>(w->InteriorRect(), hbar, vbar, nullptr, 4096));
+  app.GetDesktop()->Insert(std::move(w));
+  ed->Select();
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(ed->LoadText(text));
+  EXPECT_EQ(vbar->Max(), 51 - 10);
+  EXPECT_EQ(hbar->Max(), kMaxLineLength - 38);
+  Event e = Event::Key(kbCtrlPgDn);
+  ed->HandleEvent(e);
+  EXPECT_EQ(vbar->Value(), 41);
+  vbar->SetValue(5);               // the bar broadcasts its change to the window
+  EXPECT_EQ(ed->ScrollOffset().y, 5);
+  EXPECT_EQ(ed->CursorLine(), 50); // scrolling by the bar leaves the cursor where it was
+  EXPECT_EQ(app.Row(1).substr(1, 6), "line 5");
+}
+
+TEST(EditorKeypadTest, ShiftedKeypadDigitsMoveAndSelect) {
+  EditorHarness h;
+  ASSERT_TRUE(h.ed->LoadText("abc"));
+  h.Key(0x4D36, kbLeftShift);       // keypad 6 with NumLock and Shift: Right, extending
+  h.Key(0x4D36, kbLeftShift);
+  EXPECT_EQ(h.ed->Selection(), "ab");
+  h.Key(0x4D36);                    // without Shift it types the digit over the selection
+  EXPECT_EQ(h.Lines(), "6c");
+}
+
+TEST(EditorCommandsTest, EnabledByTheSelectionTheUndoAndTheClipboard) {
+  EditorHarness h;
+  h.Type("abc");
+  EXPECT_TRUE(View::CommandEnabled(cmUndo));
+  EXPECT_FALSE(View::CommandEnabled(cmCopy));
+  EXPECT_FALSE(View::CommandEnabled(cmPaste));
+  EXPECT_TRUE(View::CommandEnabled(cmFind));
+  h.Key(kbLeft, kbLeftShift);
+  EXPECT_FALSE(View::CommandEnabled(cmUndo));
+  EXPECT_TRUE(View::CommandEnabled(cmCopy));
+  EXPECT_TRUE(View::CommandEnabled(cmClear));
+  h.Key(kbCtrlIns);
+  EXPECT_TRUE(View::CommandEnabled(cmPaste));
+  // The menu's commands reach the editor as commands.
+  h.Command(cmClear);
+  EXPECT_EQ(h.Lines(), "ab");
+  h.Command(cmPaste);
+  EXPECT_EQ(h.Lines(), "abc");
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace textui;
+
+TEST(EditorDeletionTest, DeletionAndMovementCommands) {
+  struct Case { const char* text; TextPos at; std::vector<KeyCode> keys; const char* result; TextPos cursor; };
+  const Case cases[] = {
+      {"one two three", 4, {kbCtrlT}, "one three", 4},
+      {"one two\r\nthree", 5, {kbCtrlY}, "three", 0},
+      {"one two\r\nthree", 5, {kbCtrlQ, CharCode('y')}, "one t|three", 5},
+      {"one two\r\nthree", 5, {kbCtrlQ, CharCode('h')}, "wo|three", 0},
+      {"one two\r\nthree", 5, {kbCtrlBack}, "wo|three", 0},
+      {"one\r\ntwo", 5, {kbBack}, "onetwo", 3},          // CR LF goes in one step
+      {"one\r\ntwo", 3, {kbDel}, "onetwo", 3},
+      {"one\r\ntwo", 3, {kbRight, kbCtrlG}, "one|wo", 5},
+      {"one two", 0, {kbCtrlF, kbCtrlF, kbCtrlA}, "one two", 4},
+      {"ab\r\ncd", 2, {kbRight}, "ab|cd", 4},
+      {"long line\r\nab\r\nlonger line", 7, {kbDown, kbDown}, "long line|ab|longer line", 17},
+  };
+  for (const Case& c : cases) {
+    EditorHarness h;
+    ASSERT_TRUE(h.ed->LoadText(c.text));
+    h.ed->SetCursorPos(c.at);
+    for (KeyCode k : c.keys) h.Key(k);
+    EXPECT_EQ(h.Lines(), c.result) << c.text << " " << std::hex << c.keys[0];
+    EXPECT_EQ(h.ed->CursorPos(), c.cursor) << c.text << " " << std::hex << c.keys[0];
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/editor/indicator.h"
 
-#include <string>
+#include <cstdio>
+#include <cstring>
 
 namespace editor {
 
@@ -22,8 +23,9 @@ void Indicator::Draw() {
   if (value_.auto_indent) b.PutChar(0, 'I');
   if (value_.modified) b.PutChar(1, 'M');
   if (value_.word_wrap) b.PutChar(2, 'W');
-  std::string text = " " + std::to_string(value_.line + 1) + ":" + std::to_string(value_.column + 1) + " ";
-  int colon = static_cast<int>(text.find(':'));
+  char text[32];
+  std::snprintf(text, sizeof text, " %d:%d ", value_.line + 1, value_.column + 1);
+  int colon = static_cast<int>(std::strchr(text, ':') - text);
   b.MoveStr(kColonColumn - colon, text, color);
   WriteBuf(0, 0, size_.x, b);
 }
