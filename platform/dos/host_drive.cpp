@@ -353,32 +353,36 @@ DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
   return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
-DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
-  if (read_only_) return kAccessDenied;
+DosResult<HostDrive::Move> HostDrive::LocateMove(const DosPath& from, const DosPath& to) {
+  if (read_only_) return Fail<Move>(kAccessDenied);
   const auto source = Locate(from);
-  if (!source.ok()) return source.error;
+  if (!source.ok()) return Fail<Move>(source.error);
   const auto target = LocateTarget(to);
-  if (!target.ok()) return target.error;
+  if (!target.ok()) return Fail<Move>(target.error);
+  return DosResult<Move>{Move{source.value, target.value}, kOk};
+}
+
+DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
+  const auto move = LocateMove(from, to);
+  if (!move.ok()) return move.error;
+  const Target& target = move.value.target;
   struct stat st {};
-  if (target.value.exists) {
-    if (lstat(target.value.host_path.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (target.exists) {
+    if (lstat(target.host_path.c_str(), &st) != 0) return DosErrorOfErrno(errno);
     if (!S_ISREG(st.st_mode)) return kAccessDenied;
     FallbackAttributes().erase({st.st_dev, st.st_ino});
   }
-  return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+  return rename(move.value.source.c_str(), target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
 DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
-  if (read_only_) return kAccessDenied;
-  const auto source = Locate(from);
-  if (!source.ok()) return source.error;
-  const auto target = LocateTarget(to);
-  if (!target.ok()) return target.error;
-  if (target.value.exists) return kAccessDenied;
+  const auto move = LocateMove(from, to);
+  if (!move.ok()) return move.error;
+  if (move.value.target.exists) return kAccessDenied;
   struct stat st {};
-  if (lstat(source.value.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (lstat(move.value.source.c_str(), &st) != 0) return DosErrorOfErrno(errno);
   if (!S_ISREG(st.st_mode)) return kAccessDenied;
-  return link(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+  return link(move.value.source.c_str(), move.value.target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
 DosError HostDrive::MakeDirectory(const DosPath& path) {

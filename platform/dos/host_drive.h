@@ -50,6 +50,12 @@ class HostDrive : public DriveBackend {
     bool exists = false;
   };
   DosResult<Target> LocateTarget(const DosPath& path);
+  // The host paths of a replace or link within this drive.
+  struct Move {
+    std::string source;
+    Target target;
+  };
+  DosResult<Move> LocateMove(const DosPath& from, const DosPath& to);
 
   std::string root_;
   DriveData data_;
