@@ -4,6 +4,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_country.h"
 #include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_system.h"
@@ -152,7 +153,11 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   EXPECT_EQ(DosPathOfHostPath(Host("d")), "D:\\");  // the drive nearest to the path wins
   const std::string program = ProgramPath();
   EXPECT_EQ(program.substr(0, 3), "C:\\");
-  EXPECT_NE(program.find("KIRVA_DO"), std::string::npos);  // kirva_dos_test, cut to 8.3
+  // kirva_dos_test as the alias its directory shows it under: the path reaches the program.
+  EXPECT_NE(program.find("\\KIRVA_~"), std::string::npos);
+  const auto attributes = GetFileAttributes(program);
+  ASSERT_TRUE(attributes.ok()) << program;
+  EXPECT_EQ(attributes.value & kAttrDirectory, 0);
 }
 
 }  // namespace
