@@ -248,6 +248,27 @@ TEST_F(DosFiles, DeleteAndRename) {
   EXPECT_EQ(DeleteFile("C:\\NODIR\\X"), kPathNotFound);
 }
 
+// Replace puts one file in place of another in one step: the old one, read-only or not, is gone,
+// a directory in the way is refused and left alone, a missing target is a plain rename.
+TEST_F(DosFiles, ReplacePutsAFileInPlaceOfAnother) {
+  MakeHostFile("c/NEW.TXT", "new");
+  MakeHostFile("c/OLD.TXT", "old");
+  MakeHostFile("c/KEEP.TXT", "keep");
+  MakeHostFile("c/DIR.DAT/INSIDE.TXT", "inside");
+  ASSERT_EQ(SetFileAttributes("C:\\OLD.TXT", kAttrReadOnly), kOk);
+  EXPECT_EQ(ReplaceFile("C:\\NEW.TXT", "C:\\OLD.TXT"), kOk);
+  EXPECT_EQ(ReadHostFile("c/OLD.TXT"), "new");
+  EXPECT_EQ(GetFileAttributes("C:\\NEW.TXT").error, kFileNotFound);
+  EXPECT_EQ(ReplaceFile("C:\\KEEP.TXT", "C:\\DIR.DAT"), kAccessDenied);
+  EXPECT_EQ(ReadHostFile("c/DIR.DAT/INSIDE.TXT"), "inside");
+  EXPECT_EQ(ReadHostFile("c/KEEP.TXT"), "keep");
+  EXPECT_EQ(ReplaceFile("C:\\KEEP.TXT", "C:\\FRESH.TXT"), kOk);
+  EXPECT_EQ(ReadHostFile("c/FRESH.TXT"), "keep");
+  EXPECT_EQ(ReplaceFile("C:\\FRESH.TXT", "D:\\FRESH.TXT"), kNotSameDevice);
+  EXPECT_EQ(ReplaceFile("C:\\NONE.TXT", "C:\\OLD.TXT"), kFileNotFound);
+  EXPECT_EQ(ReadHostFile("c/OLD.TXT"), "new");
+}
+
 TEST_F(DosFiles, CreateNewRefusesAnExistingFile) {
   MakeHostFile("c/A.TXT", "a");
   EXPECT_EQ(CreateNewFile("C:\\A.TXT").error, kAccessDenied);

@@ -115,6 +115,14 @@ DosError FaultyDrive::Rename(const DosPath& from, const DosPath& to) {
   if (const DosError e = ChangeFault(); e != kOk) return e;
   return inner_->Rename(from, to);
 }
+DosError FaultyDrive::Replace(const DosPath& from, const DosPath& to) {
+  if (const DosError e = ChangeFault(); e != kOk) return e;
+  return inner_->Replace(from, to);
+}
+DosError FaultyDrive::Link(const DosPath& from, const DosPath& to) {
+  if (const DosError e = ChangeFault(); e != kOk) return e;
+  return inner_->Link(from, to);
+}
 DosError FaultyDrive::MakeDirectory(const DosPath& path) {
   if (const DosError e = ChangeFault(); e != kOk) return e;
   return inner_->MakeDirectory(path);

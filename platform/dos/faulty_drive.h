@@ -32,6 +32,8 @@ class FaultyDrive : public DriveBackend {
   DosResult<DiskSpace> FreeSpaceAt(const DosPath& directory) override;
   DosResult<DriveData> GetDriveData() override;
   std::optional<std::string> HostPath(const DosPath& path) override { return inner_->HostPath(path); }
+  DosError Replace(const DosPath& from, const DosPath& to) override;
+  DosError Link(const DosPath& from, const DosPath& to) override;
 
  private:
   DosError AccessFault() const;  // not ready / unformatted

@@ -333,6 +333,34 @@ DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
   return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
+DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
+  if (read_only_) return kAccessDenied;
+  const auto source = Locate(from);
+  if (!source.ok()) return source.error;
+  const auto target = LocateTarget(to);
+  if (!target.ok()) return target.error;
+  struct stat st {};
+  if (target.value.exists) {
+    if (lstat(target.value.host_path.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    FallbackAttributes().erase({st.st_dev, st.st_ino});
+  }
+  return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
+DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
+  if (read_only_) return kAccessDenied;
+  const auto source = Locate(from);
+  if (!source.ok()) return source.error;
+  const auto target = LocateTarget(to);
+  if (!target.ok()) return target.error;
+  if (target.value.exists) return kAccessDenied;
+  struct stat st {};
+  if (lstat(source.value.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  return link(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
 DosError HostDrive::MakeDirectory(const DosPath& path) {
   if (read_only_) return kAccessDenied;
   const auto target = LocateTarget(path);

@@ -35,6 +35,10 @@ class HostDrive : public DriveBackend {
   DosResult<DiskSpace> FreeSpaceAt(const DosPath& directory) override;
   DosResult<DriveData> GetDriveData() override;
   std::optional<std::string> HostPath(const DosPath& path) override;
+  // One rename(2) over the old file: the name always holds the old or the new file.
+  DosError Replace(const DosPath& from, const DosPath& to) override;
+  // link(2).
+  DosError Link(const DosPath& from, const DosPath& to) override;
 
   const std::string& root() const { return root_; }
 

@@ -51,7 +51,10 @@ ToolsApplication::ToolsApplication(textui::Backend& backend, const StartOptions&
   if (options_.single_tool) PutEvent(textui::Event::Command(StartCommand(options_.start_tool)));
 }
 
-ToolsApplication::~ToolsApplication() = default;
+ToolsApplication::~ToolsApplication() {
+  // The notepad tells the frame when it goes; it goes first, while the frame is still whole.
+  if (notepad_ != nullptr && notepad_->Owner() != nullptr) notepad_->Owner()->Remove(notepad_);
+}
 
 void ToolsApplication::BuildDesktop() {
   // Full mode: title line on row 0, menu bar on row 1. Single-tool mode: only the clock on row 0,
