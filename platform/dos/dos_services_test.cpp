@@ -160,5 +160,25 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   EXPECT_EQ(attributes.value & kAttrDirectory, 0);
 }
 
+// A program started in a long-named directory works there, not in one whose name starts alike.
+TEST_F(DosServices, StartsInTheWorkingDirectoryThroughItsAlias) {
+  MakeHostFile("c/x/datasets_production/KIRVA_1.DAT", "production");
+  std::filesystem::create_directories(Host("c/x/datasets_scratch"));
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(Host("c/x/datasets_scratch"));
+  {
+    ScopedEnv drives("KIRVA_DRIVES", ("C=" + Host("c")).c_str());
+    LoadDriveTableFromEnvironment();
+    EXPECT_EQ(GetCurrentDirectory().value, "C:\\X\\DATASE~2");
+    File file;
+    EXPECT_EQ(file.Open("KIRVA_1.DAT", kOpenRead), kFileNotFound);
+    ASSERT_EQ(file.Create("KIRVA_1.DAT"), kOk);
+    file.Close();
+  }
+  std::filesystem::current_path(old);
+  EXPECT_TRUE(HostExists("c/x/datasets_scratch/KIRVA_1.DAT"));
+  EXPECT_EQ(ReadHostFile("c/x/datasets_production/KIRVA_1.DAT"), "production");
+}
+
 }  // namespace
 }  // namespace dos
