@@ -160,12 +160,13 @@ TEST_F(DosFiles, HostNamesSeenThroughCodePage437) {
 TEST_F(DosFiles, LongHostNames) {
   MakeHostFile("c/membership_data/report_2024.txt", "long");
   MakeHostFile("c/membership_data/SHORT.TXT", "short");
-  // A long directory name shows cut to 8.3; a long file name is not seen at all, so creating its
-  // cut name makes a new file instead of overwriting the host's.
+  // Long names show under aliases (host_drive_test.cpp has more); a long name cut to 8.3 names
+  // nothing, so creating the cut name makes a new file instead of overwriting the host's.
   File file;
-  ASSERT_EQ(file.Open("C:\\MEMBERSH\\SHORT.TXT", kOpenRead), kOk);
-  EXPECT_EQ(file.Open("C:\\MEMBERSH\\REPORT_2.TXT", kOpenRead), kFileNotFound);
-  ASSERT_EQ(file.Create("C:\\MEMBERSH\\REPORT_2.TXT"), kOk);
+  ASSERT_EQ(file.Open("C:\\MEMBER~1\\SHORT.TXT", kOpenRead), kOk);
+  EXPECT_EQ(file.Open("C:\\MEMBERSH\\SHORT.TXT", kOpenRead), kPathNotFound);
+  EXPECT_EQ(file.Open("C:\\MEMBER~1\\REPORT_2.TXT", kOpenRead), kFileNotFound);
+  ASSERT_EQ(file.Create("C:\\MEMBER~1\\REPORT_2.TXT"), kOk);
   file.Close();
   EXPECT_EQ(ReadHostFile("c/membership_data/report_2024.txt"), "long");
   EXPECT_TRUE(HostExists("c/membership_data/REPORT_2.TXT"));

@@ -123,7 +123,12 @@ class DriveBackend {
   // Every entry of a directory, in directory order: "." and ".." first in a subdirectory, the
   // volume label (attribute kAttrVolumeLabel) among the entries of the root when the disk has one.
   virtual DosResult<std::vector<DirEntry>> List(const DosPath& directory) = 0;
+  // The free space of the medium; for a host directory, of the file system of its root.
   virtual DosResult<DiskSpace> FreeSpace() = 0;
+  // The free space of the file system that holds `directory` (a host directory may hold other
+  // file systems mounted below its root); a missing directory counts as its nearest existing
+  // parent. A medium that is one file system gives FreeSpace.
+  virtual DosResult<DiskSpace> FreeSpaceAt(const DosPath&) { return FreeSpace(); }
   virtual DosResult<DriveData> GetDriveData() = 0;
   // The host directory that holds `path`, for a child process's working directory; none when the
   // drive is not a host directory.

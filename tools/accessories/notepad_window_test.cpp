@@ -409,7 +409,8 @@ TEST_F(NotepadWindowTest, AFileLargerThanTheBufferIsRefusedAndKeepsNoName) {
 }
 
 TEST_F(NotepadWindowTest, ALongPathIsKeptWholeAndCtrlKSSavesToIt) {
-  const std::string dirs = "c/first-directory/second-directory/third-directory/fourth-directory/fifth";
+  // DOS cuts each typed name to 8.3: the host directories hold those names.
+  const std::string dirs = "c/first-di/second-d/third-di/fourth-d/fifth";
   MakeHostFile(dirs + "/long.txt", "x");
   const std::string path = "C:\\FIRST-DIRECTORY\\SECOND-DIRECTORY\\THIRD-DIRECTORY\\FOURTH-DIRECTORY\\FIFTH\\LONG.TXT";
   ASSERT_GT(path.size(), 80u);

@@ -91,7 +91,8 @@ void RestoreEngine::SetDestination(std::string_view directory) {
 
 void RestoreEngine::CheckFreeSpace(std::string_view directory) {
   if (!status().ok()) return;
-  const auto free = dos::DiskFree(DriveLetterOf(ExpandedPath(Trimmed(directory))));
+  // The space of the file system the files go to: below a drive's root there may be others.
+  const auto free = dos::DiskFreeAt(ExpandedPath(Trimmed(directory)));
   const int64_t available = free.ok() ? free.value : 0;
   if (available < static_cast<int64_t>(set_header().total_size) + kRestoreSpaceReserve) {
     status().Report(kRestoreNoSpace);
