@@ -153,8 +153,11 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   EXPECT_EQ(DosPathOfHostPath(Host("d")), "D:\\");  // the drive nearest to the path wins
   const std::string program = ProgramPath();
   EXPECT_EQ(program.substr(0, 3), "C:\\");
-  // kirva_dos_test as the alias its directory shows it under: the path reaches the program.
-  EXPECT_NE(program.find("\\KIRVA_~"), std::string::npos);
+  // kirva_dos_test as the alias its directory shows it under (KIRVA_~N or KIRVA~NN, by how many
+  // programs of that prefix lie beside it): the path reaches the program.
+  const std::string name = program.substr(program.rfind('\\') + 1);
+  EXPECT_EQ(name.rfind("KIRVA", 0), 0u) << name;
+  EXPECT_NE(name.find('~'), std::string::npos) << name;
   const auto attributes = GetFileAttributes(program);
   ASSERT_TRUE(attributes.ok()) << program;
   EXPECT_EQ(attributes.value & kAttrDirectory, 0);
