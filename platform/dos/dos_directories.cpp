@@ -62,7 +62,7 @@ DosResult<std::string> FullPath(std::string_view path) {
   const detail::DriveSlot* slot = detail::Slot(path.size() >= 2 && path[1] == ':' ? path[0] : letter);
   if (slot == nullptr) return Fail<std::string>(kInvalidDrive);
   if (!parsed) return Fail<std::string>(kPathNotFound);
-  const DosPath full = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, parsed->names);
+  const DosPath full = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, *parsed);
   return DosResult<std::string>{FullText(slot->assignment.letter, full), kOk};
 }
 

@@ -130,15 +130,25 @@ TEST_F(DosFiles, AccessModeOfTheHandle) {
   EXPECT_EQ(ReadAll(reader), "Xbc");
 }
 
-TEST_F(DosFiles, CaseInsensitiveLookupAndUpperCaseNewNames) {
+// Lookups ignore case; a new entry takes the case its name was written in, unless the name was
+// cut to 8.3 (then the DOS form).
+TEST_F(DosFiles, CaseInsensitiveLookupAndNewNamesInTheProgramsCase) {
   MakeHostFile("c/Data/kirva_1.dat", "one");
   File file;
   ASSERT_EQ(file.Open("c:\\DATA\\Kirva_1.Dat", kOpenRead), kOk);
   EXPECT_EQ(ReadAll(file), "one");
   File created;
-  ASSERT_EQ(created.Create("C:\\data\\errors.log"), kOk);
+  ASSERT_EQ(created.Create("C:\\data\\Errors.Log"), kOk);
   created.Close();
-  EXPECT_TRUE(HostExists("c/Data/ERRORS.LOG"));
+  EXPECT_TRUE(HostExists("c/Data/Errors.Log"));
+  ASSERT_EQ(created.Create("C:\\DATA\\ERRORS.LOG"), kOk);  // the same file
+  created.Close();
+  EXPECT_FALSE(HostExists("c/Data/ERRORS.LOG"));
+  ASSERT_EQ(created.Create("C:\\DATA\\membership.text"), kOk);
+  created.Close();
+  EXPECT_TRUE(HostExists("c/Data/MEMBERSH.TEX"));
+  ASSERT_EQ(MakeDirectory("C:\\DATA\\Bin"), kOk);
+  EXPECT_TRUE(HostExists("c/Data/Bin"));
   // Creating over a file of another case truncates that very file.
   ASSERT_EQ(created.Create("C:\\DATA\\KIRVA_1.DAT"), kOk);
   created.Close();

@@ -14,12 +14,14 @@ std::string DosPath::ToString() const {
 DosPath DosPath::Parent() const {
   DosPath parent = *this;
   if (!parent.names.empty()) parent.names.pop_back();
+  parent.spelling.clear();
   return parent;
 }
 
 DosPath DosPath::Child(std::string_view name) const {
   DosPath child = *this;
   child.names.emplace_back(name);
+  child.spelling.clear();
   return child;
 }
 
@@ -58,9 +60,12 @@ std::optional<ParsedPath> ParseDosPath(std::string_view text, bool wildcards_in_
       }
       continue;
     }
-    const auto name = NormalizeDosName(part, wildcards_in_last && i + 1 == parts.size());
+    const bool last = i + 1 == parts.size();
+    const auto name = NormalizeDosName(part, wildcards_in_last && last);
     if (!name) return std::nullopt;
     parsed.names.push_back(*name);
+    // Kept only when the spelling is the whole name in another case, never a longer name cut.
+    if (last && name->size() == part.size()) parsed.last_spelling = std::string(part);
   }
   return parsed;
 }
@@ -74,6 +79,12 @@ DosPath ApplyRelative(const DosPath& base, const std::vector<std::string>& relat
       out.names.push_back(name);
     }
   }
+  return out;
+}
+
+DosPath ApplyRelative(const DosPath& base, const ParsedPath& parsed) {
+  DosPath out = ApplyRelative(base, parsed.names);
+  if (!parsed.names.empty() && parsed.names.back() != "..") out.spelling = parsed.last_spelling;
   return out;
 }
 

@@ -164,7 +164,7 @@ DosResult<Resolved> Resolve(std::string_view text, bool wildcards) {
   r.letter = parsed->drive != 0 ? parsed->drive : GetState().current_drive;
   DriveSlot* slot = Slot(r.letter);
   if (slot == nullptr) return DosResult<Resolved>{r, kInvalidDrive};
-  r.path = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, parsed->names);
+  r.path = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, *parsed);
   r.named = r.path;
   r.served = r.letter;
   if (slot->assignment.kind != DriveKind::kSubst) {

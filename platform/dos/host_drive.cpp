@@ -1,5 +1,7 @@
 #include "platform/dos/host_drive.h"
 
+#include "platform/dos/dos_name.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -272,7 +274,11 @@ DosResult<HostDrive::Target> HostDrive::LocateTarget(const DosPath& path) {
   if (!IsDirectory(parent.value)) return Fail<Target>(kPathNotFound);
   const auto name = FindHostName(parent.value, path.names.back());
   if (name) return DosResult<Target>{Target{JoinHost(parent.value, *name), true}, kOk};
-  return DosResult<Target>{Target{JoinHost(parent.value, kirva::Cp437ToUtf8(path.names.back())), false}, kOk};
+  // A new entry takes the case the program wrote its name in, where that is the same name.
+  const std::string& spelled = path.spelling;
+  const bool same_name = !spelled.empty() && NormalizeDosName(spelled) == path.names.back();
+  return DosResult<Target>{Target{JoinHost(parent.value, kirva::Cp437ToUtf8(same_name ? spelled : path.names.back())), false},
+                           kOk};
 }
 
 DosResult<std::unique_ptr<BackendFile>> HostDrive::Open(const DosPath& path, uint8_t mode) {
