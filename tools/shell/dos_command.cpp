@@ -50,6 +50,9 @@ void RunDosCommand(ToolsApplication& app) {
   services.run_command_line(line);
   services.write_standard_output("Press any key...");
   services.wait_for_key();
+  // The terminal keeps what the children wrote: the next child's output, or the shell's line,
+  // starts below this prompt, not over it.
+  services.write_standard_output("\r\n");
   app.Resume();
 }
 

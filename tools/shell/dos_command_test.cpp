@@ -36,7 +36,7 @@ TEST(DosCommand, RunsTheLineAsTypedThenWaitsForAKey) {
     const bool ran = !c.run.empty();
     EXPECT_EQ(h.backend.SuspendCount(), ran ? 1 : 0) << c.typed;
     EXPECT_EQ(h.key_waits, ran ? 1 : 0);
-    EXPECT_EQ(h.standard_output, ran ? "Press any key..." : "");
+    EXPECT_EQ(h.standard_output, ran ? "Press any key...\r\n" : "");  // the next output on a line of its own
   }
 }
 
