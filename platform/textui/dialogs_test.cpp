@@ -167,6 +167,28 @@ TEST_F(DialogsTest, ChDirDialogTypedDirectoryDriveAndInvalidName) {
   }
 }
 
+// A host path stands for the DOS path of the drive that holds it; a name no drive holds, or in
+// a directory that does not exist, is refused with a message and the dialog stays.
+TEST_F(DialogsTest, FileDialogTakesHostPathsAndRefusesNamesItCannotPlace) {
+  {
+    FileDialog d("*.*", "T", "~N~ame", fdOKButton, 0);
+    backend.PushText(Host("c/DATA/SUB/new.txt"));
+    backend.PushKey(kbEnter);
+    ASSERT_EQ(app.GetDesktop()->ExecView(d), cmOK);
+    EXPECT_EQ(d.FileName(), "C:\\DATA\\SUB\\NEW.TXT");
+  }
+  for (const std::string& typed : {std::string("/nowhere-on-a-drive/x.txt"), Host("c/NOWHERE/x.txt"),
+                                   std::string("C:\\NOWHERE\\X.TXT")}) {
+    FileDialog d("*.*", "T", "~N~ame", fdOKButton, 0);
+    backend.PushText(typed);
+    backend.PushKey(kbEnter);
+    screen.clear();
+    SnapshotThen({kbEnter, kbEsc});  // OK in the message box, then Esc in the dialog
+    EXPECT_EQ(app.GetDesktop()->ExecView(d), cmCancel) << typed;
+    EXPECT_TRUE(ScreenHas("Invalid file name.")) << typed;
+  }
+}
+
 TEST_F(DialogsTest, SystemErrorPromptRetriesOrFails) {
   InstallSystemErrorPrompt();
   ASSERT_EQ(dos::SetDriveFaults('D', dos::DriveFaults::NotReady()), dos::kOk);
