@@ -166,7 +166,7 @@ TEST_F(KirvabakTest, FailuresEndWithTheirTexts) {
     std::string text;
   };
   MakeHostFile("c/empty/readme.txt", "x");
-  for (const Case& c : {Case{{"backup", "C:\\EMPTY", "D:\\"}, "Error: No files were found in destination.\n\nBackup was unsuccessful."},
+  for (const Case& c : {Case{{"backup", "C:\\EMPTY", "D:\\"}, "Error: No files were found in source.\n\nBackup was unsuccessful."},
                         Case{{"backup", "C:\\EMPTY", "Q:\\"}, "The destination drive is invalid."},
                         Case{{"restore", "C:\\EMPTY", "D:\\"}, "Error: File Not Found.\n\nRestore was unsuccessful."},
                         Case{{"list", "Q:\\"}, "Invalid source path."},
