@@ -12,7 +12,11 @@ DosError DeleteFile(std::string_view path) {
   });
 }
 
-DosError RenameFile(std::string_view from, std::string_view to) {
+namespace {
+
+// Rename and replace: both paths on one drive, neither a root.
+template <typename Move>
+DosError MoveEntry(std::string_view from, std::string_view to, Move move) {
   const auto target = detail::Resolve(to);
   if (!target.ok() && !IsCriticalError(target.error)) return target.error == kFileNotFound ? kPathNotFound : target.error;
   return detail::OnPath(from, false, [&](const detail::Resolved& r) -> DosError {
@@ -20,8 +24,22 @@ DosError RenameFile(std::string_view from, std::string_view to) {
     if (!destination.ok()) return destination.error;
     if (destination.value.served != r.served) return kNotSameDevice;
     if (r.path.is_root() || destination.value.path.is_root()) return kAccessDenied;
-    return r.backend->Rename(r.path, destination.value.path);
+    return move(*r.backend, r.path, destination.value.path);
   });
+}
+
+}  // namespace
+
+DosError RenameFile(std::string_view from, std::string_view to) {
+  return MoveEntry(from, to, [](DriveBackend& b, const DosPath& f, const DosPath& t) { return b.Rename(f, t); });
+}
+
+DosError ReplaceFile(std::string_view from, std::string_view to) {
+  return MoveEntry(from, to, [](DriveBackend& b, const DosPath& f, const DosPath& t) { return b.Replace(f, t); });
+}
+
+DosError LinkFile(std::string_view from, std::string_view to) {
+  return MoveEntry(from, to, [](DriveBackend& b, const DosPath& f, const DosPath& t) { return b.Link(f, t); });
 }
 
 DosResult<uint8_t> GetFileAttributes(std::string_view path) {

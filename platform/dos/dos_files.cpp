@@ -249,6 +249,13 @@ DosError File::Create(std::string_view path, uint8_t attributes) {
   return created.error;
 }
 
+DosError File::CreateNew(std::string_view path, uint8_t attributes) {
+  Close();
+  const auto created = CreateNewFile(path, attributes);
+  if (created.ok()) handle_ = created.value;
+  return created.error;
+}
+
 DosError File::Close() {
   if (handle_ == kNoHandle) return kOk;
   const Handle handle = Release();

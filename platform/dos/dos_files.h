@@ -68,6 +68,8 @@ class File {
   // Closes what was open first.
   DosError Open(std::string_view path, uint8_t mode);
   DosError Create(std::string_view path, uint8_t attributes = 0);
+  // As CreateNewFile: an existing entry of that name is left alone (kFileExists).
+  DosError CreateNew(std::string_view path, uint8_t attributes = 0);
 
   DosResult<uint32_t> Read(std::span<uint8_t> data) { return ReadFile(handle_, data); }
   DosResult<uint32_t> Write(std::span<const uint8_t> data) { return WriteFile(handle_, data); }

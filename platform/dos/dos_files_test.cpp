@@ -160,12 +160,13 @@ TEST_F(DosFiles, HostNamesSeenThroughCodePage437) {
 TEST_F(DosFiles, LongHostNames) {
   MakeHostFile("c/membership_data/report_2024.txt", "long");
   MakeHostFile("c/membership_data/SHORT.TXT", "short");
-  // A long directory name shows cut to 8.3; a long file name is not seen at all, so creating its
-  // cut name makes a new file instead of overwriting the host's.
+  // Long names show under aliases (host_drive_test.cpp has more); a long name cut to 8.3 names
+  // nothing, so creating the cut name makes a new file instead of overwriting the host's.
   File file;
-  ASSERT_EQ(file.Open("C:\\MEMBERSH\\SHORT.TXT", kOpenRead), kOk);
-  EXPECT_EQ(file.Open("C:\\MEMBERSH\\REPORT_2.TXT", kOpenRead), kFileNotFound);
-  ASSERT_EQ(file.Create("C:\\MEMBERSH\\REPORT_2.TXT"), kOk);
+  ASSERT_EQ(file.Open("C:\\MEMBER~1\\SHORT.TXT", kOpenRead), kOk);
+  EXPECT_EQ(file.Open("C:\\MEMBERSH\\SHORT.TXT", kOpenRead), kPathNotFound);
+  EXPECT_EQ(file.Open("C:\\MEMBER~1\\REPORT_2.TXT", kOpenRead), kFileNotFound);
+  ASSERT_EQ(file.Create("C:\\MEMBER~1\\REPORT_2.TXT"), kOk);
   file.Close();
   EXPECT_EQ(ReadHostFile("c/membership_data/report_2024.txt"), "long");
   EXPECT_TRUE(HostExists("c/membership_data/REPORT_2.TXT"));
@@ -245,6 +246,27 @@ TEST_F(DosFiles, DeleteAndRename) {
   EXPECT_EQ(DeleteFile("C:\\SUB\\MOVED.TXT"), kFileNotFound);
   EXPECT_EQ(DeleteFile("C:\\SUB"), kAccessDenied);
   EXPECT_EQ(DeleteFile("C:\\NODIR\\X"), kPathNotFound);
+}
+
+// Replace puts one file in place of another in one step: the old one, read-only or not, is gone,
+// a directory in the way is refused and left alone, a missing target is a plain rename.
+TEST_F(DosFiles, ReplacePutsAFileInPlaceOfAnother) {
+  MakeHostFile("c/NEW.TXT", "new");
+  MakeHostFile("c/OLD.TXT", "old");
+  MakeHostFile("c/KEEP.TXT", "keep");
+  MakeHostFile("c/DIR.DAT/INSIDE.TXT", "inside");
+  ASSERT_EQ(SetFileAttributes("C:\\OLD.TXT", kAttrReadOnly), kOk);
+  EXPECT_EQ(ReplaceFile("C:\\NEW.TXT", "C:\\OLD.TXT"), kOk);
+  EXPECT_EQ(ReadHostFile("c/OLD.TXT"), "new");
+  EXPECT_EQ(GetFileAttributes("C:\\NEW.TXT").error, kFileNotFound);
+  EXPECT_EQ(ReplaceFile("C:\\KEEP.TXT", "C:\\DIR.DAT"), kAccessDenied);
+  EXPECT_EQ(ReadHostFile("c/DIR.DAT/INSIDE.TXT"), "inside");
+  EXPECT_EQ(ReadHostFile("c/KEEP.TXT"), "keep");
+  EXPECT_EQ(ReplaceFile("C:\\KEEP.TXT", "C:\\FRESH.TXT"), kOk);
+  EXPECT_EQ(ReadHostFile("c/FRESH.TXT"), "keep");
+  EXPECT_EQ(ReplaceFile("C:\\FRESH.TXT", "D:\\FRESH.TXT"), kNotSameDevice);
+  EXPECT_EQ(ReplaceFile("C:\\NONE.TXT", "C:\\OLD.TXT"), kFileNotFound);
+  EXPECT_EQ(ReadHostFile("c/OLD.TXT"), "new");
 }
 
 TEST_F(DosFiles, CreateNewRefusesAnExistingFile) {

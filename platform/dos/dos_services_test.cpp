@@ -4,6 +4,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_country.h"
 #include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_system.h"
@@ -166,7 +167,34 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   EXPECT_EQ(DosPathOfHostPath(Host("d")), "D:\\");  // the drive nearest to the path wins
   const std::string program = ProgramPath();
   EXPECT_EQ(program.substr(0, 3), "C:\\");
-  EXPECT_NE(program.find("KIRVA_DO"), std::string::npos);  // kirva_dos_test, cut to 8.3
+  // kirva_dos_test as the alias its directory shows it under (KIRVA_~N or KIRVA~NN, by how many
+  // programs of that prefix lie beside it): the path reaches the program.
+  const std::string name = program.substr(program.rfind('\\') + 1);
+  EXPECT_EQ(name.rfind("KIRVA", 0), 0u) << name;
+  EXPECT_NE(name.find('~'), std::string::npos) << name;
+  const auto attributes = GetFileAttributes(program);
+  ASSERT_TRUE(attributes.ok()) << program;
+  EXPECT_EQ(attributes.value & kAttrDirectory, 0);
+}
+
+// A program started in a long-named directory works there, not in one whose name starts alike.
+TEST_F(DosServices, StartsInTheWorkingDirectoryThroughItsAlias) {
+  MakeHostFile("c/x/datasets_production/KIRVA_1.DAT", "production");
+  std::filesystem::create_directories(Host("c/x/datasets_scratch"));
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(Host("c/x/datasets_scratch"));
+  {
+    ScopedEnv drives("KIRVA_DRIVES", ("C=" + Host("c")).c_str());
+    LoadDriveTableFromEnvironment();
+    EXPECT_EQ(GetCurrentDirectory().value, "C:\\X\\DATASE~2");
+    File file;
+    EXPECT_EQ(file.Open("KIRVA_1.DAT", kOpenRead), kFileNotFound);
+    ASSERT_EQ(file.Create("KIRVA_1.DAT"), kOk);
+    file.Close();
+  }
+  std::filesystem::current_path(old);
+  EXPECT_TRUE(HostExists("c/x/datasets_scratch/KIRVA_1.DAT"));
+  EXPECT_EQ(ReadHostFile("c/x/datasets_production/KIRVA_1.DAT"), "production");
 }
 
 }  // namespace

@@ -32,17 +32,21 @@ std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_v
     const bool inside = root == "/" || full == root || full.starts_with(root + "/");
     if (!inside || (best && root.size() <= best_length)) continue;
     std::string dos = std::string(1, slot->assignment.letter) + ":";
+    // Name by name, each as its directory shows it (its own name or its alias).
     size_t start = root == "/" ? 1 : root.size() + 1;
+    std::string host_dir = root;
     bool visible = true;
     while (start < full.size()) {
       size_t end = full.find('/', start);
       if (end == std::string::npos) end = full.size();
-      const auto name = DosNameOfHostName(full.substr(start, end - start), true);
+      const std::string host_name = full.substr(start, end - start);
+      const auto name = DosNameInHostDirectory(host_dir, host_name);
       if (!name) {
         visible = false;
         break;
       }
       dos += "\\" + *name;
+      host_dir = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
       start = end + 1;
     }
     if (!visible) continue;

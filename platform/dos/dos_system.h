@@ -21,8 +21,9 @@ DosVersion GetDosVersion();
 // empty when no drive holds it or its host name is no DOS name.
 std::string ProgramPath();
 
-// The DOS path of a host path through the drive table, every name cut to 8.3 as directories
-// are; none when no drive holds it or a name is none DOS can hold.
+// The DOS path of a host path through the drive table, every name as its directory shows it
+// (a long name as its alias), so the DOS path reaches exactly that host entry; none when it does
+// not exist, no drive holds it or a name on the way is not seen.
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path);
 
 std::optional<std::string> GetEnvironment(std::string_view name);

@@ -98,6 +98,21 @@ class DriveBackend {
   virtual DosError Delete(const DosPath& path) = 0;
   // Both paths on this drive; an existing target: kAccessDenied.
   virtual DosError Rename(const DosPath& from, const DosPath& to) = 0;
+  // Puts the file `from` in place of the existing file `to` (both on this drive). A drive that
+  // can do it in one step never shows `to` missing; the others delete `to` first. `to` must be
+  // a file, read-only or not (a directory: kAccessDenied); a missing `to` is a plain rename.
+  virtual DosError Replace(const DosPath& from, const DosPath& to) {
+    const DosResult<uint8_t> attributes = GetAttributes(to);
+    if (attributes.ok()) {
+      if (attributes.value & (kAttrDirectory | kAttrVolumeLabel)) return kAccessDenied;
+      if (attributes.value & kAttrReadOnly) SetAttributes(to, kAttrArchive);
+      if (const DosError deleted = Delete(to); deleted != kOk) return deleted;
+    }
+    return Rename(from, to);
+  }
+  // A second name `to` for the existing file `from` (both on this drive, `to` new): the same
+  // file under both names, taking no space. kInvalidFunction on a drive that cannot.
+  virtual DosError Link(const DosPath& /*from*/, const DosPath& /*to*/) { return kInvalidFunction; }
   virtual DosError MakeDirectory(const DosPath& path) = 0;
   // Only an empty directory (kAccessDenied otherwise).
   virtual DosError RemoveDirectory(const DosPath& path) = 0;
@@ -108,7 +123,12 @@ class DriveBackend {
   // Every entry of a directory, in directory order: "." and ".." first in a subdirectory, the
   // volume label (attribute kAttrVolumeLabel) among the entries of the root when the disk has one.
   virtual DosResult<std::vector<DirEntry>> List(const DosPath& directory) = 0;
+  // The free space of the medium; for a host directory, of the file system of its root.
   virtual DosResult<DiskSpace> FreeSpace() = 0;
+  // The free space of the file system that holds `directory` (a host directory may hold other
+  // file systems mounted below its root); a missing directory counts as its nearest existing
+  // parent. A medium that is one file system gives FreeSpace.
+  virtual DosResult<DiskSpace> FreeSpaceAt(const DosPath&) { return FreeSpace(); }
   virtual DosResult<DriveData> GetDriveData() = 0;
   // The host directory that holds `path`, for a child process's working directory; none when the
   // drive is not a host directory.

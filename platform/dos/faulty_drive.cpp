@@ -115,6 +115,14 @@ DosError FaultyDrive::Rename(const DosPath& from, const DosPath& to) {
   if (const DosError e = ChangeFault(); e != kOk) return e;
   return inner_->Rename(from, to);
 }
+DosError FaultyDrive::Replace(const DosPath& from, const DosPath& to) {
+  if (const DosError e = ChangeFault(); e != kOk) return e;
+  return inner_->Replace(from, to);
+}
+DosError FaultyDrive::Link(const DosPath& from, const DosPath& to) {
+  if (const DosError e = ChangeFault(); e != kOk) return e;
+  return inner_->Link(from, to);
+}
 DosError FaultyDrive::MakeDirectory(const DosPath& path) {
   if (const DosError e = ChangeFault(); e != kOk) return e;
   return inner_->MakeDirectory(path);
@@ -135,14 +143,20 @@ DosResult<std::vector<DirEntry>> FaultyDrive::List(const DosPath& directory) {
   if (const DosError e = AccessFault(); e != kOk) return Fail<std::vector<DirEntry>>(e);
   return inner_->List(directory);
 }
+DosResult<DiskSpace> FaultyDrive::WithFaults(DosResult<DiskSpace> space) const {
+  if (space.ok() && state_->faults.full_after_bytes) {
+    const uint64_t limit = *state_->faults.full_after_bytes;
+    space.value.free_bytes = std::min(space.value.free_bytes, limit - std::min(state_->written, limit));
+  }
+  return space;
+}
 DosResult<DiskSpace> FaultyDrive::FreeSpace() {
   if (const DosError e = AccessFault(); e != kOk) return Fail<DiskSpace>(e);
-  auto r = inner_->FreeSpace();
-  if (r.ok() && state_->faults.full_after_bytes) {
-    const uint64_t limit = *state_->faults.full_after_bytes;
-    r.value.free_bytes = std::min(r.value.free_bytes, limit - std::min(state_->written, limit));
-  }
-  return r;
+  return WithFaults(inner_->FreeSpace());
+}
+DosResult<DiskSpace> FaultyDrive::FreeSpaceAt(const DosPath& directory) {
+  if (const DosError e = AccessFault(); e != kOk) return Fail<DiskSpace>(e);
+  return WithFaults(inner_->FreeSpaceAt(directory));
 }
 DosResult<DriveData> FaultyDrive::GetDriveData() {
   if (const DosError e = AccessFault(); e != kOk) return Fail<DriveData>(e);

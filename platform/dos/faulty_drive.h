@@ -29,12 +29,16 @@ class FaultyDrive : public DriveBackend {
   DosError SetAttributes(const DosPath& path, uint8_t attributes) override;
   DosResult<std::vector<DirEntry>> List(const DosPath& directory) override;
   DosResult<DiskSpace> FreeSpace() override;
+  DosResult<DiskSpace> FreeSpaceAt(const DosPath& directory) override;
   DosResult<DriveData> GetDriveData() override;
   std::optional<std::string> HostPath(const DosPath& path) override { return inner_->HostPath(path); }
+  DosError Replace(const DosPath& from, const DosPath& to) override;
+  DosError Link(const DosPath& from, const DosPath& to) override;
 
  private:
   DosError AccessFault() const;  // not ready / unformatted
   DosError ChangeFault() const;  // the above, or write protected
+  DosResult<DiskSpace> WithFaults(DosResult<DiskSpace> space) const;  // a "disk full" budget counts
   std::shared_ptr<DriveBackend> inner_;
   std::shared_ptr<FaultState> state_;
 };

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "common/cp437.h"
-#include "platform/dos/dos_name.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/short_names.h"
 
 namespace dos {
 
@@ -98,43 +98,26 @@ bool IsDirectory(const std::string& host_path) {
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-struct HostEntry {
-  std::string dos_name;
-  std::string host_name;
-};
-
-// The visible entries of a host directory, sorted by DOS name; of several host names that show
-// as one DOS name the first in host order is kept.
-DosResult<std::vector<HostEntry>> ReadHostDirectory(const std::string& host_dir) {
+// The seen entries of a host directory with their DOS names, sorted by DOS name.
+DosResult<std::vector<ShortName>> ReadHostDirectory(const std::string& host_dir) {
   DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) return Fail<std::vector<HostEntry>>(DosErrorOfErrno(errno, kPathNotFound));
-  std::vector<HostEntry> entries;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string host_name = entry->d_name;
-    if (host_name == "." || host_name == "..") continue;
-    bool is_directory = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) is_directory = IsDirectory(JoinHost(host_dir, host_name));
-    const auto dos_name = DosNameOfHostName(host_name, is_directory);
-    if (dos_name) entries.push_back({*dos_name, host_name});
-  }
+  if (dir == nullptr) return Fail<std::vector<ShortName>>(DosErrorOfErrno(errno, kPathNotFound));
+  std::vector<std::string> host_names;
+  while (const dirent* entry = readdir(dir)) host_names.emplace_back(entry->d_name);
   closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
-    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
-  });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const HostEntry& a, const HostEntry& b) { return a.dos_name == b.dos_name; }),
-                entries.end());
-  return DosResult<std::vector<HostEntry>>{std::move(entries), kOk};
+  return DosResult<std::vector<ShortName>>{AssignShortNames(std::move(host_names)), kOk};
 }
 
-// The host name of `dos_name` inside `host_dir`, if there is one.
+// The host name of `dos_name` inside `host_dir`, if there is one. A host entry spelled exactly
+// as the DOS name always holds it; any other is found through the directory's DOS names, never
+// by a part of its name.
 std::optional<std::string> FindHostName(const std::string& host_dir, const std::string& dos_name) {
   struct stat st {};
   const std::string exact = kirva::Cp437ToUtf8(dos_name);
   if (lstat(JoinHost(host_dir, exact).c_str(), &st) == 0) return exact;
   const auto listing = ReadHostDirectory(host_dir);
   if (!listing.ok()) return std::nullopt;
-  for (const HostEntry& entry : listing.value) {
+  for (const ShortName& entry : listing.value) {
     if (entry.dos_name == dos_name) return entry.host_name;
   }
   return std::nullopt;
@@ -258,16 +241,13 @@ class HostFile : public BackendFile {
 
 }  // namespace
 
-std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut) {
-  const auto cp437 = kirva::Utf8ToCp437Exact(host_name);
-  if (!cp437 || cp437->empty() || cp437->find('\0') != std::string::npos) return std::nullopt;
-  const auto name = NormalizeDosName(*cp437);
-  if (!name || cut) return name;
-  // Fits as it is when cutting took nothing away (a trailing dot only says "no extension").
-  std::string_view given = *cp437;
-  if (given.back() == '.') given.remove_suffix(1);
-  if (name->size() != given.size()) return std::nullopt;
-  return name;
+std::optional<std::string> DosNameInHostDirectory(const std::string& host_dir, std::string_view host_name) {
+  const auto listing = ReadHostDirectory(host_dir);
+  if (!listing.ok()) return std::nullopt;
+  for (const ShortName& entry : listing.value) {
+    if (entry.host_name == host_name) return entry.dos_name;
+  }
+  return std::nullopt;
 }
 
 HostDrive::HostDrive(std::string root, DriveData data, bool read_only)
@@ -353,6 +333,38 @@ DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
   return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
+DosResult<HostDrive::Move> HostDrive::LocateMove(const DosPath& from, const DosPath& to) {
+  if (read_only_) return Fail<Move>(kAccessDenied);
+  const auto source = Locate(from);
+  if (!source.ok()) return Fail<Move>(source.error);
+  const auto target = LocateTarget(to);
+  if (!target.ok()) return Fail<Move>(target.error);
+  return DosResult<Move>{Move{source.value, target.value}, kOk};
+}
+
+DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
+  const auto move = LocateMove(from, to);
+  if (!move.ok()) return move.error;
+  const Target& target = move.value.target;
+  struct stat st {};
+  if (target.exists) {
+    if (lstat(target.host_path.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    FallbackAttributes().erase({st.st_dev, st.st_ino});
+  }
+  return rename(move.value.source.c_str(), target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
+DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
+  const auto move = LocateMove(from, to);
+  if (!move.ok()) return move.error;
+  if (move.value.target.exists) return kAccessDenied;
+  struct stat st {};
+  if (lstat(move.value.source.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  return link(move.value.source.c_str(), move.value.target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+}
+
 DosError HostDrive::MakeDirectory(const DosPath& path) {
   if (read_only_) return kAccessDenied;
   const auto target = LocateTarget(path);
@@ -406,7 +418,7 @@ DosResult<std::vector<DirEntry>> HostDrive::List(const DosPath& directory) {
       entries.push_back(dotdot);
     }
   }
-  for (const HostEntry& entry : listing.value) {
+  for (const ShortName& entry : listing.value) {
     const std::string path = JoinHost(host.value, entry.host_name);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) continue;  // a dangling link is not an entry
@@ -417,9 +429,23 @@ DosResult<std::vector<DirEntry>> HostDrive::List(const DosPath& directory) {
   return DosResult<R>{std::move(entries), kOk};
 }
 
-DosResult<DiskSpace> HostDrive::FreeSpace() {
+DosResult<DiskSpace> HostDrive::FreeSpace() { return FreeSpaceAt(DosPath{}); }
+
+DosResult<DiskSpace> HostDrive::FreeSpaceAt(const DosPath& directory) {
+  // The nearest existing directory on the way is where the file system is asked.
+  DosPath place = directory;
+  std::string host = root_;
+  for (;;) {
+    const auto located = Locate(place);
+    if (located.ok() && IsDirectory(located.value)) {
+      host = located.value;
+      break;
+    }
+    if (place.is_root()) break;
+    place = place.Parent();
+  }
   struct statvfs vfs {};
-  if (statvfs(root_.c_str(), &vfs) != 0) return Fail<DiskSpace>(DosErrorOfErrno(errno, kDriveNotReady));
+  if (statvfs(host.c_str(), &vfs) != 0) return Fail<DiskSpace>(DosErrorOfErrno(errno, kDriveNotReady));
   DiskSpace space;
   space.free_bytes = read_only_ ? 0 : uint64_t(vfs.f_bavail) * vfs.f_frsize;
   space.total_bytes = uint64_t(vfs.f_blocks) * vfs.f_frsize;

@@ -1,15 +1,16 @@
 // A drive served by a host directory. DOS names are looked up case-insensitively in each host
-// directory (an exact match first); host names show as DOS names through code page 437. A host
-// directory whose name is longer than 8.3 shows cut to 8.3 (so deep host trees stay reachable);
-// a host file must fit 8.3 to be seen, so that no DOS name ever overwrites or deletes a file it
-// could not have made. Host names DOS cannot hold (two dots, blanks, characters outside code
-// page 437) are not seen. New entries get the upper-case DOS name. Read-only is the host's owner write permission;
+// directory (an exact match first); host names show as DOS names through code page 437, a name
+// longer than 8.3 under an alias of its directory (short_names.h), so every path DOS names
+// reaches exactly one host entry and never one that only shares a part of its name. Host names
+// DOS cannot hold (two dots, blanks, characters outside code page 437) are not seen. New entries
+// get the upper-case DOS name. Read-only is the host's owner write permission;
 // hidden, system and archive are kept in an extended attribute where the host file system allows
 // it, else for the life of the process. Entries are listed sorted by name.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/drive_backend.h"
 
@@ -31,8 +32,13 @@ class HostDrive : public DriveBackend {
   DosError SetAttributes(const DosPath& path, uint8_t attributes) override;
   DosResult<std::vector<DirEntry>> List(const DosPath& directory) override;
   DosResult<DiskSpace> FreeSpace() override;
+  DosResult<DiskSpace> FreeSpaceAt(const DosPath& directory) override;
   DosResult<DriveData> GetDriveData() override;
   std::optional<std::string> HostPath(const DosPath& path) override;
+  // One rename(2) over the old file: the name always holds the old or the new file.
+  DosError Replace(const DosPath& from, const DosPath& to) override;
+  // link(2).
+  DosError Link(const DosPath& from, const DosPath& to) override;
 
   const std::string& root() const { return root_; }
 
@@ -46,14 +52,20 @@ class HostDrive : public DriveBackend {
     bool exists = false;
   };
   DosResult<Target> LocateTarget(const DosPath& path);
+  // The host paths of a replace or link within this drive.
+  struct Move {
+    std::string source;
+    Target target;
+  };
+  DosResult<Move> LocateMove(const DosPath& from, const DosPath& to);
 
   std::string root_;
   DriveData data_;
   bool read_only_;
 };
 
-// The DOS name under which a host name (UTF-8) is seen; none when DOS cannot hold it. With
-// `cut` a longer name is cut to 8.3 (as directories are), else it must fit as it is.
-std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut);
+// The DOS name (its own or its alias) under which the entry `host_name` (UTF-8) of the host
+// directory `host_dir` is seen; none when it is not seen.
+std::optional<std::string> DosNameInHostDirectory(const std::string& host_dir, std::string_view host_name);
 
 }  // namespace dos

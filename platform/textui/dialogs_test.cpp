@@ -146,6 +146,38 @@ TEST_F(DialogsTest, ChDirDialogTakesTheRootOfAnUnreadableDrive) {
   }
 }
 
+// Two long directory names with one prefix show as two aliases; each leads to its own directory
+// and the long name cut to 8.3 is no directory at all.
+TEST_F(DialogsTest, ChDirDialogShowsLongNamesUnderTheirOwnAliases) {
+  MakeHostFile("c/DATA/datasets_production/KIRVA_1.DAT", "production");
+  std::filesystem::create_directories(Host("c/DATA/datasets_scratch"));
+  {
+    ChDirDialog d("Restore To", cdNormal, 0);
+    SnapshotThen({kbTab, kbDown, kbDown, kbEnter,  // the tree: DATA -> DATASE~1 -> DATASE~2, Enter goes there
+                  kbAltK});
+    EXPECT_EQ(app.GetDesktop()->ExecView(d), cmOK);
+    EXPECT_TRUE(ScreenHas("DATASE~1"));
+    EXPECT_TRUE(ScreenHas("DATASE~2"));
+    EXPECT_FALSE(ScreenHas("DATASETS"));
+    EXPECT_EQ(d.Directory(), "C:\\DATA\\DATASE~2");
+  }
+  dos::File file;
+  ASSERT_EQ(file.Create("KIRVA_1.DAT"), dos::kOk);
+  file.Close();
+  EXPECT_TRUE(HostExists("c/DATA/datasets_scratch/KIRVA_1.DAT"));
+  EXPECT_EQ(ReadHostFile("c/DATA/datasets_production/KIRVA_1.DAT"), "production");
+  {
+    screen.clear();
+    ChDirDialog d("Restore To", cdNormal, 0);
+    backend.PushKey(kbCtrlY);
+    backend.PushText("C:\\DATA\\DATASETS");
+    backend.PushKey(kbEnter);         // "Invalid directory." ...
+    SnapshotThen({kbEnter, kbEsc});   // ... OK there, then Esc in the dialog
+    EXPECT_EQ(app.GetDesktop()->ExecView(d), cmCancel);
+    EXPECT_TRUE(ScreenHas("Invalid directory."));
+  }
+}
+
 TEST_F(DialogsTest, ChDirDialogTypedDirectoryDriveAndInvalidName) {
   {
     ChDirDialog d("T", cdNormal, 0);

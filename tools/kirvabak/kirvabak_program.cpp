@@ -23,8 +23,9 @@ struct Command {
   std::vector<std::string> paths;
 };
 
-// A host path (starting with '/') as the DOS path of the drive that holds it; anything else is
-// taken as a DOS path already.
+// A host path (starting with '/') as the DOS path of the drive that holds it, name by name as
+// each directory shows it (a long name as its alias), so that it reaches exactly that directory;
+// anything else is taken as a DOS path already.
 std::optional<std::string> DosDirectory(const std::string& text) {
   if (text.empty() || text[0] != '/') return Utf8ToCp437(text);
   return dos::DosPathOfHostPath(text);
@@ -161,7 +162,8 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
   for (const std::string& p : command->paths) {
     const auto dos_path = DosDirectory(p);
     if (!dos_path) {
-      err << "kirvabak: no drive holds " << p << "\n";
+      err << "kirvabak: " << p << " has no DOS path: it does not exist, no drive holds it, or a name on its way"
+             " has no DOS name (blanks, two dots, characters outside code page 437)\n";
       return kExitFailure;
     }
     paths.push_back(*dos_path);

@@ -1,8 +1,10 @@
 #include "tools/shell/accessory_tools.h"
 
 #include "platform/dos/dos_clock.h"
+#include "platform/textui/desktop.h"
 #include "tools/accessories/calculator_dialog.h"
 #include "tools/accessories/calendar_window.h"
+#include "tools/accessories/notepad_window.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/tools_application.h"
 
@@ -22,6 +24,18 @@ void RunCalculator(ToolsApplication& app) {
 
 void RunCalendar(ToolsApplication& app) {
   ShowCentred(app, accessories::NewCalendarWindow(dos::ReadClock().date), hc::kCalendar);
+}
+
+void RunNotepad(ToolsApplication& app) {
+  if (app.notepad_ != nullptr) {
+    app.notepad_->Select();
+    return;
+  }
+  std::unique_ptr<accessories::NotepadWindow> window = accessories::NewNotepadWindow(app.GetDesktop()->GetExtent());
+  if (window == nullptr) return;
+  window->closed = [&app] { app.notepad_ = nullptr; };
+  app.notepad_ = window.get();
+  app.ShowToolWindow(std::move(window));
 }
 
 }  // namespace kirva::shell

@@ -6,6 +6,8 @@
 #include "platform/textui/desktop.h"
 #include "platform/textui/window.h"
 #include "tools/accessories/calculator_dialog.h"
+#include "tools/accessories/notepad_window.h"
+#include "tools/editor/editor_dialogs.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/shell_test_harness.h"
 
@@ -87,6 +89,119 @@ TEST(AccessoryTools, SingleToolCalendarShowsTodayAndEndsOnEsc) {
   EXPECT_TRUE(h.Run());
   dos::SetClock({});
   EXPECT_TRUE(shows_month);
+}
+
+TEST(AccessoryTools, TheNotepadOpensOnceAndComesToTheFrontWhenAskedAgain) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kNotepad);
+  h.ThenCommand(cmd::kCalculator);
+  textui::View* front_after_calculator = nullptr;
+  h.Then([&] {
+    front_after_calculator = h.app->GetDesktop()->Current();
+    h.backend.PushEvent(textui::Event::Command(cmd::kNotepad));
+  });
+  std::vector<textui::Window*> notepads;
+  textui::View* front = nullptr;
+  bool right_margin_dialog = false;
+  h.Then([&] {
+    notepads = ToolWindows(*h.app, "Untitled");
+    front = h.app->GetDesktop()->Current();
+    // Ctrl+M is the notepad's right margin here, not the calculator of the Tools menu.
+    h.backend.PushKey(key::kCtrlM);
+  });
+  h.Then([&] {
+    right_margin_dialog = h.ScreenHas("Right Margin");
+    h.backend.PushKey(key::kEsc);
+  });
+  h.Run();
+  ASSERT_EQ(notepads.size(), 1u);
+  EXPECT_NE(front_after_calculator, notepads[0]);
+  EXPECT_EQ(front, notepads[0]);
+  EXPECT_EQ(h.app->notepad_, notepads[0]);
+  EXPECT_EQ(notepads[0]->help_ctx_, hc::kNotepad);
+  EXPECT_EQ(notepads[0]->GetBounds(), textui::Rect(0, 1, 80, 21));  // the desktop is rows 2..23
+  EXPECT_TRUE(right_margin_dialog);
+  EXPECT_EQ(ToolWindows(*h.app, "Calculator").size(), 1u);
+}
+
+TEST(AccessoryTools, ClosingTheNotepadForgetsItAndTheNextIsNew) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kNotepad);
+  textui::View* first = nullptr;
+  h.Then([&] {
+    first = h.app->notepad_;
+    h.backend.PushEvent(textui::Event::Command(cmd::kClose));
+  });
+  textui::View* after_close = first;
+  h.Then([&] {
+    after_close = h.app->notepad_;
+    h.backend.PushEvent(textui::Event::Command(cmd::kNotepad));
+  });
+  textui::View* second = nullptr;
+  h.Then([&] { second = h.app->notepad_; });
+  h.Run();
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(after_close, nullptr);
+  EXPECT_NE(second, nullptr);
+}
+
+TEST(AccessoryTools, SingleToolNotepadAsksToSaveOnEscAndEndsWithoutAClose) {
+  ShellHarness h;
+  h.Start({"d=h", "w=n"});
+  std::vector<int> asked;
+  bool exit_ignored = false;
+  h.Then([&] {
+    auto* notepad = static_cast<accessories::NotepadWindow*>(h.app->notepad_);
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_EQ(notepad->flags_ & textui::wfClose, 0);
+    EXPECT_EQ(h.app->FocusedHelpCtx(), hc::kNotepad);  // F1 and the status line's keys
+    EXPECT_TRUE(h.ScreenHas("ESC Exit to main program"));
+    notepad->editor()->dialog = [&](int number, editor::DialogRequest&) -> std::uint16_t {
+      asked.push_back(number);
+      return asked.size() == 1 ? cmd::kCancel : cmd::kNo;
+    };
+    h.backend.PushText("typed");
+    h.backend.PushKey(textui::kbAltX);  // File Exit: nothing without a close icon
+  });
+  h.Then([&] {
+    exit_ignored = h.app->notepad_ != nullptr;
+    h.backend.PushEvent(textui::Event::Command(cmd::kCancel));  // Esc: asked, Cancel stays
+  });
+  h.Then([&] {
+    EXPECT_NE(h.app->notepad_, nullptr);
+    h.backend.PushEvent(textui::Event::Command(cmd::kCancel));  // asked again, No ends it
+  });
+  EXPECT_TRUE(h.Run());
+  EXPECT_TRUE(exit_ignored);
+  EXPECT_EQ(asked, (std::vector<int>{editor::edSaveUntitled, editor::edSaveUntitled}));
+  EXPECT_EQ(h.app->notepad_, nullptr);
+}
+
+TEST(AccessoryTools, InTheNotepadCtrlQIsTheEditorsPrefixAndAltQStillQuits) {
+  ShellHarness h;
+  h.Start({});
+  h.ThenCommand(cmd::kNotepad);
+  h.ThenText("abc");
+  h.ThenKey(key::kCtrlQ);
+  h.ThenKey(0x1F13);  // Ctrl+S after Ctrl+Q: to the line start
+  int column = -1;
+  std::vector<int> asked;
+  h.Then([&] {
+    accessories::NotepadEditor* editor = static_cast<accessories::NotepadWindow*>(h.app->notepad_)->editor();
+    column = editor->CursorColumn();
+    editor->dialog = [&](int number, editor::DialogRequest&) -> std::uint16_t {
+      asked.push_back(number);
+      return cmd::kNo;
+    };
+    h.backend.PushKey(key::kAltQ);
+  });
+  bool quit = h.Run();
+  EXPECT_EQ(column, 0);
+  EXPECT_TRUE(quit);
+  // Quitting asks to save the modified text first.
+  EXPECT_EQ(asked, std::vector<int>{editor::edSaveUntitled});
 }
 
 }  // namespace

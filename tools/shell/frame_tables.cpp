@@ -79,7 +79,13 @@ std::vector<StatusDefRow> StatusLineTable(bool single_tool) {
                                   {"~F5~ Zoom", key::kF5, cmd::kZoom}})});
   StatusKeyRow escape = single_tool ? StatusKeyRow{"~ESC~ Exit to main program", key::kEsc, cmd::kCancel}
                                      : StatusKeyRow{"~ESC~ Close", key::kEsc, cmd::kClose};
-  defs.push_back({0, 65535, WithCommonKeys({{"~F1~ Help", key::kF1, cmd::kGeneralHelp}, escape})});
+  const StatusKeyRow help{"~F1~ Help", key::kF1, cmd::kGeneralHelp};
+  // In the notepad Ctrl+Q is the editor's prefix key (find, replace, place markers, ...), so it
+  // is no quit key there; Alt+Q and Alt+F4 still are.
+  std::vector<StatusKeyRow> notepad_keys = WithCommonKeys({help, escape});
+  std::erase_if(notepad_keys, [](const StatusKeyRow& k) { return k.key_code == key::kCtrlQ; });
+  defs.push_back({hc::kNotepad, hc::kNotepad, std::move(notepad_keys)});
+  defs.push_back({0, 65535, WithCommonKeys({help, escape})});
   return defs;
 }
 

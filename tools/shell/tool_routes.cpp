@@ -10,13 +10,13 @@
 namespace kirva::shell {
 namespace {
 
-// Rows still to come with their tools: 1501 notepad.
 const ToolRoute kRoutes[] = {
     {cmd::kBlackout, &RunBlackout},
     {cmd::kRunDosCommand, &RunDosCommand},
     {cmd::kDosShell, &RunDosShell},
     {cmd::kCalculator, &RunCalculator},
     {cmd::kCalendar, &RunCalendar},
+    {cmd::kNotepad, &RunNotepad},
     {cmd::kGeneralHelp, &RunGeneralHelp},
     {cmd::kUsingHelp, &RunUsingHelp},
     {cmd::kBackup, &RunBackup},

@@ -55,7 +55,11 @@ ToolsApplication::ToolsApplication(textui::Backend& backend, const StartOptions&
   textui::InstallSystemErrorPrompt();
 }
 
-ToolsApplication::~ToolsApplication() { textui::RemoveSystemErrorPrompt(); }
+ToolsApplication::~ToolsApplication() {
+  // The notepad tells the frame when it goes; it goes first, while the frame is still whole.
+  if (notepad_ != nullptr && notepad_->Owner() != nullptr) notepad_->Owner()->Remove(notepad_);
+  textui::RemoveSystemErrorPrompt();
+}
 
 void ToolsApplication::BuildDesktop() {
   // Full mode: title line on row 0, menu bar on row 1. Single-tool mode: only the clock on row 0,

@@ -177,6 +177,22 @@ TEST_F(CommandDialogsTest, RestoreAfterTheDosShellWarning) {
   EXPECT_TRUE(shown[2].Has("Restore was unsuccessful."));
 }
 
+// Directories whose long names start alike are chosen by their own aliases: the set goes to the
+// one chosen only, and the long name cut to 8.3 is no directory.
+TEST_F(CommandDialogsTest, ABackupToOneOfTwoLongNamesWithOnePrefix) {
+  MakeHostFile("c/x/backups_2024/NOTE.TXT", "2024");
+  std::filesystem::create_directories(Host("c/x/backups_2025"));
+  Answer({kEnter, TypeDirectory("C:\\X\\BACKUPS_"), kEnter, TypeDirectory("C:\\X\\BACKUP~2"), kEnter});
+  RunBackupCommand();
+  ASSERT_EQ(shown.size(), 5u);  // From, To, the error, To again, the result
+  EXPECT_TRUE(shown[2].Has("Invalid directory.")) << shown[2].screen;
+  EXPECT_TRUE(shown[4].Has("Backup was successful.")) << shown[4].screen;
+  EXPECT_TRUE(shown[4].Has("Destination : C:\\X\\BACKUP~2\\")) << shown[4].screen;
+  EXPECT_TRUE(HostExists("c/x/backups_2025/KIRVA\u00A0\u00A0\u00A0.BAK"));
+  EXPECT_FALSE(HostExists("c/x/backups_2024/KIRVA\u00A0\u00A0\u00A0.BAK"));
+  EXPECT_FALSE(HostExists("c/x/BACKUPS_"));
+}
+
 // A set taken from the root of a drive: "Restore To" starts in that root, not in the current
 // directory.
 TEST_F(CommandDialogsTest, RestoreToStartsInTheRootASetCameFrom) {

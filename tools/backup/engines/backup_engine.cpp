@@ -263,7 +263,7 @@ bool BackupEngine::PrepareNewDisk(uint16_t /*volume*/) {
       return false;
     }
   }
-  const auto free = dos::DiskFree(destination_drive_);
+  const auto free = dos::DiskFreeAt(destination_directory());
   const int64_t space = (free.ok() ? free.value : 0) + overwritten;
   free_space_ = static_cast<int32_t>(std::min<int64_t>(space, std::numeric_limits<int32_t>::max()));
   if (free_space_ < kMinimumFreeSpace) {

@@ -8,6 +8,7 @@
 #include "tools/backup/set_format/check_sum.h"
 #include "tools/backup/engines/drive_class.h"
 #include "tools/backup/engines/engine_paths.h"
+#include "tools/backup/engines/file_replacement.h"
 #include "tools/backup/engines/restore_messages.h"
 #include "tools/backup/engines/shared_dos_media.h"
 
@@ -90,7 +91,8 @@ void RestoreEngine::SetDestination(std::string_view directory) {
 
 void RestoreEngine::CheckFreeSpace(std::string_view directory) {
   if (!status().ok()) return;
-  const auto free = dos::DiskFree(DriveLetterOf(ExpandedPath(Trimmed(directory))));
+  // The space of the file system the files go to: below a drive's root there may be others.
+  const auto free = dos::DiskFreeAt(ExpandedPath(Trimmed(directory)));
   const int64_t available = free.ok() ? free.value : 0;
   if (available < static_cast<int64_t>(set_header().total_size) + kRestoreSpaceReserve) {
     status().Report(kRestoreNoSpace);
@@ -106,15 +108,16 @@ bool RestoreEngine::TableStaysInDestination() {
 
 void RestoreEngine::RestoreAll() {
   if (!status().ok()) return;
-  // A crafted table could name any file on the machine; such a set is refused as a whole,
-  // before the first file is written.
-  if (!TableStaysInDestination()) {
+  // A crafted table could name any file on the machine, or one file twice; such a set is
+  // refused as a whole, before the first file is written.
+  if (!TableStaysInDestination() || !SetFullPaths()) {
     status().Report(kRestoreCorrupt);
     return;
   }
   if (!AllocateWorkBuffer()) status().Report(kStatusLowMemory);
   if (status().ok()) {
     file_counter_ = 0;
+    temporary_number_ = 0;
     for (BackupFileEntry& entry : table()) {
       if (!status().ok()) break;
       if (!entry.stored()) continue;
@@ -126,10 +129,32 @@ void RestoreEngine::RestoreAll() {
   FreeWorkBuffer();
 }
 
+bool RestoreEngine::SetFullPaths() {
+  set_names_.clear();
+  for (BackupFileEntry& entry : table()) {
+    if (!entry.stored()) continue;
+    const std::string name = Trimmed(entry.name);
+    entry.full_path = ExpandedPath(IsRelativeName(name) ? destination_ + name : name);
+    if (!set_names_.insert(NameKey(entry.full_path)).second) return false;
+  }
+  return true;
+}
+
 std::string RestoreEngine::TemporaryName(const BackupFileEntry& entry) {
-  std::string number = std::to_string(file_counter_);
+  std::string number = std::to_string(temporary_number_);
   if (number.size() < 3) number.insert(0, 3 - number.size(), '#');
   return DirectoryPart(entry.full_path) + "~RESTORE." + number;
+}
+
+// The first temporary name from the file counter on that is neither an existing entry nor a
+// name of the set; empty when there is none.
+std::string RestoreEngine::FreeTemporaryName(const BackupFileEntry& entry) {
+  for (temporary_number_ = std::max<int>(temporary_number_ + 1, file_counter_); temporary_number_ <= 999;
+       ++temporary_number_) {
+    const std::string candidate = TemporaryName(entry);
+    if (set_names_.count(NameKey(candidate)) == 0 && !dos::GetFileAttributes(candidate).ok()) return candidate;
+  }
+  return "";
 }
 
 bool RestoreEngine::MakeDirectories(const std::string& directory) {
@@ -138,25 +163,27 @@ bool RestoreEngine::MakeDirectories(const std::string& directory) {
     const std::string level = directory.substr(0, at);
     if (IsDirectory(level)) continue;
     if (dos::MakeDirectory(level) != dos::kOk) return false;
+    created_directories_.push_back(level);
   }
   return true;
 }
 
 void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
-  const std::string name = Trimmed(entry.name);
-  entry.full_path = ExpandedPath(IsRelativeName(name) ? destination_ + name : name);
-  entry.temporary_path = TemporaryName(entry);
   remaining_compressed() = entry.compressed_size != 0 ? entry.compressed_size : entry.uncompressed_size;
   running_check_sum() = 0;
-  if (!MakeDirectories(DirectoryPart(entry.temporary_path))) {
+  if (!MakeDirectories(DirectoryPart(entry.full_path))) {
     status().Report(kRestoreNoSubdirectories);
     return;
   }
-  if (dos::GetFileAttributes(entry.temporary_path).ok()) {
-    dos::SetFileAttributes(entry.temporary_path, dos::kAttrArchive);
+  const std::string temporary = FreeTemporaryName(entry);
+  if (temporary.empty()) {
+    status().Report(dos::kAccessDenied);
+    return;
   }
-  status().Report(output_file().Create(entry.temporary_path));
+  // Created new, so that a name taken meanwhile is never truncated.
+  status().Report(output_file().CreateNew(temporary));
   if (!status().ok()) return;
+  entry.temporary_path = temporary;
   DecompressFile(entry);
   status().Report(output_file().SetDateTime(SplitDosFileTime(entry.file_time)));
   const dos::DosError closed = output_file().Close();
@@ -190,22 +217,32 @@ void RestoreEngine::VerifyFile(BackupFileEntry& entry) {
 }
 
 void RestoreEngine::DeleteTemporaryFiles() {
-  for (const BackupFileEntry& entry : table()) {
+  output_file().Close();
+  for (BackupFileEntry& entry : table()) {
     if (entry.temporary_path.empty()) continue;
     dos::SetFileAttributes(entry.temporary_path, dos::kAttrArchive);
     dos::DeleteFile(entry.temporary_path);
+    entry.temporary_path.clear();
   }
+  // Deepest first; a directory that holds anything else stays.
+  for (auto level = created_directories_.rbegin(); level != created_directories_.rend(); ++level) {
+    dos::RemoveDirectory(*level);
+  }
+  created_directories_.clear();
 }
 
 bool RestoreEngine::RenameTemporaryFiles() {
-  bool all = true;
+  std::vector<FileReplacement> files;
   for (const BackupFileEntry& entry : table()) {
-    if (entry.temporary_path.empty()) continue;
-    dos::SetFileAttributes(entry.full_path, dos::kAttrArchive);
-    dos::DeleteFile(entry.full_path);
-    if (dos::RenameFile(entry.temporary_path, entry.full_path) != dos::kOk) all = false;
+    if (!entry.temporary_path.empty()) files.push_back({entry.temporary_path, entry.full_path});
   }
-  return all;
+  if (!ReplaceAllOrNothing(files, set_names_)) {
+    DeleteTemporaryFiles();
+    return false;
+  }
+  for (BackupFileEntry& entry : table()) entry.temporary_path.clear();
+  created_directories_.clear();
+  return true;
 }
 
 uint32_t RestoreEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {

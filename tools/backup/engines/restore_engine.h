@@ -2,17 +2,21 @@
 // in turn on a removable drive and refusing any disk that is not the expected volume of this
 // set), and recreates every file under a destination directory. Each file is written first
 // under a temporary name (~RESTORE.##1, ~RESTORE.##2, ...) beside its final place, with its
-// directories created level by level, its date and attributes set and its CRC-32 compared;
-// only RenameTemporaryFiles puts them in place of the existing files, DeleteTemporaryFiles
-// throws them away. A set whose table names a file outside the destination (an absolute name,
-// a drive, or ".." climbing out) is refused as corrupt (1007) before anything is written.
+// directories created level by level, its date and attributes set and its CRC-32 compared; a
+// temporary name is never an existing entry nor a name of the set. Only RenameTemporaryFiles
+// puts them in place of the existing files, all or nothing; DeleteTemporaryFiles throws away
+// what this restore made (its temporary files and the directories it created), never anything
+// else. A set whose table names a file outside the destination (an absolute name, a drive, or
+// ".." climbing out) or one file twice is refused as corrupt (1007) before anything is written.
 //
 // The user-interface operations (DiskPrompt, Warning, Progress) are pure virtual: the dialogs
 // of kirvatls and the terminal of kirvabak each supply them.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "tools/backup/engines/restore_compression.h"
@@ -43,11 +47,14 @@ class RestoreEngine : public RestoreCompression {
   // Decompresses every stored file without writing it anywhere and compares its check sum.
   void VerifyAll();
   void DeleteTemporaryFiles();
-  // True when every temporary file was renamed to its full path.
+  // True when every temporary file took the place of its full path. False when nothing of the
+  // destination changed: every target was checked and the old files kept until all were in
+  // place (see file_replacement.h); what the restore made is then deleted.
   bool RenameTemporaryFiles();
 
-  // The temporary path of an entry: its full path's directory + "~RESTORE." + the file counter
-  // padded on the left with '#' to 3 characters.
+  // The temporary path of an entry: its full path's directory + "~RESTORE." + the temporary
+  // number (the file counter, moved on past names that are taken) padded on the left with '#'
+  // to 3 characters.
   virtual std::string TemporaryName(const BackupFileEntry& entry);
   virtual std::string ArchiveName(uint16_t volume);
   // The kit's CRC-32, eight bytes at a step.
@@ -66,6 +73,9 @@ class RestoreEngine : public RestoreCompression {
  private:
   bool DiskLoop(uint16_t volume);
   bool TableStaysInDestination();
+  // The full paths of the stored entries; false when two name one file.
+  bool SetFullPaths();
+  std::string FreeTemporaryName(const BackupFileEntry& entry);
   void RestoreFile(BackupFileEntry& entry);
   bool MakeDirectories(const std::string& directory);
   void VerifyFile(BackupFileEntry& entry);
@@ -74,6 +84,9 @@ class RestoreEngine : public RestoreCompression {
   char source_drive_ = 0;
   bool source_removable_ = false;
   uint16_t file_counter_ = 0;
+  int temporary_number_ = 0;
+  std::set<std::string> set_names_;               // the set's full paths, as NameKey
+  std::vector<std::string> created_directories_;  // made by this restore, in order
 };
 
 }  // namespace kirva::backup

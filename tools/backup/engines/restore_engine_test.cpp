@@ -134,5 +134,84 @@ TEST_F(RestoreEngineTest, AFinishedRestoreReplacesTheFilesReadOnlyOnesToo) {
   EXPECT_FALSE(AnyTemporaryFile());
 }
 
+// The destination holds something in the way of one file: nothing changes, not even the files
+// that could have been replaced, and what the restore made is gone.
+TEST_F(RestoreEngineTest, AReplacementThatCannotBeMadeChangesNothing) {
+  ScriptedRestore engine;
+  RestoreInto(engine);
+  ASSERT_EQ(engine.status().code(), 0);
+  ASSERT_EQ(dos::SetFileAttributes("C:\\DATA\\KIRVA_2.DAT", dos::kAttrArchive), dos::kOk);
+  ASSERT_EQ(dos::DeleteFile("C:\\DATA\\KIRVA_2.DAT"), dos::kOk);
+  MakeHostFile("c/data/KIRVA_2.DAT/USER.TXT", "a directory in the way");
+  EXPECT_FALSE(engine.RenameTemporaryFiles());
+  EXPECT_EQ(ReadHostFile("c/data/KIRVA_1.DAT"), "changed members");
+  EXPECT_EQ(ReadHostFile("c/data/bin/KIRVACLR.DAT"), "changed colours");
+  EXPECT_EQ(ReadHostFile("c/data/KIRVA_2.DAT/USER.TXT"), "a directory in the way");
+  EXPECT_FALSE(AnyTemporaryFile());
+  const auto asides = dos::FindAll("C:\\DATA\\~RESTOLD.*", dos::kAttrAll);
+  EXPECT_FALSE(asides.ok() && !asides.value.empty());
+}
+
+// A user's own files named like temporary ones are never touched, and a set that names such a
+// file gets other temporary names: every file restores with its own bytes.
+TEST_F(RestoreEngineTest, TemporaryNamesAreNeverTakenNames) {
+  MakeHostFile("c/data/~RESTORE.##2", "the set's own file");
+  MakeHostFile("c/data/~RESTORE.##3", "a user's file");
+  MakeHostFile("c/src/KIRVA_1.DAT", "first");
+  MakeHostFile("c/src/~RESTORE.##2", "the set's own file");
+  MakeHostFile("c/src/KIRVA_2.DAT", "second");
+  MakeHostFile("d/set2/KEEP", "");
+  QuietBackup backup;
+  ASSERT_TRUE(backup.Init("C:\\SRC", "D:\\SET2", {"KIRVA_1.DAT", "~RESTORE.##2", "KIRVA_2.DAT"}));
+  ASSERT_EQ(backup.status().code(), 0);
+  MakeHostFile("c/data/~RESTORE.##2", "changed");
+  ScriptedRestore engine;
+  ASSERT_TRUE(engine.Init("D:\\SET2"));
+  engine.ReadSetHeader();
+  engine.SetDestination("C:\\DATA");
+  engine.RestoreAll();
+  ASSERT_EQ(engine.status().code(), 0);
+  for (const std::string& name : engine.temporary_files_seen) {
+    EXPECT_NE(name, "C:\\DATA\\~RESTORE.##2");
+    EXPECT_NE(name, "C:\\DATA\\~RESTORE.##3");
+  }
+  EXPECT_TRUE(engine.RenameTemporaryFiles());
+  EXPECT_EQ(ReadHostFile("c/data/KIRVA_1.DAT"), "first");
+  EXPECT_EQ(ReadHostFile("c/data/~RESTORE.##2"), "the set's own file");
+  EXPECT_EQ(ReadHostFile("c/data/KIRVA_2.DAT"), "second");
+  EXPECT_EQ(ReadHostFile("c/data/~RESTORE.##3"), "a user's file");
+  // A failed restore deletes only what it made.
+  ScriptedRestore cancelled;
+  cancelled.cancel_at_done = 3;
+  ASSERT_TRUE(cancelled.Init("D:\\SET2"));
+  cancelled.ReadSetHeader();
+  cancelled.SetDestination("C:\\DATA");
+  cancelled.RestoreAll();
+  cancelled.DeleteTemporaryFiles();
+  EXPECT_EQ(ReadHostFile("c/data/~RESTORE.##3"), "a user's file");
+  EXPECT_EQ(ReadHostFile("c/data/~RESTORE.##2"), "the set's own file");
+}
+
+// A failed restore into a directory that lacks BIN leaves no BIN behind.
+TEST_F(RestoreEngineTest, AFailedRestoreLeavesNoNewDirectories) {
+  MakeHostFile("c/fresh/README.TXT", "there before");
+  ScriptedRestore engine;
+  engine.cancel_at_done = 3;
+  ASSERT_TRUE(engine.Init("D:\\"));
+  engine.ReadSetHeader();
+  engine.SetDestination("C:\\FRESH");
+  engine.RestoreAll();
+  ASSERT_EQ(engine.status().code(), kStatusUserQuit);
+  engine.DeleteTemporaryFiles();
+  EXPECT_FALSE(dos::GetFileAttributes("C:\\FRESH\\BIN").ok());
+  const auto left = dos::FindAll("C:\\FRESH\\*.*", dos::kAttrAll);
+  ASSERT_TRUE(left.ok());
+  std::vector<std::string> names;
+  for (const auto& entry : left.value) {
+    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"README.TXT"});
+}
+
 }  // namespace
 }  // namespace kirva::backup

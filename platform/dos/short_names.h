@@ -1,0 +1,31 @@
+// The DOS names under which the entries of one host directory are seen. A host name that is a
+// DOS name as it stands (8.3, case aside) is seen under that name; any other name DOS can hold
+// once cut to 8.3 is seen under an alias: the first characters of its name, "~" and a number,
+// and the first three characters of its extension (datasets_scratch -> DATASE~2). Aliases are
+// handed out in byte order of the long names, skipping every name already held, so no alias
+// equals another entry's name and each stays the same while the directory's names do not change.
+// Of several host names that are one DOS name case aside, the one spelled exactly so holds it
+// (else the first in byte order) and the others get aliases. Names DOS cannot hold are not seen.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+struct ShortName {
+  std::string host_name;  // UTF-8, as the host directory holds it
+  std::string dos_name;   // code page 437, upper-case 8.3
+};
+
+// The DOS names of all of a directory's host names (without "." and ".."), sorted by DOS name;
+// names DOS cannot hold are left out.
+std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names);
+
+// The DOS form of a host name (UTF-8) by itself; none when DOS cannot hold it. With `cut` a
+// longer name is cut to 8.3, else it must fit as it is.
+std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut);
+
+}  // namespace dos

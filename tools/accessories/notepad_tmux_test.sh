@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The notepad in the real kirvatls in a tmux terminal. Single-tool mode (d=h w=n): typing, the
+# Ctrl+K and Ctrl+Q commands, F3 opens a host file whose lines end in LF alone, F2 saves it
+# (checked byte for byte, with the old version in the .BAK file), Esc asks to save and ends with
+# "Unloading Note Pad...". Full mode: Tools > Note pad opens one window and brings it back to
+# the front when asked again.
+# Usage: notepad_tmux_test.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+source "$(dirname "$0")/../../scripts/tmux_harness.sh"
+
+printf 'alpha\nbeta\n' > "$work/note.txt"
+printf 'CR LF\r\nfile\r\n' > "$work/dos.txt"
+
+start d=h w=n
+wait_for "Untitled"
+[[ "$(row 3)" == *"File  Edit  Search  Options"* ]] || fail "menu bar row: [$(row 3)]"
+keys "first line" Enter "second"
+wait_for " 2:7 "
+# Ctrl+Q R: text start; Ctrl+K T: select the word there (into the clipboard); Ctrl+Q C: text
+# end; Ctrl+K C: paste.
+keys C-q r
+wait_for " 1:1 "
+keys C-k t C-q c C-k c
+wait_for "secondfirst"
+# Ctrl+K 1 marks the place, Ctrl+Q 1 comes back to it.
+keys C-q r Right Right Right C-k 1 C-q c
+wait_for " 2:12 "
+keys C-q 1
+wait_for " 1:4 "
+
+# F3 replaces the text by the chosen file, line by line.
+keys F3
+wait_for "Edit A File"
+keys "note.txt" Enter
+wait_for "\\NOTE.TXT "  # the title, not the file list
+[[ "$(row 4)" == "║alpha "* && "$(row 5)" == "║beta "* ]] || fail "the LF file is not line by line: [$(row 4)] [$(row 5)]"
+keys "new " F2
+wait_gone "═MW═"  # the modified mark goes once saved
+sleep 0.3
+[[ "$(od -An -c "$work/note.txt" | tr -d ' \n')" == 'newalpha\nbeta\n' ]] ||
+  fail "note.txt after F2: $(od -An -c "$work/note.txt")"
+cmp -s "$work/NOTE.BAK" <(printf 'alpha\nbeta\n') || fail "NOTE.BAK does not hold the first version"
+
+# A CR LF file goes back byte for byte.
+keys F3
+wait_for "Edit A File"
+keys "dos.txt" Enter
+wait_for "\\DOS.TXT "
+keys "!" BSpace F2
+sleep 0.5
+cmp -s "$work/dos.txt" <(printf 'CR LF\r\nfile\r\n') || fail "dos.txt changed: $(od -An -c "$work/dos.txt")"
+
+# Esc asks to save the modified text; Yes saves and the notepad ends.
+keys "x"
+wait_for "═MW═"
+keys Escape
+wait_for "has been"
+keys y
+wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "notepad exit code $(exit_code)"
+[[ "$(row 24)" == "Unloading Note Pad..." ]] || fail "bottom row after the notepad: [$(row 24)]"
+cmp -s "$work/dos.txt" <(printf 'xCR LF\r\nfile\r\n') || fail "dos.txt after Esc, Yes: $(od -An -c "$work/dos.txt")"
+
+# Full mode: Tools > Note pad, a calculator over it, then Tools > Note pad brings it back.
+start
+wait_for "Kirvandelstrome Tools"
+keys M-t
+wait_for "Note pad"
+keys n
+wait_for "Untitled"
+keys M-t
+wait_for "Math calculator"
+keys m
+wait_for "Calculator"
+keys M-t
+wait_for "Note pad"
+keys n
+sleep 0.5
+[[ "$(screen | grep -o Untitled | wc -l)" == 1 ]] || fail "more than one notepad: $(screen)"
+[[ "$(screen | grep -F Untitled)" == *"╔"*"Untitled"* ]] || fail "the notepad is not in front: $(screen)"
+keys M-q
+wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "full mode exit code $(exit_code)"
+
+finish "notepad tmux checks"

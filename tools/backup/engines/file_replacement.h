@@ -1,0 +1,38 @@
+// The last step of a restore: the restored files take the place of the existing ones, all or
+// nothing. Before the first target changes, every target is checked (a file or nothing, in a
+// directory that is there) and given a free name under which its old file is kept. Then, on a
+// host directory, the old file gets that second name (a link, taking no space) and the new file
+// is renamed over the target in one step, so the name never stands missing; a drive without
+// links renames the old file aside first. When one replacement fails, those already made are
+// undone from the kept files (a target that was new is removed again); the kept files go only
+// once every target holds its new file. Names picked here are never an existing entry nor one
+// of the names a caller reserves.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kirva::backup {
+
+struct FileReplacement {
+  std::string temporary;  // full DOS path of the restored file
+  std::string target;     // full DOS path of its final name
+};
+
+// Full DOS paths, compared without regard to case.
+using ReservedNames = std::set<std::string>;
+std::string NameKey(const std::string& path);
+
+// `directory` (with its trailing backslash) + `stem` + a number padded on the left with '#' to
+// 3 characters, the first from `number` on (which is advanced past it) that names no existing
+// entry and no reserved name; empty when every number up to 999 is taken.
+std::string FreeNumberedName(const std::string& directory, const std::string& stem, int& number,
+                             const ReservedNames& reserved);
+
+// True when every target holds its restored file and no temporary file is left. False when
+// nothing was changed or every change was undone; the temporary files are then left for the
+// caller to delete. `reserved` holds the names the copies aside must not take.
+bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const ReservedNames& reserved);
+
+}  // namespace kirva::backup
