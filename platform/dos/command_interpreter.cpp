@@ -134,7 +134,7 @@ void SetChildProcessHooks(ChildProcessHooks hooks) { Hooks() = std::move(hooks);
 
 bool TakesDashC(const std::string& program) {
   static const char* const kShells[] = {"sh", "bash", "dash", "ash", "ksh", "ksh93", "mksh", "oksh", "pdksh",
-                                        "posh", "yash", "zsh", "fish", "csh", "tcsh", "busybox"};
+                                        "posh", "yash", "zsh", "fish", "csh", "tcsh"};
   const std::string name = BaseName(program);
   for (const char* shell : kShells)
     if (name == shell) return true;
