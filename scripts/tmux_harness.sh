@@ -38,9 +38,11 @@ wait_file() {
   fail "program did not end"
   return 1
 }
-# Starts the program with arguments in a fresh 80 x 25 terminal in $work; the exit code goes to
-# $work/rc and the terminal's modes before and after to $work/stty.before and stty.after. A text
-# in `after_text` is written when the program has ended, as its caller's next output.
+# Starts the program with arguments in a fresh 80 x 25 terminal in $work (`cols` and `rows` set
+# another size); the exit code goes to $work/rc and the terminal's modes before and after to
+# $work/stty.before and stty.after. A text in `after_text` is written when the program has ended,
+# as its caller's next output; `program_env` (such as "env COMSPEC=/bin/bash") goes before the
+# program's name.
 start() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -f "$work/rc" "$work/stty.before" "$work/stty.after"
@@ -48,14 +50,14 @@ start() {
 cd "$work"
 stty -g > "$work/stty.before"
 printf 'caller screen line\n'
-"$program" $*
+${program_env:-} "$program" $*
 echo \$? > "$work/rc.tmp"
 printf '%s' '${after_text:-}'
 stty -g > "$work/stty.after"
 mv "$work/rc.tmp" "$work/rc"
 sleep 600
 EOS
-  tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x "${cols:-80}" -y "${rows:-25}" \
     "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh"
 }
 exit_code() { cat "$work/rc" 2>/dev/null; }

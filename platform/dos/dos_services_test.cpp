@@ -106,6 +106,20 @@ TEST_F(DosServices, CommandInterpreterWithoutComspec) {
   EXPECT_EQ(RunCommandLine("x").error, kFileNotFound);
 }
 
+// A host shell named by COMSPEC runs the line with -c, as it expects; other programs get /C.
+TEST_F(DosServices, ComspecNamingAHostShell) {
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    ScopedEnv comspec("COMSPEC", shell);
+    const std::string line = "echo hi > '" + Host("shell.out") + "'";
+    EXPECT_EQ(RunCommandLine(line).value, 0) << shell;
+    EXPECT_EQ(ReadHostFile("shell.out"), "hi\n") << shell;
+  }
+  struct Case { const char* program; bool dash_c; };
+  const Case cases[] = {{"/bin/sh", true}, {"/usr/bin/zsh", true}, {"dash", true},
+                        {"C:\\COMMAND.COM", false}, {"/opt/dos/command.com", false}, {"/tmp/comspec.sh", false}};
+  for (const Case& c : cases) EXPECT_EQ(TakesDashC(c.program), c.dash_c) << c.program;
+}
+
 TEST_F(DosServices, MemoryFigure) {
   SetMemorySize(100000);
   EXPECT_EQ(FreeMemory(), 100000u);

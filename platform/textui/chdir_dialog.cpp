@@ -53,11 +53,11 @@ ChDirDialog::ChDirDialog(std::string title, uint16_t options, uint16_t help_ctx,
   name_->Select();
 }
 
-std::string ChDirDialog::Directory() const { return CurrentPath(); }
+std::string ChDirDialog::Directory() const { return unread_root_.empty() ? CurrentPath() : unread_root_; }
 
 void ChDirDialog::Rebuild(bool show_drives) {
   tree_.clear();
-  std::string cur = CurrentPath();
+  std::string cur = Directory();
   tree_.push_back({TreeEntry::Kind::kDrives, "", "Drives"});
   int focus = 0;
   if (show_drives) {
@@ -79,8 +79,12 @@ void ChDirDialog::Rebuild(bool show_drives) {
       indent += "  ";
     }
     focus = static_cast<int>(tree_.size()) - 1;
-    for (const std::string& child : SubDirectories(cur))
-      tree_.push_back({TreeEntry::Kind::kChild, JoinDosPath(cur, child), indent + "\xC0\xC4" + child});
+    // Siblings hang from one line: ├─ for each but the last, └─ for the last.
+    const std::vector<std::string> children = SubDirectories(cur);
+    for (size_t i = 0; i < children.size(); ++i) {
+      const char* mark = i + 1 < children.size() ? "\xC3\xC4" : "\xC0\xC4";
+      tree_.push_back({TreeEntry::Kind::kChild, JoinDosPath(cur, children[i]), indent + mark + children[i]});
+    }
   }
   std::vector<std::string> shown;
   for (const TreeEntry& t : tree_) shown.push_back(t.shown);
@@ -96,7 +100,12 @@ bool ChDirDialog::ChangeTo(const std::string& path) {
   auto full = dos::FullPath(target);
   if (!full.ok() || !IsDosDirectory(full.value)) return false;
   if (dos::SetCurrentDrive(full.value[0]) != dos::kOk) return false;
-  if (dos::ChangeDirectory(full.value) != dos::kOk) return false;
+  const dos::DosError changed = dos::ChangeDirectory(full.value);
+  // The root of a drive whose disk cannot be read (none in the drive, an unformatted disk) is
+  // still a choice: a backup to it asks for a disk, or offers to format it, itself.
+  const bool root = full.value.size() == 3;
+  if (changed != dos::kOk && !(root && dos::IsCriticalError(changed))) return false;
+  unread_root_ = changed == dos::kOk ? std::string() : full.value;
   Rebuild(false);
   return true;
 }
@@ -121,7 +130,7 @@ bool ChDirDialog::Valid(uint16_t command) {
   if (command != cmOK) return Dialog::Valid(command);
   std::string typed = name_->Text();
   while (!typed.empty() && typed.back() == ' ') typed.pop_back();
-  if (typed.empty() || typed == CurrentPath()) return true;
+  if (typed.empty() || typed == Directory()) return true;
   if (ChangeTo(typed)) return true;
   MessageBox("Invalid directory.", mfError | mfOKButton);
   name_->Select();

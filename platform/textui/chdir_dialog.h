@@ -3,8 +3,10 @@
 // Chdir, Revert and, when asked for, Help (cmHelp). Enter, a double click or Chdir on a tree
 // entry makes it the current directory (the drives entry lists the drives; choosing one makes
 // it the current drive). OK changes to the typed directory when it differs and ends with cmOK;
-// a directory that does not exist gives "Invalid directory." and the dialog stays. The current
-// directory as the dialog leaves it is the answer; Revert goes back to where it started. The
+// a directory that does not exist gives "Invalid directory." and the dialog stays. The root of
+// an existing drive is always a choice, even when its disk cannot be read (no disk, a blank
+// one): the drive becomes current and Directory() names its root. The current directory as the
+// dialog leaves it (Directory()) is the answer; Revert goes back to where it started. The
 // caller puts the previous directory back when it wants to.
 //
 // Usage: ChDirDialog d("Backup From", cdHelpButton, 165);  desktop->ExecView(d) == cmOK
@@ -32,7 +34,8 @@ class ChDirDialog : public Dialog {
 
   void HandleEvent(Event& e) override;
   bool Valid(uint16_t command) override;
-  // The directory now current (drive and path).
+  // The directory now current (drive and path), or the chosen root of a drive whose disk
+  // could not be read.
   std::string Directory() const;
 
  private:
@@ -45,6 +48,7 @@ class ChDirDialog : public Dialog {
   bool ChangeTo(const std::string& path);
   void ChooseFocused();
 
+  std::string unread_root_;  // the chosen root that could not be read ("A:\\"), else empty
   std::string start_dir_;
   char start_drive_;
   std::vector<TreeEntry> tree_;

@@ -197,6 +197,31 @@ TEST_F(ControlsTest, HistoryKeepsTextsOfALineAcrossDialogs) {
   EXPECT_EQ(line->Text(), "dir");
 }
 
+// After the history list closes, by a choice or by Esc, the input line has the focus again:
+// typed letters go into it and Enter ends the dialog through its default button.
+TEST_F(ControlsTest, HistoryListGivesTheFocusBackToItsLine) {
+  struct Case { KeyCode close; std::string text; };
+  const Case cases[] = {{kbEnter, "lsx"}, {kbEsc, "x"}};
+  for (const Case& c : cases) {
+    HistoryClear();
+    HistoryAdd(253, "ls");
+    Dialog d(Rect(0, 0, 40, 12), "T");
+    auto* line = d.Insert(std::make_unique<InputLine>(Rect(2, 2, 20, 3), 40));
+    d.Insert(std::make_unique<History>(Rect(20, 2, 23, 3), line, 253));
+    d.Insert(std::make_unique<Button>(Rect(2, 5, 12, 7), "~O~K", cmOK, bfDefault));
+    d.Insert(std::make_unique<Button>(Rect(14, 5, 24, 7), "Cancel", cmCancel));
+    line->Select();
+    backend.PushKey(kbDown);  // opens the list
+    backend.PushKey(c.close);
+    backend.PushKey(kbEnd);
+    backend.PushText("x");
+    backend.PushKey(kbEnter);
+    uint16_t result = app.GetDesktop()->ExecView(d);
+    EXPECT_EQ(result, cmOK) << c.text;
+    EXPECT_EQ(line->Text(), c.text);
+  }
+}
+
 TEST(TextLayout, CentringMarkAndLineBreaks) {
   struct Case { std::string text; int width; std::vector<TextRow> rows; };
   const Case cases[] = {

@@ -102,6 +102,50 @@ TEST_F(DialogsTest, ChDirDialogChangesTheCurrentDirectory) {
   EXPECT_EQ(d.Directory(), "C:\\DATA\\SUB");
 }
 
+// Siblings in the tree: ├─ for all but the last, └─ for the last; a path level stands alone.
+TEST_F(DialogsTest, ChDirDialogTreeMarksSiblings) {
+  MakeHostFile("c/DATA/OTHER/X.TXT", "x");
+  MakeHostFile("c/DATA/ZED/Y.TXT", "y");
+  ChDirDialog d("T", cdNormal, 0);
+  SnapshotThen({kbEsc});
+  app.GetDesktop()->ExecView(d);
+  EXPECT_TRUE(ScreenHas("\xC0\xC4" "DATA"));
+  EXPECT_TRUE(ScreenHas("\xC3\xC4" "OTHER"));
+  EXPECT_TRUE(ScreenHas("\xC3\xC4" "SUB"));
+  EXPECT_TRUE(ScreenHas("\xC0\xC4" "ZED"));
+  EXPECT_FALSE(ScreenHas("\xC0\xC4" "SUB"));
+}
+
+// The root of a drive whose disk cannot be read (none in it, or an unformatted one) is still
+// chosen; any other directory there is invalid.
+TEST_F(DialogsTest, ChDirDialogTakesTheRootOfAnUnreadableDrive) {
+  for (const dos::DriveFaults& faults : {dos::DriveFaults::NotReady(), dos::DriveFaults::Unformatted()}) {
+    ASSERT_EQ(dos::SetDriveFaults('D', faults), dos::kOk);
+    dos::CriticalErrorPromptOff off;
+    {
+      ChDirDialog d("T", cdNormal, 0);
+      backend.PushKey(kbCtrlY);
+      backend.PushText("D:\\");
+      backend.PushKey(kbEnter);
+      EXPECT_EQ(app.GetDesktop()->ExecView(d), cmOK);
+      EXPECT_EQ(d.Directory(), "D:\\");
+      EXPECT_EQ(dos::CurrentDrive(), 'D');
+    }
+    {
+      ChDirDialog d("T", cdNormal, 0);
+      backend.PushKey(kbCtrlY);
+      backend.PushText("D:\\SUB");
+      backend.PushKey(kbEnter);
+      screen.clear();
+      SnapshotThen({kbEnter, kbEsc});
+      EXPECT_EQ(app.GetDesktop()->ExecView(d), cmCancel);
+      EXPECT_TRUE(ScreenHas("Invalid directory."));
+    }
+    dos::ClearDriveFaults('D');
+    ASSERT_EQ(dos::SetCurrentDrive('C'), dos::kOk);
+  }
+}
+
 // Two long directory names with one prefix show as two aliases; each leads to its own directory
 // and the long name cut to 8.3 is no directory at all.
 TEST_F(DialogsTest, ChDirDialogShowsLongNamesUnderTheirOwnAliases) {
@@ -152,6 +196,28 @@ TEST_F(DialogsTest, ChDirDialogTypedDirectoryDriveAndInvalidName) {
     EXPECT_EQ(app.GetDesktop()->ExecView(d), cmCancel);
     EXPECT_TRUE(ScreenHas("Invalid directory."));
     EXPECT_EQ(dos::GetCurrentDirectory().value, "D:\\");
+  }
+}
+
+// A host path stands for the DOS path of the drive that holds it; a name no drive holds, or in
+// a directory that does not exist, is refused with a message and the dialog stays.
+TEST_F(DialogsTest, FileDialogTakesHostPathsAndRefusesNamesItCannotPlace) {
+  {
+    FileDialog d("*.*", "T", "~N~ame", fdOKButton, 0);
+    backend.PushText(Host("c/DATA/SUB/new.txt"));
+    backend.PushKey(kbEnter);
+    ASSERT_EQ(app.GetDesktop()->ExecView(d), cmOK);
+    EXPECT_EQ(d.FileName(), "C:\\DATA\\SUB\\NEW.TXT");
+  }
+  for (const std::string& typed : {std::string("/nowhere-on-a-drive/x.txt"), Host("c/NOWHERE/x.txt"),
+                                   std::string("C:\\NOWHERE\\X.TXT")}) {
+    FileDialog d("*.*", "T", "~N~ame", fdOKButton, 0);
+    backend.PushText(typed);
+    backend.PushKey(kbEnter);
+    screen.clear();
+    SnapshotThen({kbEnter, kbEsc});  // OK in the message box, then Esc in the dialog
+    EXPECT_EQ(app.GetDesktop()->ExecView(d), cmCancel) << typed;
+    EXPECT_TRUE(ScreenHas("Invalid file name.")) << typed;
   }
 }
 

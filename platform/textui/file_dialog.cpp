@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "common/cp437.h"
 #include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_system.h"
 #include "platform/textui/button.h"
 #include "platform/textui/commands.h"
 #include "platform/textui/history.h"
 #include "platform/textui/input_line.h"
 #include "platform/textui/label.h"
 #include "platform/textui/list_viewer.h"
+#include "platform/textui/message_box.h"
 #include "platform/textui/scroll_bar.h"
 #include "platform/textui/static_text.h"
 
@@ -132,10 +135,20 @@ bool FileDialog::ChangeTo(const std::string& dir) {
 }
 
 bool FileDialog::Accept() {
-  std::string text = Upper(name_->Text());
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  if (text.empty()) return false;
+  std::string typed = name_->Text();
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+  if (typed.empty()) return false;
+  // A host path (absolute, with '/') stands for the DOS path of the drive that holds it: its
+  // directory must exist, the file need not (yet).
+  if (typed.front() == '/') {
+    const size_t slash = typed.find_last_of('/');
+    const std::string host_directory = slash == 0 ? "/" : typed.substr(0, slash);
+    const auto dos_directory = dos::DosPathOfHostPath(kirva::Cp437ToUtf8(host_directory));
+    if (!dos_directory || slash + 1 == typed.size()) return Refuse();
+    typed = JoinDosPath(*dos_directory, typed.substr(slash + 1));
+  }
+  std::string text = Upper(typed);
   size_t cut = text.find_last_of("\\:");
   std::string dir_part = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
   std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
@@ -164,9 +177,16 @@ bool FileDialog::Accept() {
     return false;
   }
   auto full = dos::FullPath(joined);
-  if (!full.ok()) return false;
+  // A file can only be in a directory that exists.
+  if (!full.ok() || !IsDosDirectory(ParentDosPath(full.value))) return Refuse();
   file_name_ = full.value;
   return true;
+}
+
+bool FileDialog::Refuse() {
+  MessageBox("Invalid file name.", mfError | mfOKButton);
+  name_->Select();
+  return false;
 }
 
 bool FileDialog::Valid(uint16_t command) {

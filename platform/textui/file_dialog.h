@@ -4,6 +4,9 @@
 // Open or OK, Cancel and, when asked for, Help (cmHelp). Focusing a list entry puts it into the
 // name line; Enter or the Open/OK button on a directory, a drive or a wildcard lists that
 // instead, on a file name ends the dialog with cmOK. FileName() is then the file's full DOS path.
+// An absolute host path ("/srv/kirva/OUT.TXT") is taken as the DOS path of the drive that holds
+// it; a name no drive holds, or one in a directory that does not exist, gives "Invalid file
+// name." and the dialog stays.
 // The dialog lists through platform/dos and does not change the current directory.
 //
 // Usage: FileDialog d("*.*", "Edit A File", "~N~ame", fdOpenButton, 100);
@@ -47,6 +50,8 @@ class FileDialog : public Dialog {
   void ShowInfo();
   // Acts on the name line: true when it named a file (file_name_ set).
   bool Accept();
+  // "Invalid file name.", the name line focused again; false.
+  bool Refuse();
 
   std::string wildcard_;
   std::string directory_;

@@ -123,13 +123,15 @@ void Group::ForEachBroadcast(Event& e) {
 
 uint16_t Group::ExecView(View& view) {
   Program* prog = TheProgram();
+  // The view that had the focus before the modal view came: inserting the modal view makes it
+  // the current one, so the focus is taken here, and given back when the run ends.
+  Group* where = view.owner_ != nullptr ? view.owner_ : this;
+  View* saved_current = where->current_;
   bool inserted = false;
   if (view.owner_ == nullptr) {
     InsertView(&view);
     inserted = true;
   }
-  Group* where = view.owner_;
-  View* saved_current = where->current_;
   view.SetState(sfModal, true);
   if (CanSelect(&view)) view.Select();
   if (prog != nullptr) prog->PushModal(&view);
@@ -137,8 +139,9 @@ uint16_t Group::ExecView(View& view) {
   if (prog != nullptr) prog->PopModal();
   view.SetState(sfModal, false);
   if (inserted && view.owner_ == where) where->Remove(&view).release();
-  if (saved_current != nullptr && saved_current->owner_ == where && saved_current != &view)
-    where->SetCurrent(saved_current);
+  bool still_there = std::find(where->subviews_.begin(), where->subviews_.end(), saved_current) !=
+                     where->subviews_.end();
+  if (saved_current != nullptr && still_there && saved_current != &view) where->SetCurrent(saved_current);
   return result;
 }
 

@@ -17,7 +17,7 @@ std::string SystemErrorText(dos::DosError error, char drive) {
   switch (error) {
     case dos::kWriteProtected: return "Disk is write-protected in drive " + d;
     case dos::kUnknownUnit: return "Critical disk error on drive " + d;
-    case dos::kDriveNotReady: return "Disk is not ready in drive " + d;
+    case dos::kDriveNotReady: return drive != 0 ? "Disk is not ready in drive " + d : "Printer not ready";
     case dos::kCrcError: return "Data error on drive " + d;
     case dos::kSeekError: return "Seek error on drive " + d;
     case dos::kSectorNotFound: return "Sector not found on drive " + d;

@@ -96,6 +96,10 @@ char AsciiStandIn(uint8_t c) {
   return c == 0 ? ' ' : '?';
 }
 
+constexpr char kTooSmallHowToLeave[] = "Enlarge the window, or press Esc, Alt+Q or Ctrl+C to leave.";
+
+bool LeavesTooSmallScreen(KeyCode code) { return code == kbEsc || code == kbAltQ || code == kbCtrlC; }
+
 }  // namespace
 
 TerminalBackend::TerminalBackend(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -235,6 +239,7 @@ void TerminalBackend::ShowNotice() {
   char line[96];
   std::snprintf(line, sizeof line, "The screen needs at least 80 x 25 (now %d x %d).", cols_, rows_);
   mvaddnstr(0, 0, line, cols_);
+  if (rows_ > 1) mvaddnstr(1, 0, kTooSmallHowToLeave, cols_);
   curs_set(0);
   shown_cursor_shape_ = 0xFFFF;
   refresh();
@@ -326,7 +331,15 @@ bool TerminalBackend::PollEvent(Event& event, int wait_ms) {
         last_mouse_ms_ = NowMs();
         repeating_ = false;
       }
-      if (too_small_) continue;  // nothing acts while the screen cannot be shown
+      if (too_small_) {
+        // Nothing acts while the screen cannot be shown, but the keys the notice names end
+        // the program, as a lost terminal does.
+        if (e.what == evKeyDown && LeavesTooSmallScreen(e.key.code)) {
+          closed_ = true;
+          return false;
+        }
+        continue;
+      }
       event = e;
       return true;
     }

@@ -3,8 +3,9 @@
 // background colours where the terminal has them (bright backgrounds only with 16 colours),
 // reverse and bold without colour (black-and-white palette); only changed cells are written.
 // Input: raw bytes decoded by InputDecoder, with xterm's mouse reports and modifyOtherKeys
-// switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a one-line notice
-// replaces the screen and input is ignored until it grows. A lost terminal (end of input, hang-up,
+// switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a notice replaces
+// the screen and input is ignored until it grows, but for Esc, Alt+Q and Ctrl+C, which close the
+// backend as a lost terminal does (the program ends). A lost terminal (end of input, hang-up,
 // or a termination or interrupt signal from outside) closes the backend; the terminal modes are restored when it is
 // destroyed, and Suspend/Resume hand the terminal to a child program and back (an interrupt
 // typed while the child has the terminal is the child's). WaitForKeySuspended takes one key in

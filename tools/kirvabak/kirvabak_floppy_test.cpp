@@ -252,5 +252,52 @@ TEST_F(KirvabakFloppyTest, ARestoreKilledHalfWayLeavesTheDataFiles) {
   EXPECT_NE(before.size(), 3u);
 }
 
+// A floppy drive's root is a destination whatever is in the drive: a blank disk (a 0-byte
+// image of a drive of no set size) is offered for formatting and takes the set, an empty drive
+// (no image) is told at the prompt.
+TEST_F(KirvabakFloppyTest, ABlankOrEmptyDriveGetsTheDiskPrompts) {
+  dos::SetDriveTable(dos::ParseDriveTable("C=" + Host("c") + ";A=floppy:" + drive_image));
+  dos::InstallFloppyDrives();
+  dt::WriteWholeFile(drive_image, {});
+  EXPECT_EQ(Run({"backup", "C:\\DATA", "A:\\"},
+                {{Prompt(1), nullptr}, {"The inserted disk was not formatted.\n\nDo you wish to format the disk?", nullptr}}),
+            kExitSuccess)
+      << out.str();
+  EXPECT_NE(out.str().find("Formatted successfully"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Information: Backup was successful."), std::string::npos) << out.str();
+  fs::remove(drive_image);
+  EXPECT_EQ(Run({"backup", "C:\\DATA", "A:\\"},
+                {{Prompt(1), nullptr}, {"Warning: A disk was not inserted.\n\a" + Prompt(1), nullptr, "c"}}),
+            kExitFailure)
+      << out.str();
+  EXPECT_NE(out.str().find("Error: User Quit."), std::string::npos) << out.str();
+}
+
+// An unattended backup (--yes, standard input at its end): the first disk, a blank one, is taken
+// as inserted and formatted; the prompt for disk 2 meets the end of input, and the run fails
+// with a line naming that disk.
+TEST_F(KirvabakFloppyTest, AnUnattendedBackupTakesTheFirstDiskAndFailsAtTheSecond) {
+  BlankDisk(1);
+  Insert(1);
+  const std::string output = Host("out.txt");
+  const std::string command = "KIRVA_DRIVES='C=" + Host("c") + ";A=floppy360:" + drive_image + "' " +
+                              std::string(KIRVA_BINARY_DIR) + "/bin/kirvabak backup --yes 'C:\\DATA' 'A:' </dev/null >" +
+                              output + " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitFailure);
+  const auto bytes = dt::ReadWholeFile(output);
+  const std::string shown(bytes.begin(), bytes.end());
+  EXPECT_EQ(shown.find("\a" + Prompt(1) + "\n[Enter] OK, [Esc/c] Cancel: (--yes: the disk is taken as inserted)\n"), 0u)
+      << shown;
+  EXPECT_NE(shown.find("Formatted successfully"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(Prompt(2)), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Error: the input ended while Kirvandelstrome Backup Disk #2 in drive A: was needed."),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Backup was unsuccessful."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Backup was successful."), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace kirva::backup

@@ -1,4 +1,6 @@
 // kirvabak: backup, restore, list and verify of Kirvandelstrome backup sets from the command line.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,5 +17,5 @@ int main(int argc, char** argv) {
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
   };
-  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr);
+  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
 }

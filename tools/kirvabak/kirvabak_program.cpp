@@ -137,12 +137,14 @@ std::string KirvabakUsage() {
          "into a backup set, restores, lists or verifies one. Directories are DOS paths (C:\\KIRVA, A:)\n"
          "or absolute host paths; drives come from KIRVA_DRIVES. Prompts are answered with y (OK,\n"
          "Yes), n (No), Esc/c (Cancel) or Enter (the focused button: No for erasing a disk and for\n"
-         "restoring from a DOS shell, else OK or Yes); --yes answers every question with Yes.\n"
+         "restoring from a DOS shell, else OK or Yes); --yes answers every question with Yes and\n"
+         "takes the first disk as inserted (a later disk prompt reads a line; at the end of input\n"
+         "the run fails). On a terminal the progress shows as one line updated in place.\n"
          "Exit codes: 0 success, 1 failure, 2 usage.\n";
 }
 
 int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::LineReader read_line, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, bool live) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << KirvabakUsage();
     return kExitSuccess;
@@ -168,7 +170,7 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
   }
   // Critical errors (no disk, write protection, an unformatted disk) come back as status codes.
   dos::CriticalErrorPromptOff prompt_off;
-  TerminalConversation terminal(std::move(read_line), out, command->yes);
+  TerminalConversation terminal(std::move(read_line), out, command->yes, live);
   if (command->verb == "backup") return Backup(paths[0], paths[1], terminal);
   if (command->verb == "restore") return Restore(paths[0], paths[1], terminal);
   if (command->verb == "list") return List(paths[0], terminal);

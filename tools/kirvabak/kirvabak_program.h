@@ -21,9 +21,10 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// `args` without the program name.
+// `args` without the program name. `live` when `out` is a terminal: the progress is shown as
+// one line that updates in place.
 int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::LineReader read_line,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, bool live = false);
 
 // The usage text of --help.
 std::string KirvabakUsage();

@@ -166,7 +166,7 @@ TEST_F(KirvabakTest, FailuresEndWithTheirTexts) {
     std::string text;
   };
   MakeHostFile("c/empty/readme.txt", "x");
-  for (const Case& c : {Case{{"backup", "C:\\EMPTY", "D:\\"}, "Error: No files were found in destination.\n\nBackup was unsuccessful."},
+  for (const Case& c : {Case{{"backup", "C:\\EMPTY", "D:\\"}, "Error: No files were found in source.\n\nBackup was unsuccessful."},
                         Case{{"backup", "C:\\EMPTY", "Q:\\"}, "The destination drive is invalid."},
                         Case{{"restore", "C:\\EMPTY", "D:\\"}, "Error: File Not Found.\n\nRestore was unsuccessful."},
                         Case{{"list", "Q:\\"}, "Invalid source path."},
@@ -300,6 +300,38 @@ TEST(TerminalConversationTest, EnterTakesTheFocusedButton) {
   }
   // The erase question of the backup is one of those that open on No.
   EXPECT_TRUE(BackupQuestion(kQuestionEraseDisk).focus_on_no);
+}
+
+// On a live terminal the progress is one line rewritten in place and cleared before the next
+// output; on a pipe it is not written at all.
+TEST(TerminalConversationTest, ProgressLineOnlyOnALiveTerminal) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live);
+    std::ostringstream out;
+    TerminalConversation terminal([] { return std::optional<std::string>(); }, out, false, live);
+    terminal.Status("Compressing KIRVA_1.DAT   10%  100 of 1000 bytes");
+    terminal.Status("Compressing KIRVA_1.DAT   10%  100 of 1000 bytes");  // unchanged: not written again
+    terminal.Status("Compressing KIRVA_1.DAT   50%  500 of 1000 bytes");
+    terminal.Line("KIRVA_1.DAT");
+    terminal.Line("next");
+    EXPECT_EQ(out.str(), live ? "\rCompressing KIRVA_1.DAT   10%  100 of 1000 bytes\x1b[K"
+                                "\rCompressing KIRVA_1.DAT   50%  500 of 1000 bytes\x1b[K"
+                                "\r\x1b[KKIRVA_1.DAT\nnext\n"
+                              : "KIRVA_1.DAT\nnext\n");
+  }
+}
+
+TEST_F(KirvabakTest, ABackupOnALiveTerminalShowsItsProgressInPlace) {
+  MakeDataSet();
+  ASSERT_EQ(dos::MakeDirectory("D:\\SET"), dos::kOk);
+  out.str("");
+  ASSERT_EQ(RunKirvabak({"backup", "C:\\DATA", "D:\\SET"}, [] { return std::optional<std::string>(); }, out, err, true),
+            kExitSuccess);
+  // The file, the percent of the set read and the bytes; the line goes before the file's own.
+  EXPECT_NE(out.str().find("\rCompressing KIRVA_3.DAT   10%  29245 of 266771 bytes\x1b[K"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find(" of 266771 bytes\x1b[K\r\x1b[KKIRVA_3.DAT\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\nInformation: Backup was successful.\n"), std::string::npos) << out.str();
 }
 
 // The program itself: arguments, exit codes and host paths through the drive table.

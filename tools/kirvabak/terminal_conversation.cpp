@@ -7,8 +7,21 @@
 
 namespace kirva::backup {
 
-TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& out, bool yes)
-    : read_line_(std::move(read_line)), out_(out), yes_(yes) {}
+TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& out, bool yes, bool live)
+    : read_line_(std::move(read_line)), out_(out), yes_(yes), live_(live) {}
+
+void TerminalConversation::ClearStatus() {
+  if (status_.empty()) return;
+  out_ << "\r\x1b[K" << std::flush;
+  status_.clear();
+}
+
+void TerminalConversation::Status(const std::string& text) {
+  if (!live_ || text == status_) return;
+  // Carriage return, the line, and the rest of the old line erased.
+  out_ << '\r' << Cp437ToUtf8(text) << "\x1b[K" << std::flush;
+  status_ = text;
+}
 
 std::string TerminalConversation::Plain(const std::string& text) {
   std::string lines;
@@ -24,21 +37,32 @@ std::string TerminalConversation::Plain(const std::string& text) {
 
 void TerminalConversation::Show(const std::string& title, const std::string& text) {
   if (text.empty()) return;
+  ClearStatus();
   out_ << title << ": " << Plain(text) << '\n' << std::flush;
 }
 
-void TerminalConversation::Line(const std::string& text) { out_ << Cp437ToUtf8(text) << '\n' << std::flush; }
+void TerminalConversation::Line(const std::string& text) {
+  ClearStatus();
+  out_ << Cp437ToUtf8(text) << '\n' << std::flush;
+}
 
-void TerminalConversation::Write(const std::string& text) { out_ << text << std::flush; }
+void TerminalConversation::Write(const std::string& text) {
+  ClearStatus();
+  out_ << text << std::flush;
+}
 
 std::optional<std::string> TerminalConversation::Answer() {
   std::optional<std::string> line = read_line_ ? read_line_() : std::nullopt;
-  if (!line) return std::nullopt;
+  if (!line) {
+    input_ended_ = true;
+    return std::nullopt;
+  }
   while (!line->empty() && (line->back() == '\r' || line->back() == '\n' || line->back() == ' ')) line->pop_back();
   return line;
 }
 
 bool TerminalConversation::Confirm(const std::string& text) {
+  ClearStatus();
   out_ << Plain(text) << "\n[Enter] OK, [Esc/c] Cancel: " << std::flush;
   for (;;) {
     const auto line = Answer();
@@ -52,9 +76,23 @@ bool TerminalConversation::Confirm(const std::string& text) {
   }
 }
 
+bool TerminalConversation::DiskPrompt(const std::string& text, const std::string& needed) {
+  const bool first = !first_disk_prompted_;
+  first_disk_prompted_ = true;
+  if (yes_ && first) {
+    ClearStatus();
+    out_ << Plain(text) << "\n[Enter] OK, [Esc/c] Cancel: (--yes: the disk is taken as inserted)\n" << std::flush;
+    return true;
+  }
+  if (Confirm(text)) return true;
+  if (input_ended_) out_ << "Error: the input ended while " << Cp437ToUtf8(needed) << " was needed.\n" << std::flush;
+  return false;
+}
+
 int TerminalConversation::Ask(const std::string& text, int enter_answer) {
   const char* const choices =
       enter_answer == kAnswerNo ? "[y] Yes, [Enter/n] No, [Esc/c] Cancel: " : "[Enter/y] Yes, [n] No, [Esc/c] Cancel: ";
+  ClearStatus();
   out_ << Plain(text) << "\n" << choices << std::flush;
   if (yes_) {
     out_ << "y\n" << std::flush;

@@ -5,8 +5,12 @@
 // OK or Yes, but No for the questions that open on No (erase the disk, restore from a DOS
 // shell), so that Enter never erases or overwrites what the box advises against; the end of
 // input answers Cancel.
-// With `yes` every Yes/No question is answered Yes without reading (disk prompts still ask:
-// only someone at the drive can change the disk).
+// With `yes` every Yes/No question is answered Yes without reading, and the first disk prompt
+// is taken as answered OK (the disk is in the drive, as for a scheduled job); later disk
+// prompts still read a line, since only someone at the drive can change the disk, and the end
+// of input there is told with a line naming the disk that was needed.
+// With `live` (the output is a terminal) Status shows one line that is rewritten in place and
+// cleared before any other output; without it Status shows nothing.
 #pragma once
 
 #include <functional>
@@ -19,12 +23,17 @@ namespace kirva::backup {
 class TerminalConversation {
  public:
   using LineReader = std::function<std::optional<std::string>()>;
-  TerminalConversation(LineReader read_line, std::ostream& out, bool yes);
+  TerminalConversation(LineReader read_line, std::ostream& out, bool yes, bool live = false);
 
   // A message box: its title ("Warning", "Error", "Information") and text.
   void Show(const std::string& title, const std::string& text);
   // OK / Cancel; true for OK.
   bool Confirm(const std::string& text);
+  // A disk prompt (OK / Cancel) for the disk `needed` names, as "Kirvandelstrome Backup Disk
+  // #2 in drive A:"; true for OK.
+  bool DiskPrompt(const std::string& text, const std::string& needed);
+  // The progress line (file, percent, bytes), shown in place on a live terminal.
+  void Status(const std::string& text);
   // Yes / No / Cancel: 0, 1, 2; an empty line gives `enter_answer` (Yes or No, the focused
   // button).
   int Ask(const std::string& text, int enter_answer = 0);
@@ -38,10 +47,16 @@ class TerminalConversation {
 
  private:
   std::optional<std::string> Answer();
+  // Removes the progress line, so that the next output starts at the beginning of the line.
+  void ClearStatus();
 
   LineReader read_line_;
   std::ostream& out_;
   bool yes_;
+  bool live_;
+  bool first_disk_prompted_ = false;
+  bool input_ended_ = false;
+  std::string status_;  // the progress line on the screen, empty when none
 };
 
 }  // namespace kirva::backup

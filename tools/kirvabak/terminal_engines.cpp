@@ -1,5 +1,8 @@
 #include "tools/kirvabak/terminal_engines.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "tools/backup/engines/backup_messages.h"
 #include "tools/backup/engines/restore_messages.h"
 
@@ -7,12 +10,33 @@ namespace kirva::backup {
 namespace {
 // The terminal's bell stands for the 800 Hz beep before a disk prompt.
 constexpr const char* kBell = "\a";
+
+std::string NeededDisk(uint16_t volume, char drive) {
+  return "Kirvandelstrome Backup Disk #" + std::to_string(volume) + " in drive " + std::string(1, drive) + ":";
+}
+
+// The progress line: the file, the percent of the set done and the bytes, as the progress
+// dialog shows them.
+std::string ProgressLine(ProgressAction action, std::string_view item, int32_t done, int32_t total) {
+  if (total <= 0) return std::string(item);
+  const int64_t clamped = std::clamp<int64_t>(done, 0, total);
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "  %3d%%  %ld of %ld bytes", static_cast<int>(clamped * 100 / total),
+                static_cast<long>(clamped), static_cast<long>(total));
+  return std::string(ProgressActionName(action)) + " " + std::string(item) + figures;
+}
+
+bool IsTransfer(ProgressAction action) {
+  return action == ProgressAction::kReading || action == ProgressAction::kCompressing ||
+         action == ProgressAction::kDecompressing || action == ProgressAction::kWriting;
+}
+
 }  // namespace
 
 bool TerminalBackupEngine::DiskPrompt(uint16_t volume) {
   const std::string text = DiskPromptText(volume);
   terminal_.Write(kBell);
-  return terminal_.Confirm(text);
+  return terminal_.DiskPrompt(text, NeededDisk(volume, destination_drive()));
 }
 
 int TerminalBackupEngine::Question(int code) {
@@ -23,7 +47,12 @@ int TerminalBackupEngine::Question(int code) {
 void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupWarningText(code)); }
 
 bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item) {
-  if (action == ProgressAction::kDone) {
+  if (IsTransfer(action)) {
+    const ProgressCounters counters = progress_counters();
+    // Reading comes before every read and Compressing after it; the line follows the reads.
+    if (action != ProgressAction::kReading)
+      terminal_.Status(ProgressLine(ProgressAction::kCompressing, item, counters.second, counters.total));
+  } else if (action == ProgressAction::kDone) {
     terminal_.Line(std::string(item));
   } else if (action == ProgressAction::kErasing) {
     terminal_.Line("Erasing " + std::string(item));
@@ -39,13 +68,19 @@ bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item
 
 bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
   terminal_.Write(kBell);
-  return terminal_.Confirm(RestoreDiskPromptText(volume, source_drive()));
+  return terminal_.DiskPrompt(RestoreDiskPromptText(volume, source_drive()), NeededDisk(volume, source_drive()));
 }
 
 void TerminalRestoreEngine::Warning(int code) { terminal_.Show("Warning", RestoreWarningText(code)); }
 
 bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view item) {
-  if (action == ProgressAction::kDone && !quiet_) terminal_.Line(std::string(item));
+  if (quiet_) return true;
+  if (IsTransfer(action) && action != ProgressAction::kReading) {
+    const ProgressCounters counters = progress_counters();
+    terminal_.Status(ProgressLine(ProgressAction::kDecompressing, item, counters.third, counters.total));
+  } else if (action == ProgressAction::kDone) {
+    terminal_.Line(std::string(item));
+  }
   return true;
 }
 

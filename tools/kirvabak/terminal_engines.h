@@ -1,7 +1,8 @@
 // The backup and restore engines completed with a terminal for their user interface, as
 // kirvabak runs them: prompts and questions through a TerminalConversation, the terminal bell
 // before each disk prompt, one line per file done and per formatting step instead of a
-// progress dialog (nothing to cancel: the terminal's own interrupt ends the program).
+// progress dialog, and on a live terminal a progress line (file, percent, bytes) rewritten in
+// place (nothing to cancel: the terminal's own interrupt ends the program).
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dos/critical_error.h"
 #include "platform/textui/button.h"
 #include "platform/textui/desktop.h"
 #include "platform/textui/dialog.h"
@@ -46,15 +47,21 @@ void RunDosCommand(ToolsApplication& app) {
   dialog.reset();
   if (end != cmd::kOk || IsBlankCommandLine(line)) return;
   FrameServices& services = app.Services();
+  // While the child has the screen, a critical error cannot ask: it fails at once.
+  dos::CriticalErrorPromptOff prompt_off;
   app.Suspend();
   services.run_command_line(line);
   services.write_standard_output("Press any key...");
   services.wait_for_key();
+  // The terminal keeps what the children wrote: the next child's output, or the shell's line,
+  // starts below this prompt, not over it.
+  services.write_standard_output("\r\n");
   app.Resume();
 }
 
 void RunDosShell(ToolsApplication& app) {
   FrameServices& services = app.Services();
+  dos::CriticalErrorPromptOff prompt_off;
   app.Suspend();
   // The interpreter starts on the next line: the host's shell prints its prompt at once, where
   // the DOS interpreter began with a line break of its own.

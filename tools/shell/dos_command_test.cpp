@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/critical_error.h"
 #include "platform/textui/history_store.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/shell_test_harness.h"
@@ -36,7 +37,7 @@ TEST(DosCommand, RunsTheLineAsTypedThenWaitsForAKey) {
     const bool ran = !c.run.empty();
     EXPECT_EQ(h.backend.SuspendCount(), ran ? 1 : 0) << c.typed;
     EXPECT_EQ(h.key_waits, ran ? 1 : 0);
-    EXPECT_EQ(h.standard_output, ran ? "Press any key..." : "");
+    EXPECT_EQ(h.standard_output, ran ? "Press any key...\r\n" : "");  // the next output on a line of its own
   }
 }
 
@@ -83,6 +84,24 @@ TEST(DosCommand, SingleToolEndsAfterTheKeyPress) {
   EXPECT_TRUE(h.Run());
   EXPECT_EQ(h.command_lines, std::vector<std::string>{"echo hi"});
   EXPECT_EQ(h.key_waits, 1);
+}
+
+// While a child has the screen no critical-error prompt can be shown: it is off for the run
+// and on again afterwards.
+TEST(DosCommand, TheCriticalErrorPromptIsOffWhileTheChildRuns) {
+  dos::SetCriticalErrorPromptEnabled(true);
+  ShellHarness h;
+  h.Start({});
+  std::vector<bool> during;
+  h.app->Services().run_command_line = [&](const std::string&) { during.push_back(dos::CriticalErrorPromptEnabled()); };
+  h.app->Services().run_shell = [&] { during.push_back(dos::CriticalErrorPromptEnabled()); };
+  h.ThenCommand(cmd::kRunDosCommand);
+  h.ThenText("dir");
+  h.ThenKey(textui::kbEnter);
+  h.ThenKey(key::kCtrlD);
+  h.Run();
+  EXPECT_EQ(during, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(dos::CriticalErrorPromptEnabled());
 }
 
 TEST(DosShell, HandsTheTerminalToTheInterpreter) {

@@ -3,6 +3,7 @@
 #include "platform/textui/desktop.h"
 #include "platform/textui/menu_view.h"
 #include "platform/textui/status_line.h"
+#include "platform/textui/system_error.h"
 #include "tools/shell/commands.h"
 #include "tools/shell/clock_text.h"
 #include "tools/shell/event_filter.h"
@@ -49,11 +50,15 @@ ToolsApplication::ToolsApplication(textui::Backend& backend, const StartOptions&
   clock_ = Insert(std::make_unique<ClockView>(textui::Rect(width - kClockWidth, 0, width, 1), services_.time_of_day));
   clock_->grow_mode_ = textui::gfGrowLoX | textui::gfGrowHiX;
   if (options_.single_tool) PutEvent(textui::Event::Command(StartCommand(options_.start_tool)));
+  // DOS critical errors (no disk, write protection, the printer not ready) ask Retry or Cancel;
+  // the backup and restore switch the prompt off for their own status codes.
+  textui::InstallSystemErrorPrompt();
 }
 
 ToolsApplication::~ToolsApplication() {
   // The notepad tells the frame when it goes; it goes first, while the frame is still whole.
   if (notepad_ != nullptr && notepad_->Owner() != nullptr) notepad_->Owner()->Remove(notepad_);
+  textui::RemoveSystemErrorPrompt();
 }
 
 void ToolsApplication::BuildDesktop() {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/dos/critical_error.h"
+#include "platform/dos/dos_files.h"
+
 #include "platform/textui/desktop.h"
 #include "platform/textui/dialog.h"
 #include "platform/textui/program.h"
@@ -18,6 +23,32 @@ std::uint16_t RunDialog(ToolsApplication& app, std::uint16_t help_ctx) {
   textui::Dialog dialog(textui::Rect(10, 5, 50, 12), "Probe");
   dialog.help_ctx_ = help_ctx;
   return app.GetDesktop()->ExecView(dialog);
+}
+
+// From start-up on, a DOS critical error asks Retry or Cancel: the printer not ready (no
+// KIRVA_LPT1) shows the prompt; Retry tries again, Cancel fails the call with its code. Once the
+// program is gone, such an error fails at once.
+TEST(ToolsApplication, CriticalErrorsAskRetryOrCancel) {
+  ::unsetenv("KIRVA_LPT1");
+  dos::SetCriticalErrorPromptEnabled(true);
+  ShellHarness h;
+  h.Start({});
+  dos::DosError error = dos::kOk;
+  std::vector<bool> prompts;
+  h.Then([&] { error = dos::OpenFile("LPT1", dos::kOpenWrite).error; });
+  h.Then([&] {
+    prompts.push_back(h.ScreenHas("System Error") && h.ScreenHas("Printer not ready"));
+    h.backend.PushKey(textui::kbEnter);  // Retry
+  });
+  h.Then([&] {
+    prompts.push_back(h.ScreenHas("Printer not ready"));
+    h.backend.PushKey(textui::kbEsc);  // Cancel
+  });
+  h.Run();
+  EXPECT_EQ(prompts, (std::vector<bool>{true, true}));
+  EXPECT_EQ(error, dos::kDriveNotReady);
+  h.app.reset();
+  EXPECT_EQ(dos::OpenFile("LPT1", dos::kOpenWrite).error, dos::kDriveNotReady);
 }
 
 TEST(ToolsApplication, FullModeLayout) {

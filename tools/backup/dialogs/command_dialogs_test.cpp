@@ -3,6 +3,7 @@
 // the conversation a user has with the commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -280,6 +281,40 @@ TEST_F(CommandDialogsTest, FloppyPromptsAndQuestions) {
   EXPECT_EQ(shown[4].height, 9);
   EXPECT_TRUE(shown[5].Has("Backup was successful.")) << shown[5].screen;
   EXPECT_TRUE(dos::GetFileAttributes("A:\\OTHER.TXT").ok());
+}
+
+// The root of a floppy drive is a choice in Backup To whatever is in the drive: a blank disk
+// (a 0-byte image) is offered for formatting and takes the set; an empty drive (no image) is
+// told at the disk prompt.
+TEST_F(CommandDialogsTest, BackupToAFloppyDriveWithABlankDiskOrNone) {
+  const std::string image = Host("a.img");
+  dos::SetDriveTable(dos::ParseDriveTable("C=" + Host("c") + ";A=floppy:" + image));
+  dos::InstallFloppyDrives();
+  ASSERT_EQ(dos::ChangeDirectory("C:\\DATA"), dos::kOk);
+  dos::SetCurrentDrive('C');
+
+  disk::testing::WriteWholeFile(image, {});
+  // Backup To A:\, the disk prompt, Yes to formatting.
+  Answer({kEnter, TypeDirectory("A:\\"), kEnter, kEnter, kEnter});
+  RunBackupCommand();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_FALSE(shown[2].Has("Invalid directory.")) << shown[2].screen;
+  EXPECT_TRUE(shown[2].Has("and insert it in drive A.")) << shown[2].screen;
+  EXPECT_TRUE(shown[3].Has("The inserted disk was not formatted.")) << shown[3].screen;
+  EXPECT_TRUE(shown[4].Has("Backup was successful.")) << shown[4].screen;
+  EXPECT_TRUE(dos::GetFileAttributes("A:\\KIRVA\xFF\xFF\xFF.BAK").ok());
+  EXPECT_EQ(dos::GetCurrentDirectory().value, "C:\\DATA");
+
+  std::filesystem::remove(image);
+  shown.clear();
+  // Backup To A:\, the disk prompt, the warning, the prompt again cancelled.
+  Answer({kEnter, TypeDirectory("A:\\"), kEnter, kEnter, kEsc, kEnter});
+  RunBackupCommand();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_TRUE(shown[2].Has("and insert it in drive A.")) << shown[2].screen;
+  EXPECT_TRUE(shown[3].Has("A disk was not inserted.")) << shown[3].screen;
+  EXPECT_TRUE(shown[4].Has("and insert it in drive A.")) << shown[4].screen;
+  EXPECT_TRUE(shown[5].Has("User Quit.")) << shown[5].screen;
 }
 
 }  // namespace

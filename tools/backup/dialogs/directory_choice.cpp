@@ -45,9 +45,9 @@ std::optional<std::string> ChooseDirectory(const std::string& title, const std::
   }
   textui::ChDirDialog dialog(title, textui::cdHelpButton, kBackupHelpContext);
   if (program->GetDesktop()->ExecView(dialog) != textui::cmOK) return std::nullopt;
-  const auto chosen = dos::GetCurrentDirectory();
-  if (!chosen.ok()) return std::nullopt;
-  return chosen.value;
+  // The dialog's answer: the current directory, or the root of a drive whose disk could not be
+  // read (the backup then asks for a disk itself).
+  return dialog.Directory();
 }
 
 }  // namespace kirva::backup

@@ -79,6 +79,19 @@ TEST_F(BackupEngineTest, DriveClassesDecideHowTheSetIsWritten) {
   }
 }
 
+// A source directory without any data-set file: nothing is written, and the result names the
+// source, where the files were looked for.
+TEST_F(BackupEngineTest, ASourceWithoutDataFilesEndsBeforeAnyDiskIsTouched) {
+  Drives("");
+  MakeHostFile("c/empty/README.TXT", "not a data file");
+  ScriptedBackup engine;
+  ASSERT_TRUE(engine.Init("C:\\EMPTY", "D:\\", BackupFileList()));
+  EXPECT_EQ(engine.status().code(), kBackupNoFiles);
+  EXPECT_EQ(BackupResultText(engine.status().code()),
+            "\x03No files were found in source.\r\r\x03" "Backup was unsuccessful.");
+  EXPECT_FALSE(dos::GetFileAttributes("D:\\KIRVA\xFF\xFF\xFF.BAK").ok());
+}
+
 TEST_F(BackupEngineTest, AFixedDiskThatFillsUpEndsTheRun) {
   Drives("");
   ASSERT_EQ(dos::SetDriveFaults('D', dos::DriveFaults::FullAfter(5000)), dos::kOk);

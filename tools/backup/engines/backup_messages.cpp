@@ -89,7 +89,8 @@ std::string BackupStatusText(uint16_t status) {
     case kBackupInvalidDrive: return "The destination drive is invalid.";
     case kBackupDestinationFull: return "The destination drive is full.";
     case kBackupCompressFailed: return "Problem compressing the files.";
-    case kBackupNoFiles: return "No files were found in destination.";
+    // The files looked for are those of the source directory: the text names the source.
+    case kBackupNoFiles: return "No files were found in source.";
     default: return "Unknown error occurred #" + std::to_string(status) + ".";
   }
 }
