@@ -452,8 +452,11 @@ void Editor::TypeChar(uint8_t ch) {
   if (overwrite_ && !HasSelection() && cur_ptr_ != LineEnd(cur_ptr_)) sel_end_ = NextChar(cur_ptr_);
   char c = static_cast<char>(ch);
   if (!InsertText(std::string_view(&c, 1), false)) return;
-  // A word that cannot be broken takes back the letter just typed.
-  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine)
+  const TextPos typed_end = cur_ptr_;
+  // A word that cannot be broken takes back the letter just typed. A blank typed after it has
+  // already gone with the line's trailing blanks; the word's own last letter stays.
+  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine &&
+      cur_ptr_ == typed_end)
     DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
 }
 
