@@ -301,7 +301,8 @@ void Editor::MarkersDeleted(TextPos from, TextPos to) {
   TextPos n = to - from;
   for (TextPos& m : markers_) {
     if (m == 0) continue;
-    if (m > from && m < to) m = 0;
+    // A marker stands on a character: it goes with it.
+    if (m >= from && m < to) m = 0;
     else if (m >= to) m -= n;
   }
   auto follow = [&](TextPos& p) { p = p >= to ? p - n : std::min(p, from); };
