@@ -246,8 +246,16 @@ void Editor::UpdateIndicator() {
 }
 
 void Editor::UpdateCommands() {
-  if (!GetState(sfFocused | sfActive)) return;
   auto set = [](uint16_t c, bool on) { on ? EnableCommand(c) : DisableCommand(c); };
+  if (!GetState(sfFocused | sfActive)) {
+    // Other views use some of these numbers too (23 is the help window's previous topic): an
+    // editor that loses the focus gives them back enabled.
+    if (owns_commands_)
+      for (uint16_t c : {cmUndo, cmCut, cmCopy, cmClear, cmPaste}) set(c, true);
+    owns_commands_ = false;
+    return;
+  }
+  owns_commands_ = true;
   bool has_sel = HasSelection() && this != clipboard;
   set(cmUndo, undo_allowed && HasUndo());
   set(cmCut, has_sel);

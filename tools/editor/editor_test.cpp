@@ -429,6 +429,15 @@ TEST(EditorCommandsTest, EnabledByTheSelectionTheUndoAndTheClipboard) {
   EXPECT_EQ(h.Lines(), "ab");
   h.Command(cmPaste);
   EXPECT_EQ(h.Lines(), "abc");
+  // Another window in front: the numbers are free again (23 is Previous topic there).
+  h.Key(kbLeft);
+  ASSERT_FALSE(View::CommandEnabled(cmUndo));
+  auto* other = h.app.GetDesktop()->Insert(std::make_unique<Window>(Rect(0, 0, 20, 5), "Help"));
+  other->Select();
+  EXPECT_TRUE(View::CommandEnabled(cmUndo));
+  EXPECT_TRUE(View::CommandEnabled(cmCut));
+  h.window->Select();
+  EXPECT_FALSE(View::CommandEnabled(cmUndo));
 }
 
 }  // namespace
