@@ -246,8 +246,16 @@ void Editor::UpdateIndicator() {
 }
 
 void Editor::UpdateCommands() {
-  if (!GetState(sfFocused | sfActive)) return;
   auto set = [](uint16_t c, bool on) { on ? EnableCommand(c) : DisableCommand(c); };
+  if (!GetState(sfFocused | sfActive)) {
+    // Other views use some of these numbers too (23 is the help window's previous topic): an
+    // editor that loses the focus gives them back enabled.
+    if (owns_commands_)
+      for (uint16_t c : {cmUndo, cmCut, cmCopy, cmClear, cmPaste}) set(c, true);
+    owns_commands_ = false;
+    return;
+  }
+  owns_commands_ = true;
   bool has_sel = HasSelection() && this != clipboard;
   set(cmUndo, undo_allowed && HasUndo());
   set(cmCut, has_sel);
@@ -301,7 +309,8 @@ void Editor::MarkersDeleted(TextPos from, TextPos to) {
   TextPos n = to - from;
   for (TextPos& m : markers_) {
     if (m == 0) continue;
-    if (m > from && m < to) m = 0;
+    // A marker stands on a character: it goes with it.
+    if (m >= from && m < to) m = 0;
     else if (m >= to) m -= n;
   }
   auto follow = [&](TextPos& p) { p = p >= to ? p - n : std::min(p, from); };
@@ -452,8 +461,11 @@ void Editor::TypeChar(uint8_t ch) {
   if (overwrite_ && !HasSelection() && cur_ptr_ != LineEnd(cur_ptr_)) sel_end_ = NextChar(cur_ptr_);
   char c = static_cast<char>(ch);
   if (!InsertText(std::string_view(&c, 1), false)) return;
-  // A word that cannot be broken takes back the letter just typed.
-  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine)
+  const TextPos typed_end = cur_ptr_;
+  // A word that cannot be broken takes back the letter just typed. A blank typed after it has
+  // already gone with the line's trailing blanks; the word's own last letter stays.
+  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine &&
+      cur_ptr_ == typed_end)
     DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
 }
 

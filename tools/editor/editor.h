@@ -214,6 +214,7 @@ class Editor : public textui::View {
   TextPos wrap_mark_ = 0;         // the cursor's character while a line is wrapped
   bool draw_valid_ = true;        // draw_ptr_ still starts line draw_line_
   bool updating_bars_ = false;
+  bool owns_commands_ = false;    // the enabled commands are this editor's (it has the focus)
 };
 
 }  // namespace editor

@@ -43,6 +43,10 @@ TEST_F(EditorFormatTest, AWordLongerThanTheMarginIsRefusedLetterByLetter) {
   EXPECT_EQ(h.Lines(), std::string(20, 'w'));
   EXPECT_EQ(h.Count(edWrapNotPossible), 10);
   EXPECT_EQ(h.asked.size(), 10u);
+  // A blank typed after it goes as a trailing blank; the word keeps its last letter.
+  h.Type(" ");
+  EXPECT_EQ(h.Lines(), std::string(20, 'w'));
+  EXPECT_EQ(h.Count(edWrapNotPossible), 11);
 }
 
 TEST_F(EditorFormatTest, ReformatStopsAtAWordLongerThanTheMarginAndKeepsIt) {

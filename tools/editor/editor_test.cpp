@@ -74,6 +74,17 @@ TEST_F(EditorTest, PlaceMarkersFollowTheTextAndGoWithIt) {
   EXPECT_EQ(ed.PlaceMarker(5), 0u);
   h.Keys({kbCtrlPgDn, kbCtrlQ, CharCode('5')});
   EXPECT_EQ(ed.CursorPos(), 4u);
+  // Deleting "bbb|" (Ctrl+Y on the middle line): a marker on one of its characters goes, one
+  // on the next line moves back with it.
+  for (int right : {0, 3}) {
+    ASSERT_TRUE(ed.LoadText("aaa\r\nbbb\r\nccc"));
+    h.Keys({kbDown, kbHome});
+    for (int i = 0; i < right; ++i) h.Key(kbRight);
+    h.Keys({kbCtrlK, CharCode('1'), kbDown, kbHome, kbCtrlK, CharCode('2'), kbUp, kbCtrlY});
+    EXPECT_EQ(h.Lines(), "aaa|ccc");
+    EXPECT_EQ(ed.PlaceMarker(1), 0u) << right;
+    EXPECT_EQ(ed.PlaceMarker(2), 5u) << right;
+  }
 }
 
 TEST_F(EditorTest, UndoTakesBackWhatWasTypedUntilTheCursorMoves) {
@@ -418,6 +429,15 @@ TEST(EditorCommandsTest, EnabledByTheSelectionTheUndoAndTheClipboard) {
   EXPECT_EQ(h.Lines(), "ab");
   h.Command(cmPaste);
   EXPECT_EQ(h.Lines(), "abc");
+  // Another window in front: the numbers are free again (23 is Previous topic there).
+  h.Key(kbLeft);
+  ASSERT_FALSE(View::CommandEnabled(cmUndo));
+  auto* other = h.app.GetDesktop()->Insert(std::make_unique<Window>(Rect(0, 0, 20, 5), "Help"));
+  other->Select();
+  EXPECT_TRUE(View::CommandEnabled(cmUndo));
+  EXPECT_TRUE(View::CommandEnabled(cmCut));
+  h.window->Select();
+  EXPECT_FALSE(View::CommandEnabled(cmUndo));
 }
 
 }  // namespace
