@@ -96,6 +96,17 @@ TEST_F(WriterTest, RecordsStoredAsTheyAreHaveTheirLengthsAndFieldBytes) {
   EXPECT_FALSE(IsCurrentContribution(grp_fnd[2]));
 }
 
+TEST_F(WriterTest, ARecordOfAWrittenSetCanBeBrokenByItsHead) {
+  v1::Version1RecordSet set = SampleSet();
+  v1::Version1RecordSet::RecordHeads heads;
+  ASSERT_TRUE(set.Write("C:", true, heads));
+  ASSERT_EQ(heads["MEM_ADD"].size(), 4u);
+  ASSERT_TRUE(v1::BreakChain("C:\\MEM_ADD", v1::mem_add::kSlotLength, heads["MEM_ADD"][0]));
+  std::vector<StoredRecord> rest(set.records("MEM_ADD").begin() + 1, set.records("MEM_ADD").end());
+  EXPECT_EQ(ScanAll("MEM_ADD", v1::mem_add::kSlotLength), rest);
+  EXPECT_TRUE(HostExists("c/MEM_ADD.MSG"));
+}
+
 TEST_F(WriterTest, AnEmptyFileHasOnlyItsHeaderSlot) {
   ASSERT_TRUE(v1::WriteRecordFile("C:\\MEM_REL", v1::mem_rel::kSlotLength, {}));
   EXPECT_EQ(ReadHostFile("c/MEM_REL.DAT").size(), v1::mem_rel::kSlotLength);
