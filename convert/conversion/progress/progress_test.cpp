@@ -159,5 +159,14 @@ TEST_F(ErrorLogTest, AProgramOnNoDriveLogsInTheCurrentDirectory) {
   EXPECT_EQ(ErrorLogName(), "Errors.Log");
 }
 
+TEST_F(ErrorLogTest, AProgramOnADriveLogsInItsOwnDirectory) {
+  dos::SetDriveTable({{'C', dos::DriveKind::kHost, "/"}});
+  std::string program = dos::ProgramPath();
+  ASSERT_FALSE(program.empty());
+  std::string directory = program.substr(0, program.find_last_of('\\') + 1);
+  EXPECT_EQ(ErrorLogName(), (directory + "Errors.Log").substr(0, 80));
+  EXPECT_EQ(ErrorLogName().rfind("C:\\", 0), 0u);
+}
+
 }  // namespace
 }  // namespace kirva::conversion
