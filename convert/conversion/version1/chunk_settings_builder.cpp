@@ -126,6 +126,15 @@ std::vector<Chunk> DataSetChunks(const DataSettings& settings, int password_shif
           DataChunk4(settings),                 DataChunk5(settings),         DataChunk6(settings)};
 }
 
+dos::DosError WriteSettingsChunkFiles(const UserSettings& user, const DataSettings& data, int password_shift,
+                                      std::string_view directory) {
+  const std::string prefix(directory);
+  if (dos::DosError error = WriteChunkFile(prefix + "USERSET.DAT", UserSetChunks(user)); error != dos::kOk) {
+    return error;
+  }
+  return WriteChunkFile(prefix + "DATASET.DAT", DataSetChunks(data, password_shift));
+}
+
 std::vector<Chunk> WithoutChunk(std::vector<Chunk> chunks, std::string_view name, std::uint16_t number) {
   std::erase_if(chunks, [&](const Chunk& chunk) { return chunk.name == name && chunk.number == number; });
   return chunks;

@@ -84,6 +84,11 @@ Chunk DataChunk6(const DataSettings& settings);
 // DATA 1 to 6 in order.
 std::vector<Chunk> DataSetChunks(const DataSettings& settings, int password_shift);
 
+// Writes USERSET.DAT (USER 1 to 4) and DATASET.DAT (DATA 1 to 6) into `directory` (a DOS path
+// ending in a backslash, or empty for the current directory); the first failure is returned.
+dos::DosError WriteSettingsChunkFiles(const UserSettings& user, const DataSettings& data, int password_shift,
+                                      std::string_view directory = "");
+
 // The chunks without the one of that name and number.
 std::vector<Chunk> WithoutChunk(std::vector<Chunk> chunks, std::string_view name, std::uint16_t number);
 
