@@ -122,12 +122,19 @@ std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code)
   return 0;
 }
 
-std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::int32_t posting_year_start) {
-  if (end < start || code == 0 || code == kNoFrequency) return 0;
+std::int32_t FirstCountedPayment(std::int32_t start, int code, std::int32_t posting_year_start) {
   if (start < posting_year_start) start = AlignToPeriod(start, posting_year_start, code);
   if (code == kBusinessDaily) {
     if (Weekday(start) == kSunday) start += 1;
     if (Weekday(start) == kSaturday) start += 2;
+  }
+  return start;
+}
+
+std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::int32_t posting_year_start) {
+  if (end < start || code == 0 || code == kNoFrequency) return 0;
+  start = FirstCountedPayment(start, code, posting_year_start);
+  if (code == kBusinessDaily) {
     if (Weekday(end) == kSunday) end -= 2;
     if (Weekday(end) == kSaturday) end -= 1;
     if (end < start) return 0;

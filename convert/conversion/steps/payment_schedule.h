@@ -43,4 +43,9 @@ std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code)
 // and unknown codes make none.
 std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::int32_t posting_year_start);
 
+// The date of the first payment that CountPayments counts: the start, moved to the grid point
+// that holds the posting-year start when it lies before it, and for business days off a weekend
+// to the Monday.
+std::int32_t FirstCountedPayment(std::int32_t start, int code, std::int32_t posting_year_start);
+
 }  // namespace kirva::conversion

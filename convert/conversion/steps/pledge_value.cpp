@@ -30,7 +30,10 @@ EntryValue ValueOfEntry(const PledgeEntry& entry, FundCache& funds) {
   int period = terms.posting_period;
   if (period == kOnce) period = kYearly;
   std::int32_t payments = CountPayments(entry.start, entry.end, entry.frequency, terms.posting_year_start);
-  std::int32_t last_payment = payments < 2 ? entry.start : Advance(entry.start, entry.frequency, payments - 1);
+  // The date of the last payment, counted from the first payment that was counted.
+  std::int32_t last_payment = entry.start;
+  if (payments >= 1) last_payment = FirstCountedPayment(entry.start, entry.frequency, terms.posting_year_start);
+  if (payments >= 2) last_payment = Advance(last_payment, entry.frequency, payments - 1);
   std::int32_t end = AlignToPeriod(terms.posting_year_start, last_payment, period);
   if (period > kBusinessDaily) end = StepForward(end, period) - 1;
   result.adjusted_end = end;
