@@ -5,15 +5,27 @@
 
 #include "convert/conversion/progress/error_log.h"
 #include "convert/conversion/progress/progress_display.h"
+#include "convert/conversion/steps/address_converter.h"
+#include "convert/conversion/steps/attendance_converter.h"
 #include "convert/conversion/steps/contribution_converter.h"
 #include "convert/conversion/steps/contribution_step.h"
 #include "convert/conversion/steps/conversion_run.h"
 #include "convert/conversion/steps/deposit_converter.h"
 #include "convert/conversion/steps/deposit_step.h"
+#include "convert/conversion/steps/fund_converter.h"
 #include "convert/conversion/steps/fund_posting_step.h"
+#include "convert/conversion/steps/group_converter.h"
+#include "convert/conversion/steps/household_step.h"
+#include "convert/conversion/steps/meeting_converter.h"
+#include "convert/conversion/steps/meeting_step.h"
+#include "convert/conversion/steps/member_converter.h"
+#include "convert/conversion/steps/old_system_data.h"
+#include "convert/conversion/steps/outdated_relations.h"
 #include "convert/conversion/steps/pledge_converter.h"
 #include "convert/conversion/steps/pledge_split_step.h"
 #include "convert/conversion/steps/pledge_step.h"
+#include "convert/conversion/steps/relation_converter.h"
+#include "convert/conversion/steps/renumbering.h"
 #include "convert/conversion/version1/record_file_scan.h"
 #include "convert/kirvacnv/launch_settings.h"
 #include "convert/kirvacnv/record_kind_dispatch.h"
@@ -40,10 +52,23 @@ constexpr std::uint16_t kScanFileNotFound = 10410;
 constexpr std::uint16_t kScanSaveFileLeft = 10465;
 
 // The converters of each record file's kinds (byte 4 of a record).
+constexpr KindConverter kMemAddKinds[] = {
+    {1, ConvertMember},
+    {2, ConvertAddress},
+    {3, ConvertMeeting},
+};
 constexpr KindConverter kGrpFndKinds[] = {
+    {1, ConvertGroup},
     {2, ConvertContribution},
     {3, ConvertDeposit},
     {4, ConvertPledge},
+};
+constexpr KindConverter kAttRecKinds[] = {
+    {1, ConvertAttendance},
+    {2, ConvertFund},
+};
+constexpr KindConverter kMemRelKinds[] = {
+    {1, ConvertRelation},
 };
 
 struct RecordFileRow {
@@ -53,10 +78,10 @@ struct RecordFileRow {
 };
 
 const RecordFileRow kRecordFiles[] = {
-    {"MEM_ADD", 200, {}},
+    {"MEM_ADD", 200, kMemAddKinds},
     {"GRP_FND", 70, kGrpFndKinds},
-    {"ATT_REC", 44, {}},
-    {"MEM_REL", 34, {}},
+    {"ATT_REC", 44, kAttRecKinds},
+    {"MEM_REL", 34, kMemRelKinds},
 };
 
 std::string Version2Name(int file) { return "KIRVA_" + std::to_string(file); }
@@ -165,6 +190,7 @@ class ConversionDriver {
     dos::MemoryReservation work_buffers(2 * kWorkBufferSize);
     if (!work_buffers.ok()) return;
     run.conversion_date = storage::ClockToday();
+    ConvertOldSystemData(run);
 
     for (const char* name : kRecordFileNames) Consume(run, std::string(name) + ".IDX");
     Consume(run, kUserSetFile);
@@ -175,6 +201,7 @@ class ConversionDriver {
     AddSplitPledges(run);
 
     if (run.renumbering) {
+      RenumberIdsAndLinks(run);
       if (run.id_table != nullptr) storage::TmDispose(std::move(run.id_table));
       for (int type = 0; type < storage::kRecordTypeCount; ++type) data_set.counter(type) = 0;
     }
@@ -185,9 +212,12 @@ class ConversionDriver {
       return;
     }
     ModifyPledges(run);
+    ModifyMembersIntoHouseholds(run);
     ModifyContributions(run);
     ModifyDeposits(run);
     PostFunds(run);
+    ModifyMeetings(run);
+    ClearOutdatedRelations(run);
 
     data_set.DsClose();
     run.log.Close();

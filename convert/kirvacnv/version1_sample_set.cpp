@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 
-#include "common/byte_fields.h"
 #include "common/date_text.h"
 #include "common/day_number.h"
 
@@ -75,60 +74,36 @@ struct Person {
   std::string last_name;
 };
 
-// The settings chunks: user date and text names, two code lists, relationship names with
-// "SPOUSE", payment kinds, attendance abbreviations, a part of the 50-entry table, and the ID
-// counters with the renumbering flag.
-void BuildChunks(Version1Sample& sample, const Version1SampleOptions& options, std::int32_t members) {
-  auto text_at = [](std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t capacity, std::string_view text) {
-    std::string_view cut = text.substr(0, capacity);
-    bytes[offset] = static_cast<std::uint8_t>(cut.size());
-    std::copy(cut.begin(), cut.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-  };
-  std::vector<std::uint8_t> user1(257, 0);
-  text_at(user1, 1, 255, "NOTES.DAT");
-  std::vector<std::uint8_t> user3(256, 0);
-  text_at(user3, 0, 255, "/C /M");
-  sample.user_chunks = {{"USER", 1, user1}, {"USER", 3, user3}};
-
-  std::vector<std::uint8_t> general(3165, 0);
-  const std::array<const char*, 3> date_names = {"Baptized", "Confirmed", "Joined"};
-  for (std::size_t i = 0; i < date_names.size(); ++i) text_at(general, 11 * i, 10, date_names[i]);
-  text_at(general, 110, 3, "USA");
-  text_at(general, 156, 58, "First Lutheran Church");
-  text_at(general, 215, 58, "100 Church Road");
-  text_at(general, 333, 25, "Northfield");
-  text_at(general, 359, 3, "MN");
-  text_at(general, 363, 10, "55057");
-  text_at(general, 374, 20, "01/01/1993");
-  const std::array<const char*, 4> first_list = {"Active", "Inactive", "Visitor", "Unknown"};
-  for (std::size_t i = 0; i < first_list.size(); ++i) text_at(general, 395 + 13 * i, 12, first_list[i]);
-  const std::array<const char*, 2> user_texts = {"Occupation", "Employer"};
-  for (std::size_t i = 0; i < user_texts.size(); ++i) text_at(general, 525 + 11 * i, 10, user_texts[i]);
-  const std::array<const char*, 4> relationships = {"Parent", "Spouse", "Child", "Sibling"};
-  for (std::size_t i = 0; i < relationships.size(); ++i) text_at(general, 591 + 11 * i, 10, relationships[i]);
-  const std::array<const char*, 3> payment_kinds = {"Cash", "Check", "Card"};
-  for (std::size_t i = 0; i < payment_kinds.size(); ++i) text_at(general, 657 + 11 * i, 10, payment_kinds[i]);
-  const std::array<std::pair<char, const char*>, 3> attendance = {{{'P', "Present"}, {'A', "Absent"}, {'E', "Excused"}}};
-  for (std::size_t i = 0; i < attendance.size(); ++i) {
-    general[733 + 12 * (i + 1)] = static_cast<std::uint8_t>(attendance[i].first);
-    text_at(general, 734 + 12 * (i + 1), 10, attendance[i].second);
-  }
-  for (std::size_t e = 0; e < 5; ++e) {
-    text_at(general, 865 + 46 * e, 25, kFundNames[e]);
-    text_at(general, 865 + 46 * e + 26, 15, "Budget");
-    WriteI32(general, 865 + 46 * e + 42, static_cast<std::int32_t>(1000 * (e + 1)));
-  }
-  std::vector<std::uint8_t> second_list(130, 0);
-  const std::array<const char*, 3> second = {"Adult", "Youth", "Child"};
-  for (std::size_t i = 0; i < second.size(); ++i) text_at(second_list, 13 * i, 12, second[i]);
-  std::vector<std::uint8_t> counters(50, 0);
-  counters[0] = options.renumbering ? 1 : 0;
-  WriteI32(counters, 1, members);
-  WriteI32(counters, 41, 1);
-  sample.data_chunks = {{"DATA", 1, std::vector<std::uint8_t>(70, 0)},
-                        {"DATA", 2, general},
-                        {"DATA", 3, second_list},
-                        {"DATA", 6, counters}};
+// The settings: user date and text names, two code lists (one with "Unknown"), relationship
+// names with "Spouse", payment kinds, attendance abbreviations, part of the 50-entry table, an
+// access password, and the ID counters with the renumbering flag.
+void BuildSettings(Version1Sample& sample, const Version1SampleOptions& options, std::int32_t members) {
+  sample.user.options = "/C /M";
+  sample.data.text58 = "First Lutheran Church";
+  sample.data.password = "church";
+  GeneralDefaults& general = sample.data.general;
+  general.user_date_names = {"Baptized", "Confirmed", "Joined"};
+  general.text_110 = "USA";
+  general.city = "Northfield";
+  general.state = "MN";
+  general.postal_code = "55057";
+  general.address_lines = {"First Lutheran Church", "100 Church Road", ""};
+  general.address_city = "Northfield";
+  general.address_state = "MN";
+  general.address_postal_code = "55057";
+  general.date = "01/01/1993";
+  general.code_list = {"Active", "Inactive", "Visitor", "Unknown"};
+  general.user_text_names = {"Occupation", "Employer"};
+  general.relationship_names = {"Parent", "Spouse", "Child", "Sibling"};
+  general.payment_kind_names = {"Cash", "Check", "Card"};
+  general.attendance[0] = {'P', "Present"};
+  general.attendance[1] = {'A', "Absent"};
+  general.attendance[2] = {'E', "Excused"};
+  for (std::size_t e = 0; e < 5; ++e) general.table[e] = {kFundNames[e], "Budget", static_cast<std::int32_t>(1000 * (e + 1))};
+  sample.data.second_code_list = {"Adult", "Youth", "Child"};
+  sample.data.renumbering = options.renumbering ? 1 : 0;
+  sample.data.counters[0] = members;
+  sample.data.counters_in_use = 1;
 }
 
 }  // namespace
@@ -324,15 +299,14 @@ Version1Sample BuildVersion1Sample(const Version1SampleOptions& options) {
     set.AddPledge(pledge);
   }
 
-  BuildChunks(sample, options, next_member - 1);
+  BuildSettings(sample, options, next_member - 1);
   return sample;
 }
 
 bool WriteVersion1Sample(const Version1Sample& sample, const std::string& directory) {
   std::string prefix = directory.empty() ? "" : directory + "\\";
   return sample.records.Write(directory, true) &&
-         WriteChunkFile(prefix + "USERSET.DAT", sample.user_chunks) == dos::kOk &&
-         WriteChunkFile(prefix + "DATASET.DAT", sample.data_chunks) == dos::kOk;
+         WriteSettingsChunkFiles(sample.user, sample.data, PasswordShiftSetting(), prefix) == dos::kOk;
 }
 
 }  // namespace kirva::conversion

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/conversion/version1/chunk_file_writer.h"
+#include "convert/conversion/version1/chunk_settings_builder.h"
 #include "convert/conversion/version1/version1_writer.h"
 
 namespace kirva::conversion {
@@ -24,14 +24,15 @@ struct Version1SampleOptions {
 
 struct Version1Sample {
   v1::Version1RecordSet records;
-  std::vector<Chunk> user_chunks;  // USERSET.DAT
-  std::vector<Chunk> data_chunks;  // DATASET.DAT
+  UserSettings user;  // USERSET.DAT
+  DataSettings data;  // DATASET.DAT
 };
 
 Version1Sample BuildVersion1Sample(const Version1SampleOptions& options);
 
 // Writes the four record files (with their index files) and the two chunk files into
-// `directory` (a DOS path, "" for the current directory); false when a file could not be written.
+// `directory` (a DOS path, "" for the current directory); false when a file could not be
+// written. The access password is stored with the shift of KIRVA_PASSWORD_SHIFT.
 bool WriteVersion1Sample(const Version1Sample& sample, const std::string& directory);
 
 }  // namespace kirva::conversion

@@ -165,7 +165,10 @@ class FileChecker {
                      ", not declared for the file");
         continue;
       }
-      if (Get(slot, header::kType) != *type) {
+      // A relation the conversion adds between two records is a zero-filled record holding only
+      // the relation's three fields, so its type code is 0; the data set reads it by its kind.
+      bool added_relation = *type == kRelation && Get(slot, header::kType) == 0;
+      if (Get(slot, header::kType) != *type && !added_relation) {
         problems.Add("record " + std::to_string(number) + " of kind " + std::to_string(Get(slot, header::kKind)) +
                      " (" + std::string(TypeInfo(*type).name) + ") has type code " +
                      std::to_string(Get(slot, header::kType)));
