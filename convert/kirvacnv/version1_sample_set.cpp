@@ -121,7 +121,7 @@ Version1Sample BuildVersion1Sample(const Version1SampleOptions& options) {
     fund.id = 501 + f;
     fund.name = kFundNames[static_cast<std::size_t>(f)];
     fund.code = 100 + 10 * f;
-    fund.posting_period = static_cast<std::uint8_t>(f % 3);
+    fund.posting_period = f == 0 ? 8 : 4;  // yearly for the general fund, else monthly
     fund.posting_year_start = "01/01/1993";
     set.AddFund(fund);
     funds.push_back(fund.id);
@@ -292,9 +292,12 @@ Version1Sample BuildVersion1Sample(const Version1SampleOptions& options) {
       fund.amount = 10.0 * (1 + random.Below(10));
       fund.start_date = DateText(first_sunday);
       fund.end_date = DateText(first_sunday + 7 * (kSundays - 1));
-      fund.frequency = static_cast<std::uint8_t>(random.Below(4));
+      // Weekly, monthly, quarterly or yearly payments (codes from 0).
+      constexpr std::array<std::pair<std::uint8_t, int>, 4> kFrequencies = {{{2, 52}, {4, 12}, {6, 4}, {8, 1}}};
+      const auto& [frequency, payments] = kFrequencies[static_cast<std::size_t>(random.Below(4))];
+      fund.frequency = frequency;
       pledge.funds.push_back(fund);
-      pledge.total += fund.amount * 12;
+      pledge.total += fund.amount * payments;
     }
     set.AddPledge(pledge);
   }
