@@ -366,7 +366,7 @@ TEST_F(KirvacnvTest, ARunKilledHalfWayLosesNoVersion1File) {
   auto version1 = FilesIn(data_);
   ProgramRun killed = Convert({"K2C"}, {}, "MEM_ADD was successfully converted!");
   EXPECT_NE(killed.exit_code, 0);
-  EXPECT_EQ(killed.Lines().back(), "MEM_ADD was successfully converted!");
+  EXPECT_EQ(killed.output.find("COMPLETED"), std::string::npos);
 
   // What was consumed is in the keep directory, the rest is where it was: the whole set.
   auto kept = FilesIn(data_ / "V1KEEP");
