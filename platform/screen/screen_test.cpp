@@ -163,6 +163,16 @@ TEST(TerminalScreen, MovesTheCursorWithEscapesAndKeepsItsPosition) {
                                 std::string(81, 'x'));
 }
 
+TEST(TerminalScreen, AFullRowWrapsOnlyWithTheNextCharacterAsATerminalDoes) {
+  Pipe pipe;
+  TerminalScreen screen(pipe.write_end(), {}, 80, 25);
+  screen.Write(std::string(80, 'a'));
+  EXPECT_EQ(screen.Row(), 1);
+  screen.WriteLine("");
+  EXPECT_EQ(screen.Row(), 2);
+  EXPECT_EQ(screen.Column(), 1);
+}
+
 TEST(TerminalScreen, TheBottomRowScrollsAndTheCursorStaysOnIt) {
   Pipe pipe;
   TerminalScreen screen(pipe.write_end(), {}, 80, 3);
