@@ -26,7 +26,8 @@ struct BuiltDefaults {
   bool attendance_codes_replaced = false;  // a code outside blank, 0-9, A-Z became "Z"
 };
 
-// Default 100 as stored: its eleven passwords scrambled.
+// Every record is built as stored (header of a new Default record with its ID and the change
+// date); the eleven passwords of Default 100 are already scrambled.
 BuiltDefaults BuildDefaultRecords(const VersionOneSettings& settings, const DefaultRecordInputs& inputs);
 
 // The two error-log lines written when attendance codes were replaced.
