@@ -98,14 +98,16 @@ TEST_F(RenumberingTest, IdsAboveTheCountTakeTheFreeNumbersInOrderAndLinksFollow)
 TEST_F(RenumberingTest, IdsOneToTheCountStayAndEveryRecordIsRewritten) {
   for (std::int32_t id : {1, 2, 3}) Member(id);
   Relation(kMemberToMember, 1, 2);
+  Relation(kMemberToMember, 1, 3);
   Relation(3, 2, 3);
 
   RenumberIdsAndLinks(run());
 
   EXPECT_EQ(Ids(storage::kMember), (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_EQ(Relations(), (std::vector<StoredRelation>{{3, 2, 3}, {kMemberToMember, 1, 2}}));
+  EXPECT_EQ(Relations(),
+            (std::vector<StoredRelation>{{3, 2, 3}, {kMemberToMember, 1, 2}, {kMemberToMember, 1, 3}}));
   EXPECT_EQ(run().counters[storage::kMember].corrected, 3);
-  EXPECT_EQ(run().counters[storage::kRelation].corrected, 2);
+  EXPECT_EQ(run().counters[storage::kRelation].corrected, 3);
   // Rewritten: the store's stamp is on every record.
   EXPECT_EQ(Get(Read(storage::kMember, 2), storage::header::kStamp), storage::header::kStoredStamp);
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
