@@ -1,5 +1,6 @@
 #include "convert/conversion/steps/address_converter.h"
 
+#include "convert/conversion/steps/converted_record.h"
 #include "convert/conversion/version1/version1_layouts.h"
 #include "convert/storage/data_set/record_layouts.h"
 
@@ -29,10 +30,7 @@ void WarnOfCutLines(ConversionRun& run, std::span<const std::uint8_t> v1) {
 
 bool ConvertAddress(ConversionRun& run, std::span<const std::uint8_t> record) {
   if (!StartConverterCall(run, record)) return false;
-  std::span<std::uint8_t> v2(run.version2_buffer.data(),
-                             static_cast<std::size_t>(storage::TypeInfo(storage::kAddress).length));
-  storage::StartRecord(v2, storage::kAddress, run.conversion_date);
-  Set(v2, storage::header::kId, Get(record, old::kId));
+  std::span<std::uint8_t> v2 = BeginConvertedRecord(run, storage::kAddress, Get(record, old::kId));
   Set(v2, now::kLine1, Get(record, old::kLine1));
   Set(v2, now::kLine2, Get(record, old::kLine2));
   Set(v2, now::kCity, Get(record, old::kCity));
@@ -40,11 +38,8 @@ bool ConvertAddress(ConversionRun& run, std::span<const std::uint8_t> record) {
   Set(v2, now::kPostalCode, Get(record, old::kPostalCode));
   Set(v2, now::kText15, Get(record, old::kText15));
   WarnOfCutLines(run, record);
-  if (!run.data_set.DsStore(v2, storage::kAddress)) {
-    run.log.WriteLine("Could NOT convert the address record of " + Get(v2, now::kLine1) + ", " + Get(v2, now::kCity));
-    return true;
-  }
-  CountConverted(run, storage::kAddress, Get(v2, storage::header::kId));
+  StoreConvertedRecord(run, v2, storage::kAddress,
+                       "Could NOT convert the address record of " + Get(v2, now::kLine1) + ", " + Get(v2, now::kCity));
   return true;
 }
 

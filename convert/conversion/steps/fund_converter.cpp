@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/date_text.h"
+#include "convert/conversion/steps/converted_record.h"
 #include "convert/conversion/version1/version1_layouts.h"
 #include "convert/storage/data_set/record_layouts.h"
 
@@ -29,10 +30,7 @@ std::uint8_t FundPostingPeriod(std::uint8_t version1_period, std::uint8_t byte_1
 
 bool ConvertFund(ConversionRun& run, std::span<const std::uint8_t> record) {
   if (!StartConverterCall(run, record)) return false;
-  std::span<std::uint8_t> v2(run.version2_buffer.data(),
-                             static_cast<std::size_t>(storage::TypeInfo(storage::kFund).length));
-  storage::StartRecord(v2, storage::kFund, run.conversion_date);
-  Set(v2, storage::header::kId, Get(record, old::kId));
+  std::span<std::uint8_t> v2 = BeginConvertedRecord(run, storage::kFund, Get(record, old::kId));
   Set(v2, now::kName, Get(record, old::kName));
   Set(v2, now::kText25, Get(record, old::kText25));
   Set(v2, now::kCode, PositiveNumberText(Get(record, old::kCode)));
@@ -42,11 +40,7 @@ bool ConvertFund(ConversionRun& run, std::span<const std::uint8_t> record) {
   Set(v2, now::kPostingPeriod, FundPostingPeriod(Get(record, old::kPostingPeriod), byte_112));
   Set(v2, now::kByte114, Get(record, old::kByte103));
   Set(v2, now::kPostingYearStart, ReadDateText(Get(record, old::kPostingYearStart), v1::kDatePattern));
-  if (!run.data_set.DsStore(v2, storage::kFund)) {
-    run.log.WriteLine("Could NOT convert the Fund record of " + Get(record, old::kName));
-    return true;
-  }
-  CountConverted(run, storage::kFund, Get(v2, storage::header::kId));
+  StoreConvertedRecord(run, v2, storage::kFund, "Could NOT convert the Fund record of " + Get(record, old::kName));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/date_text.h"
+#include "convert/conversion/steps/converted_record.h"
 #include "convert/conversion/steps/note_record.h"
 #include "convert/conversion/version1/version1_layouts.h"
 #include "convert/storage/data_set/record_layouts.h"
@@ -32,10 +33,7 @@ std::string MeetingNotes(std::span<const std::uint8_t> record) {
 bool ConvertMeeting(ConversionRun& run, std::span<const std::uint8_t> record) {
   if (!StartConverterCall(run, record)) return false;
   const std::int32_t note_id = StoreNoteAsIs(run, MeetingNotes(record));
-  std::span<std::uint8_t> v2(run.version2_buffer.data(),
-                             static_cast<std::size_t>(storage::TypeInfo(storage::kMeeting).length));
-  storage::StartRecord(v2, storage::kMeeting, run.conversion_date);
-  Set(v2, storage::header::kId, Get(record, old::kId));
+  std::span<std::uint8_t> v2 = BeginConvertedRecord(run, storage::kMeeting, Get(record, old::kId));
   Set(v2, now::kGroupId, Get(record, old::kGroupId));
   Set(v2, now::kDate, ReadDateText(Get(record, old::kDate), v1::kDatePattern));
   Set(v2, now::kTime, Get(record, old::kTime));
@@ -45,13 +43,10 @@ bool ConvertMeeting(ConversionRun& run, std::span<const std::uint8_t> record) {
     Set(v2, Nth(now::kValue, i, now::kValueStride), Get(record, Nth(old::kValue, i, old::kValueStride)));
   }
   Set(v2, now::kNoteId, note_id);
-  if (!run.data_set.DsStore(v2, storage::kMeeting)) {
-    run.log.WriteLine("Could NOT convert the Meeting record of " +
-                      WriteDateText(Get(v2, now::kDate), run.system_data.date_pattern) + " at " +
-                      Get(v2, now::kPlace));
-    return true;
-  }
-  CountConverted(run, storage::kMeeting, Get(v2, storage::header::kId));
+  StoreConvertedRecord(run, v2, storage::kMeeting,
+                       "Could NOT convert the Meeting record of " +
+                           WriteDateText(Get(v2, now::kDate), run.system_data.date_pattern) + " at " +
+                           Get(v2, now::kPlace));
   return true;
 }
 

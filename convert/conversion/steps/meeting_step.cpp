@@ -34,8 +34,9 @@ void ModifyMeetings(ConversionRun& run) {
     if (data_set.DsReadById(group, kGroup, Get(meeting, storage::meeting::kGroupId))) {
       Set(meeting, storage::meeting::kGroupName, Get(group, storage::group::kName));
     }
-    data_set.DsStore(meeting, kMeeting);
-    // The walk goes on from the key, which the store does not change.
+    // Written back where it was read: a store by ID would add a meeting whose ID is 0 or less
+    // instead of updating it. The walk goes on from the key, which does not change.
+    data_set.DsStoreAt(meeting, kMeeting, record_number);
   } while (data_set.DsFindAbove(kMeeting, 1, key, record_number));
   run.progress.EndStepSuccessful();
 }

@@ -2,6 +2,7 @@
 
 #include "common/date_text.h"
 #include "common/day_number.h"
+#include "convert/conversion/steps/converted_record.h"
 #include "convert/conversion/steps/note_record.h"
 #include "convert/conversion/version1/version1_expanders.h"
 #include "convert/conversion/version1/version1_layouts.h"
@@ -21,8 +22,6 @@ std::uint8_t ListCode(std::uint8_t code, std::uint8_t unknown_code) { return cod
 
 void BuildMember(const ConversionRun& run, std::span<const std::uint8_t> v1, std::span<std::uint8_t> v2,
                  std::int32_t note_id) {
-  storage::StartRecord(v2, storage::kMember, run.conversion_date);
-  Set(v2, storage::header::kId, Get(v1, old::kId));
   Set(v2, now::kKind, now::kPerson);
   Set(v2, now::kLastName, Get(v1, old::kLastName));
   Set(v2, now::kFirstName, Get(v1, old::kFirstName));
@@ -64,15 +63,11 @@ bool ConvertMember(ConversionRun& run, std::span<const std::uint8_t> record) {
   ExpandMember(record, run.version1_buffer);
   std::span<const std::uint8_t> v1(run.version1_buffer);
   const std::int32_t note_id = StoreClosedNote(run, Get(v1, old::kNotes));
-  std::span<std::uint8_t> v2(run.version2_buffer.data(),
-                             static_cast<std::size_t>(storage::TypeInfo(storage::kMember).length));
+  std::span<std::uint8_t> v2 = BeginConvertedRecord(run, storage::kMember, Get(v1, old::kId));
   BuildMember(run, v1, v2, note_id);
-  if (!run.data_set.DsStore(v2, storage::kMember)) {
-    run.log.WriteLine("Could NOT convert the member record for " + Get(v1, old::kFirstName) + " " +
-                      Get(v1, old::kLastName));
-    return true;
-  }
-  CountConverted(run, storage::kMember, Get(v2, storage::header::kId));
+  StoreConvertedRecord(run, v2, storage::kMember,
+                       "Could NOT convert the member record for " + Get(v1, old::kFirstName) + " " +
+                           Get(v1, old::kLastName));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/conversion/steps/relation_converter.h"
 
+#include "convert/conversion/steps/converted_record.h"
 #include "convert/conversion/version1/version1_layouts.h"
 #include "convert/storage/data_set/record_layouts.h"
 
@@ -9,9 +10,7 @@ bool ConvertRelation(ConversionRun& run, std::span<const std::uint8_t> record) {
   using storage::Get;
   using storage::Set;
   if (!StartConverterCall(run, record)) return false;
-  std::span<std::uint8_t> v2(run.version2_buffer.data(),
-                             static_cast<std::size_t>(storage::TypeInfo(storage::kRelation).length));
-  storage::StartRecord(v2, storage::kRelation, run.conversion_date);
+  std::span<std::uint8_t> v2 = BeginConvertedRecord(run, storage::kRelation, 0);
   Set(v2, storage::relation::kRelationType, Get(record, v1::relation::kType));
   Set(v2, storage::relation::kLeftId, Get(record, v1::relation::kLeftId));
   Set(v2, storage::relation::kRightId, Get(record, v1::relation::kRightId));
