@@ -1,6 +1,7 @@
 // The cursor of a text screen as the kit counts it: column and row from 1 at the top left, text
 // advancing the column and wrapping behind the last column, a line end going to column 1 of the
 // next row, and the bottom row scrolling (the cursor stays on it) when the screen has a height.
+// A terminal wraps late: behind the last column the cursor waits there until the next character.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,8 @@ inline constexpr int kScreenColumns = 80;
 
 class ScreenCursor {
  public:
-  // `rows` 0: no bottom, rows go on without scrolling.
-  explicit ScreenCursor(int columns = kScreenColumns, int rows = 0);
+  // `rows` 0: no bottom, rows go on without scrolling. `late_wrap`: as a terminal wraps.
+  explicit ScreenCursor(int columns = kScreenColumns, int rows = 0, bool late_wrap = false);
 
   int column() const { return column_; }
   int row() const { return row_; }
@@ -27,6 +28,8 @@ class ScreenCursor {
  private:
   int columns_;
   int rows_;
+  bool late_wrap_;
+  bool wrap_pending_ = false;
   int column_ = 1;
   int row_ = 1;
 };

@@ -18,7 +18,8 @@ ScreenCursor CursorFor(int fd, int columns, int rows) {
     if (columns <= 0) columns = size.ws_col;
     if (rows <= 0) rows = size.ws_row;
   }
-  return ScreenCursor(columns > 0 ? columns : kScreenColumns, rows > 0 ? rows : kDefaultRows);
+  return ScreenCursor(columns > 0 ? columns : kScreenColumns, rows > 0 ? rows : kDefaultRows,
+                      /*late_wrap=*/true);
 }
 
 }  // namespace

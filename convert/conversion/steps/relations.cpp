@@ -36,6 +36,14 @@ bool SamePrefix(const std::string& key, const std::string& wanted, std::size_t l
 
 int KeyNumber(RelationKey key) { return static_cast<int>(key); }
 
+bool DecodeKeyOne(const std::string& key, StoredRelation& relation) {
+  if (key.size() != kFirstIdBytes + 4) return false;
+  relation.type = static_cast<std::uint16_t>((static_cast<std::uint8_t>(key[0]) << 8) | static_cast<std::uint8_t>(key[1]));
+  relation.left = IdAt(key, kTypeBytes);
+  relation.right = IdAt(key, kFirstIdBytes);
+  return true;
+}
+
 // The first entry at or above (`above` false) or above (`above` true) the key, when it begins
 // with the first `prefix` bytes of the key searched for.
 bool FindInPrefix(DataSet& data_set, RelationKey key, std::string searched, std::size_t prefix, bool above,
@@ -76,6 +84,20 @@ bool RemoveRelation(DataSet& data_set, std::uint16_t type, std::int32_t left, st
   std::span<std::uint8_t> bytes(record.data(), static_cast<std::size_t>(storage::TypeInfo(kRelation).length));
   if (!data_set.DsReadAt(bytes, kRelation, record_number)) return false;
   return data_set.DsDelete(bytes, kRelation, record_number);
+}
+
+bool FirstRelation(DataSet& data_set, StoredRelation& relation) {
+  std::string key;
+  std::int32_t record_number = 0;
+  return data_set.DsFirst(kRelation, KeyNumber(RelationKey::kByLeft), key, record_number) &&
+         DecodeKeyOne(key, relation);
+}
+
+bool NextRelation(DataSet& data_set, StoredRelation& relation) {
+  std::string key = RelationKeyOf(relation.type, relation.left, relation.right);
+  std::int32_t record_number = 0;
+  return data_set.DsFindAbove(kRelation, KeyNumber(RelationKey::kByLeft), key, record_number) &&
+         DecodeKeyOne(key, relation);
 }
 
 bool FirstRelationOfType(DataSet& data_set, std::uint16_t type, RelationKey key, RelationPair& pair) {

@@ -5,6 +5,7 @@
 // type whose first ID in the key is that ID, in ascending order. Nothing here writes the log.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 #include "convert/storage/data_set/data_set.h"
@@ -25,6 +26,14 @@ struct RelationPair {
   friend bool operator==(const RelationPair&, const RelationPair&) = default;
 };
 
+// One stored relation.
+struct StoredRelation {
+  std::uint16_t type = 0;
+  std::int32_t left = 0;
+  std::int32_t right = 0;
+  friend auto operator<=>(const StoredRelation&, const StoredRelation&) = default;
+};
+
 // Whether the relation (type, left, right) is stored.
 bool RelationExists(storage::DataSet& data_set, std::uint16_t type, std::int32_t left, std::int32_t right);
 
@@ -39,6 +48,11 @@ bool RemoveRelation(storage::DataSet& data_set, std::uint16_t type, std::int32_t
 bool FirstRelationOfType(storage::DataSet& data_set, std::uint16_t type, RelationKey key, RelationPair& pair);
 // The relation of the same type after `pair` (in/out) in the key; false at the end of the type.
 bool NextRelationOfType(storage::DataSet& data_set, std::uint16_t type, RelationKey key, RelationPair& pair);
+
+// Every relation of every type in key-1 order: the first one, and the one after `relation`
+// (in/out). False when there is none.
+bool FirstRelation(storage::DataSet& data_set, StoredRelation& relation);
+bool NextRelation(storage::DataSet& data_set, StoredRelation& relation);
 
 // The first relation of the type whose first ID in the key is `id`: its other ID. False when
 // there is none.

@@ -31,7 +31,10 @@ class HeapBuffer {
   }
   std::span<std::uint8_t> bytes() { return bytes_; }
   std::size_t size() const { return bytes_.size(); }
-  void Clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+  // Zeroes the first `count` bytes (a buffer is zero behind what was last read into it).
+  void Clear(std::size_t count) {
+    std::fill_n(bytes_.begin(), std::min(count, bytes_.size()), std::uint8_t{0});
+  }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -94,7 +97,8 @@ class Scan {
     std::int32_t position = 0;
     for (;;) {
       std::int32_t length = 0;
-      record_.Clear();
+      record_.Clear(last_length_);
+      last_length_ = 0;
       if (!Next(position, true, length)) {
         if (std::uint16_t code = SkipUnreadable(position); code != 0) return code;
         continue;
@@ -103,10 +107,12 @@ class Scan {
       if (static_cast<std::size_t>(length) > record_.size() &&
           !Grow(static_cast<std::uint32_t>(length)))
         return kScanNoMemory;
+      last_length_ = record_.size();  // a read that fails may have filled any part
       if (!Next(position, false, length)) {
         if (std::uint16_t code = SkipUnreadable(position); code != 0) return code;
         continue;
       }
+      last_length_ = static_cast<std::size_t>(length);
       ++counts_.records;
       auto record = record_.bytes().first(static_cast<std::size_t>(length));
       if (converter_ && converter_(record)) ++counts_.taken;
@@ -168,6 +174,7 @@ class Scan {
   DumpFile dump_;
   dos::File data_;
   std::int32_t last_position_ = 0;
+  std::size_t last_length_ = 0;  // bytes of the record buffer the last read filled
 };
 
 }  // namespace

@@ -1,9 +1,8 @@
-// The record-file scan of a version-1 record file name.DAT: every live logical record (a chain
-// of slots of the file's slot length, read straight from the data file, the index never used) is
-// handed to a converter in slot order. An unreadable record (broken chain, short read) is dumped
-// raw into name.MSG and skipped; it never fails the scan. When the scan is done with a file it
-// hands it to the caller's consume action: name.DAT after a successful scan, name.IDX after a
-// failed one (name.DAT then stays). The default action deletes the file.
+// The scan of a version-1 record file name.DAT: every live record (a chain of slots, read straight
+// from the data file, the index unused) goes to a converter in slot order. An unreadable record
+// is dumped raw into name.MSG and skipped; it never fails the scan. The finished file goes to the
+// caller's consume action: name.DAT after a successful scan, name.IDX after a failed one (name.DAT
+// then stays). The default action deletes the file.
 #pragma once
 
 #include <cstdint>

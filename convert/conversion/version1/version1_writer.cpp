@@ -97,11 +97,14 @@ bool RecordFileWriter::Close() {
 }
 
 bool WriteRecordFile(const std::string& name, std::uint32_t slot_length,
-                     const std::vector<StoredRecord>& records, bool with_index) {
+                     const std::vector<StoredRecord>& records, bool with_index,
+                     std::vector<std::int32_t>* heads) {
   RecordFileWriter writer;
   if (!writer.Create(name, slot_length, with_index)) return false;
   for (const auto& record : records) {
-    if (writer.Add(record) == 0) return false;
+    std::int32_t head = writer.Add(record);
+    if (head == 0) return false;
+    if (heads != nullptr) heads->push_back(head);
   }
   return writer.Close();
 }
@@ -183,6 +186,12 @@ const std::vector<StoredRecord>& Version1RecordSet::records(const std::string& f
 }
 
 bool Version1RecordSet::Write(const std::string& directory, bool with_index) const {
+  RecordHeads heads;
+  return Write(directory, with_index, heads);
+}
+
+bool Version1RecordSet::Write(const std::string& directory, bool with_index,
+                              RecordHeads& heads) const {
   std::string prefix = directory;
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
   struct Row {
@@ -195,7 +204,9 @@ bool Version1RecordSet::Write(const std::string& directory, bool with_index) con
                       {att_rec::kName, att_rec::kSlotLength, att_rec_},
                       {mem_rel::kName, mem_rel::kSlotLength, mem_rel_}};
   for (const Row& row : rows) {
-    if (!WriteRecordFile(prefix + row.name, row.slot_length, row.records, with_index))
+    std::vector<std::int32_t>& file_heads = heads[row.name];
+    file_heads.clear();
+    if (!WriteRecordFile(prefix + row.name, row.slot_length, row.records, with_index, &file_heads))
       return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,9 +43,11 @@ class RecordFileWriter {
   std::uint16_t error_ = 0;
 };
 
-// Writes name.DAT holding the records in order; true when all went in.
+// Writes name.DAT holding the records in order; true when all went in. `heads`, when given,
+// gets the head slot of each record (for damaging one of them afterwards).
 bool WriteRecordFile(const std::string& name, std::uint32_t slot_length,
-                     const std::vector<StoredRecord>& records, bool with_index = false);
+                     const std::vector<StoredRecord>& records, bool with_index = false,
+                     std::vector<std::int32_t>* heads = nullptr);
 
 // Damage to a closed record file, for the scan's unreadable records:
 // the head slot names itself as its continuation (the reader reports a broken chain, 10415);
@@ -75,6 +78,9 @@ class Version1RecordSet {
   // `with_index`) into `directory` (a DOS path, "" for the current directory; a backslash is
   // put between). A file with no records is written empty of records.
   bool Write(const std::string& directory, bool with_index = true) const;
+  // The same, giving the head slot of every record per file name ("MEM_ADD", ...) in order.
+  using RecordHeads = std::map<std::string, std::vector<std::int32_t>>;
+  bool Write(const std::string& directory, bool with_index, RecordHeads& heads) const;
 
   const std::vector<StoredRecord>& records(const std::string& file) const;
 
