@@ -39,6 +39,7 @@ TEST_F(ContributionStepTest, LinksDepositsAndNamesMembers) {
   StoreGift(2, 7, 12.5);   // its deposit was never converted
   StoreGift(3, 9, 8.0);    // its member is missing
   StoreGift(4, 7, 1.0);    // not deposited
+  StoreGift(5, 0, 2.0);    // a gift of no member: nothing to name, nothing to report
   StoreRelation(kDepositToContribution, 40, 1);
   StoreRelation(kDepositToContribution, 41, 2);
   StoreRelation(kDepositToContribution, 40, 99);  // another contribution's
@@ -53,7 +54,7 @@ TEST_F(ContributionStepTest, LinksDepositsAndNamesMembers) {
     std::int32_t deposit_id;
     const char* last_name;
   };
-  for (const Expected& e : {Expected{1, 40, "Larsen"}, Expected{2, 0, "Larsen"}, Expected{3, 0, ""}, Expected{4, 0, "Larsen"}}) {
+  for (const Expected& e : {Expected{1, 40, "Larsen"}, Expected{2, 0, "Larsen"}, Expected{3, 0, ""}, Expected{4, 0, "Larsen"}, Expected{5, 0, ""}}) {
     Record gift = Read(storage::kContribution, e.id);
     EXPECT_EQ(Get(gift, contribution::kDepositId), e.deposit_id) << e.id;
     EXPECT_EQ(Get(gift, contribution::kLastName), e.last_name) << e.id;

@@ -5,16 +5,17 @@
 namespace kirva::conversion {
 
 bool MemberCache::Fetch(std::int32_t member_id) {
-  if (valid_ && id_ == member_id) return true;
+  if (member_id == id_) return true;
   member_.fill(0);
-  valid_ = data_set_.DsReadById(member_, storage::kMember, member_id);
+  id_ = 0;
+  if (!data_set_.DsReadById(member_, storage::kMember, member_id)) {
+    member_.fill(0);
+    return false;
+  }
   id_ = member_id;
-  if (!valid_) member_.fill(0);
-  return valid_;
+  return true;
 }
 
-std::string MemberCache::LastName() const {
-  return valid_ ? storage::Get(member_, storage::member::kLastName) : std::string();
-}
+std::string MemberCache::LastName() const { return storage::Get(member_, storage::member::kLastName); }
 
 }  // namespace kirva::conversion

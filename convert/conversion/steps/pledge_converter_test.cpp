@@ -118,6 +118,17 @@ TEST_F(PledgeConverterTest, APledgeThatCannotBeStoredIsLoggedAndLeavesNoOverflow
   EXPECT_EQ(run().counters[storage::kPledge].converted, 0);
 }
 
+TEST_F(PledgeConverterTest, ACountAboveElevenIsDamageAndKeepsElevenEntries) {
+  ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(5, 13))));
+  std::string overflow = FileText(kSplitName);
+  ASSERT_EQ(overflow.size(), 110u);
+  EXPECT_EQ(static_cast<std::uint8_t>(overflow[4]), 5);
+  AddSplitPledges(run());
+  Record second = Read(storage::kPledge, 6);
+  EXPECT_EQ(Get(second, pledge::kFundCount), 5);
+  ExpectEntry(second, pledge::kFundOffset + 4 * entry::kSize, 10);
+}
+
 TEST_F(PledgeConverterTest, ARecordThatIsNotLiveIsIgnored) {
   std::vector<std::uint8_t> stored = v1::PackPledge(PledgeOf(5, 2));
   stored[2] = 1;
