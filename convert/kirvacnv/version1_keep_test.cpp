@@ -108,7 +108,7 @@ TEST(WorkFilesTest, TheProgramsDirectoryComesFromAtMost80CharactersOfItsPath) {
       {"KIRVACNV", ""},
       {"", ""},
       {long_directory + "KIRVACNV", long_directory},
-      {long_directory + "X\\KIRVACNV", long_directory},  // the path is cut at 80 first
+      {long_directory + "XY\\KIRVACNV", long_directory},  // the path is cut at 80 first
   };
   for (const Case& c : cases) EXPECT_EQ(DirectoryOfProgram(c.program), c.directory) << c.program;
 }
