@@ -297,8 +297,33 @@ TEST_F(KirvacnvTest, EveryRecordKindIsConvertedAndTheSetPassesTheCheck) {
   EXPECT_EQ(funds.size(), 2u);
 }
 
+TEST_F(KirvacnvTest, WorkFilesThatCannotBeCreatedAreSaidAndTheRunGoesOn) {
+  WriteSet(EveryKind());
+  fs::create_directories(bin_ / "ERRORS.LOG");
+  fs::create_directories(bin_ / "PLGSPLIT.REC");
+  ProgramRun run = Convert();
+  EXPECT_EQ(run.Lines(), Joined(Joined(Banner(), {"Error:  Error file was not created.",
+                                                  "Error:  Error file was not created."}),
+                                CompletedScreen(false)));
+  EXPECT_EQ(OfType(CheckedDump(), "Pledge").size(), 1u);  // the overflow funds had nowhere to go
+}
+
+TEST_F(KirvacnvTest, ADataSetThatCannotBeOpenedEndsTheRunWithNothingConsumed) {
+  WriteSet(EveryKind());
+  auto version1 = FilesIn(data_);
+  fs::create_directories(data_ / "KIRVA_3.DAT");  // in the way of the new file
+  ProgramRun run = Convert();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.Lines().back(), "Could not initialize DB shell. Program aborting.");
+  auto after = FilesIn(data_);
+  for (const auto& [name, bytes] : version1) EXPECT_EQ(after[name], bytes) << name;
+  EXPECT_FALSE(fs::exists(data_ / "V1KEEP"));
+}
+
 TEST_F(KirvacnvTest, RenumberingGivesNewIdsAndKeepsTheLinks) {
-  WriteSet(EveryKind(), PlainSettings(true));
+  // Without the version-1 index files, which the conversion never needs.
+  ASSERT_TRUE(EveryKind().Write("", false));
+  ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(true), kDefaultPasswordShift, ""), dos::kOk);
   ProgramRun run = Convert();
   EXPECT_EQ(run.Lines(), Joined(Banner(), CompletedScreen(true)));
   std::vector<json> records = CheckedDump();
