@@ -112,9 +112,9 @@ class ConversionDriver {
     }
     if (!RemoveOldVersion2Files()) return kExitCode;
     if (!keep_.Prepare()) {
-      progress_.Line("The version 1 files cannot be kept: no directory " + std::string(kKeepDirectoryName) +
-                     " could be made here.");
-      progress_.Line("Nothing was converted.");
+      progress_.Line("The version 1 files cannot be kept: no keep directory " + KeepDirectoryName(0) + " ... " +
+                     KeepDirectoryName(kKeepDirectoryVariants));
+      progress_.Line("is free or can be made here. Nothing was converted.");
       return kExitCode;
     }
     Convert();

@@ -9,6 +9,7 @@
 
 #include "convert/conversion/version1/version1_records.h"
 #include "convert/kirvacnv/conversion_driver.h"
+#include "convert/kirvacnv/version1_keep.h"
 #include "convert/kirvacnv/version1_sample_set.h"
 #include "platform/screen/recording_screen.h"
 
@@ -363,6 +364,21 @@ TEST_F(KirvacnvTest, ASecondRunAfterACompletedOneStopsAndSaysWhereTheSetIsKept) 
   EXPECT_EQ(third.Lines().back(), "The version 1 files are kept in directory V1KEEP.001.");
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), kept);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.001"), kept);
+}
+
+TEST_F(KirvacnvTest, WithoutARoomForTheKeptFilesNothingIsConverted) {
+  WriteSet(EveryKind());
+  for (int variant = 0; variant <= kKeepDirectoryVariants; ++variant) {
+    fs::create_directories(data_ / KeepDirectoryName(variant));
+    std::ofstream(data_ / KeepDirectoryName(variant) / "OLD.DAT") << "kept earlier";
+  }
+  auto version1 = FilesIn(data_);
+  ProgramRun run = Convert();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.Lines(), Joined(Banner(), {"The version 1 files cannot be kept: no keep directory V1KEEP ... V1KEEP.999",
+                                           "is free or can be made here. Nothing was converted."}));
+  EXPECT_EQ(FilesIn(data_), version1);
+  EXPECT_EQ(FilesIn(data_ / "V1KEEP.999").size(), 1u);
 }
 
 TEST_F(KirvacnvTest, AnUnreadableRecordIsDumpedToItsMessageFileAndTheRunGoesOn) {
