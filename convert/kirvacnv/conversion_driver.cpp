@@ -27,6 +27,7 @@
 #include "convert/conversion/steps/relation_converter.h"
 #include "convert/conversion/steps/renumbering.h"
 #include "convert/conversion/version1/record_file_scan.h"
+#include "convert/conversion/version1/version1_layouts.h"
 #include "convert/kirvacnv/launch_settings.h"
 #include "convert/kirvacnv/record_kind_dispatch.h"
 #include "convert/kirvacnv/version1_keep.h"
@@ -53,24 +54,25 @@ constexpr std::uint16_t kScanSaveFileLeft = 10465;
 
 // The converters of each record file's kinds (byte 4 of a record).
 constexpr KindConverter kMemAddKinds[] = {
-    {1, ConvertMember},
-    {2, ConvertAddress},
-    {3, ConvertMeeting},
+    {v1::mem_add::kMember, ConvertMember},
+    {v1::mem_add::kAddress, ConvertAddress},
+    {v1::mem_add::kMeeting, ConvertMeeting},
 };
 constexpr KindConverter kGrpFndKinds[] = {
-    {1, ConvertGroup},
-    {2, ConvertContribution},
-    {3, ConvertDeposit},
-    {4, ConvertPledge},
+    {v1::grp_fnd::kGroup, ConvertGroup},
+    {v1::grp_fnd::kContribution, ConvertContribution},
+    {v1::grp_fnd::kDeposit, ConvertDeposit},
+    {v1::grp_fnd::kPledge, ConvertPledge},
 };
 constexpr KindConverter kAttRecKinds[] = {
-    {1, ConvertAttendance},
-    {2, ConvertFund},
+    {v1::att_rec::kAttendance, ConvertAttendance},
+    {v1::att_rec::kFund, ConvertFund},
 };
 constexpr KindConverter kMemRelKinds[] = {
-    {1, ConvertRelation},
+    {v1::mem_rel::kRelation, ConvertRelation},
 };
 
+// The record files in the order they are converted, with their slot lengths.
 struct RecordFileRow {
   const char* name;
   std::uint32_t slot_length;
@@ -78,10 +80,10 @@ struct RecordFileRow {
 };
 
 const RecordFileRow kRecordFiles[] = {
-    {"MEM_ADD", 200, kMemAddKinds},
-    {"GRP_FND", 70, kGrpFndKinds},
-    {"ATT_REC", 44, kAttRecKinds},
-    {"MEM_REL", 34, kMemRelKinds},
+    {v1::mem_add::kName, v1::mem_add::kSlotLength, kMemAddKinds},
+    {v1::grp_fnd::kName, v1::grp_fnd::kSlotLength, kGrpFndKinds},
+    {v1::att_rec::kName, v1::att_rec::kSlotLength, kAttRecKinds},
+    {v1::mem_rel::kName, v1::mem_rel::kSlotLength, kMemRelKinds},
 };
 
 std::string Version2Name(int file) { return "KIRVA_" + std::to_string(file); }

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/conversion/version1/version1_layouts.h"
+
 namespace kirva::conversion {
 
-inline constexpr std::array<const char*, 4> kRecordFileNames = {"MEM_ADD", "GRP_FND", "ATT_REC", "MEM_REL"};
+inline constexpr std::array<const char*, 4> kRecordFileNames = {v1::mem_add::kName, v1::grp_fnd::kName, v1::att_rec::kName,
+                                                             v1::mem_rel::kName};
 inline constexpr const char* kUserSetFile = "USERSET.DAT";
 inline constexpr const char* kDataSetFile = "DATASET.DAT";
 
