@@ -296,6 +296,15 @@ TEST_F(KirvacnvTest, EveryRecordKindIsConvertedAndTheSetPassesTheCheck) {
   // The records of kinds their files do not have were left out.
   EXPECT_EQ(OfType(records, "Address").size(), 1u);
   EXPECT_EQ(funds.size(), 2u);
+
+  // The check says the indexes are absent; kirvadb rebuild builds them as the set's open would.
+  EXPECT_NE(Kirvadb({"check", data_.string()}).output.find("the index files are absent"), std::string::npos);
+  ProgramRun rebuild = Kirvadb({"rebuild", data_.string()});
+  EXPECT_EQ(rebuild.exit_code, 0) << rebuild.output;
+  EXPECT_TRUE(fs::exists(data_ / "KIRVA_3.IDX"));
+  ProgramRun check = Kirvadb({"check", data_.string()});
+  EXPECT_EQ(check.Lines().back(), "data set is sound");
+  EXPECT_EQ(CheckedDump().size(), records.size());
 }
 
 TEST_F(KirvacnvTest, WorkFilesThatCannotBeCreatedAreSaidAndTheRunGoesOn) {
