@@ -120,6 +120,8 @@ class ConversionDriver {
       return kExitCode;
     }
     Convert();
+    // Also after a run that ended early: the user needs to know where the consumed files are.
+    if (keep_.kept() > 0) progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
     keep_.RemoveIfEmpty();
     return kExitCode;
   }
@@ -232,7 +234,6 @@ class ConversionDriver {
     }
     progress_.Line("");
     progress_.Line("Conversion of version 1 data to version 2 data - COMPLETED.");
-    progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
   }
 
   ProgressDisplay progress_;
