@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "convert/storage/keyed_file/data_file_reader.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
 #include "convert/storage/keyed_file/keyed_file_engine.h"
@@ -69,6 +70,10 @@ class FileChecker {
         label_("KIRVA_" + std::to_string(file)), check_(check) {}
 
   void Run() {
+    if (!FileExists(KfFileName(name_, "IDX")) && FileExists(KfFileName(name_, "DAT"))) {
+      RunWithoutIndexes();
+      return;
+    }
     Problems problems;
     KfFileBlock block = nullptr;
     KfOpen(block, name_, true, true, false, false);
@@ -108,15 +113,56 @@ class FileChecker {
   }
 
  private:
-  // Every live record: of a kind the file declares, and the keys it must have in each index.
+  // A file left as its data file: the data file is checked, and its records as the rebuild at
+  // the next open will index them (a key two records share would take the later one out).
+  void RunWithoutIndexes() {
+    Problems problems;
+    KeyedFileStructure structure = CheckKeyedDataStructure(name_);
+    for (const std::string& text : structure.problems) problems.Add(text);
+    DataFileReader reader;
+    bool readable = structure.ok() && reader.Open(name_);
+    if (structure.ok() && !readable) problems.Add("data file does not open: DOS error " + std::to_string(reader.error()));
+    if (readable && reader.record_length() != info_.record_length) {
+      problems.Add("record length " + std::to_string(reader.record_length()) + ", expected " +
+                   std::to_string(info_.record_length));
+      readable = false;
+    }
+    if (readable && reader.index_count() != info_.index_count) {
+      problems.Add("header names " + std::to_string(reader.index_count()) + " indexes, expected " +
+                   std::to_string(info_.index_count));
+    }
+    if (readable) {
+      ReadRecords(
+          reader.allocated(),
+          [&](std::int32_t number, std::span<std::uint8_t> slot) {
+            return reader.Read(number, slot) ? 0 : static_cast<int>(kKfShortRead);
+          },
+          problems);
+    }
+    problems.AppendTo(check_, readable ? label_ + ": " + std::to_string(live_) + " records" : label_);
+    check_.lines.push_back(label_ + " indexes: absent; they are built when the data set is next opened");
+    ++check_.files_without_indexes;
+  }
+
   void ReadRecords(KfFileBlock block, Problems& problems) {
+    ReadRecords(
+        KfAllocatedRecords(block),
+        [&](std::int32_t number, std::span<std::uint8_t> slot) {
+          KfReadRecord(block, number, slot);
+          return KfOk() ? 0 : static_cast<int>(KfErrorCode());
+        },
+        problems);
+  }
+
+  // Every live record: of a kind the file declares, and the keys it must have in each index.
+  // `read` gives 0 or the error of reading a record.
+  template <typename ReadSlot>
+  void ReadRecords(std::int32_t allocated, ReadSlot read, Problems& problems) {
     std::vector<std::uint8_t> slot(info_.record_length);
     expected_.assign(info_.index_count + 1, {});
-    std::int32_t allocated = KfAllocatedRecords(block);
     for (std::int32_t number = 1; number <= allocated; ++number) {
-      KfReadRecord(block, number, slot);
-      if (!KfOk()) {
-        problems.Add("record " + std::to_string(number) + " cannot be read: error " + std::to_string(KfErrorCode()));
+      if (int error = read(number, std::span<std::uint8_t>(slot)); error != 0) {
+        problems.Add("record " + std::to_string(number) + " cannot be read: error " + std::to_string(error));
         return;
       }
       if (Get(slot, header::kEngineLink) != 0) continue;
@@ -132,7 +178,10 @@ class FileChecker {
                      std::to_string(Get(slot, header::kStamp)) + ", every stored record has " +
                      std::to_string(header::kStoredStamp));
       }
-      if (Get(slot, header::kType) != *type) {
+      // A relation the conversion adds between two records is a zero-filled record holding only
+      // the relation's three fields, so its type code is 0; the data set reads it by its kind.
+      bool added_relation = *type == kRelation && Get(slot, header::kType) == 0;
+      if (Get(slot, header::kType) != *type && !added_relation) {
         problems.Add("record " + std::to_string(number) + " of kind " + std::to_string(Get(slot, header::kKind)) +
                      " (" + std::string(TypeInfo(*type).name) + ") has type code " +
                      std::to_string(Get(slot, header::kType)));

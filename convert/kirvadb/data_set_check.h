@@ -3,7 +3,9 @@
 // written); its data header matches its slots and its deleted chain; every B-tree is sound
 // (page fill, key order, equal leaf depth, child ranges, free-page chain, whole rows, the key
 // count in its header); every index entry points to a live record of the right kind whose key
-// builds to that entry, and every live record has all its entries.
+// builds to that entry, and every live record has all its entries. A file whose index file is
+// absent (a data set left as its data files) has its data file and records checked, and the
+// keys its records would get, which must not collide; its indexes are built at the next open.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@ namespace kirva::storage {
 struct DataSetCheck {
   std::vector<std::string> lines;  // one per file and per index, problems indented below
   bool ok = true;
+  int files_without_indexes = 0;  // files checked from their data file alone
 };
 
 // `path_prefix` goes before "KIRVA_n" ("" or a directory with its separator). The engine must

@@ -5,29 +5,56 @@
 #include "convert/kirvadb/data_set_check.h"
 #include "convert/storage/keyed_file/keyed_file_engine.h"
 #include "convert/kirvadb/record_json.h"
+#include "convert/storage/keyed_file/data_file_reader.h"
+#include "convert/storage/keyed_file/dos_services.h"
+#include "convert/storage/keyed_file/keyed_file_names.h"
 #include "convert/storage/data_set/record_layouts.h"
 #include "convert/storage/data_set/record_types.h"
 
 namespace kirva::storage {
 namespace {
 
-bool VisitFile(const std::string& name, int file, std::optional<int> only, const RecordVisitor& visit,
-               std::string& error) {
-  KfFileBlock block = nullptr;
-  KfOpen(block, name, true, true, false, false);
-  if (!KfOk()) {
+// The slots of one file: through the engine when its index file is there, else straight from
+// the data file (a data set left as its data files).
+class SlotReader {
+ public:
+  ~SlotReader() {
+    if (block_ != nullptr) KfClose(block_);
+  }
+  bool Open(const std::string& name, std::string& error) {
+    if (!FileExists(KfFileName(name, "IDX")) && FileExists(KfFileName(name, "DAT"))) {
+      if (data_.Open(name)) return true;
+      error = name + ".DAT does not open: DOS error " + std::to_string(data_.error());
+      return false;
+    }
+    KfOpen(block_, name, true, true, false, false);
+    if (KfOk()) return true;
     error = name + " " + OpenFailureText(name, KfErrorCode());
     return false;
   }
+  std::int32_t allocated() const { return block_ != nullptr ? KfAllocatedRecords(block_) : data_.allocated(); }
+  // 0, or the error of the read.
+  int Read(std::int32_t number, std::span<std::uint8_t> slot) {
+    if (block_ == nullptr) return data_.Read(number, slot) ? 0 : static_cast<int>(kKfShortRead);
+    KfReadRecord(block_, number, slot);
+    return KfOk() ? 0 : static_cast<int>(KfErrorCode());
+  }
+
+ private:
+  KfFileBlock block_ = nullptr;
+  DataFileReader data_;
+};
+
+bool VisitFile(const std::string& name, int file, std::optional<int> only, const RecordVisitor& visit,
+               std::string& error) {
+  SlotReader reader;
+  if (!reader.Open(name, error)) return false;
   std::vector<std::uint8_t> slot(FileInfo(file).record_length);
-  std::int32_t allocated = KfAllocatedRecords(block);
-  bool ok = true;
-  for (std::int32_t number = 1; number <= allocated && ok; ++number) {
-    KfReadRecord(block, number, slot);
-    if (!KfOk()) {
-      error = name + " record " + std::to_string(number) + " cannot be read: error " + std::to_string(KfErrorCode());
-      ok = false;
-      break;
+  std::int32_t allocated = reader.allocated();
+  for (std::int32_t number = 1; number <= allocated; ++number) {
+    if (int code = reader.Read(number, slot); code != 0) {
+      error = name + " record " + std::to_string(number) + " cannot be read: error " + std::to_string(code);
+      return false;
     }
     if (Get(slot, header::kEngineLink) != 0) continue;
     std::optional<int> type = TypeOfKind(file, Get(slot, header::kKind));
@@ -44,8 +71,7 @@ bool VisitFile(const std::string& name, int file, std::optional<int> only, const
     }
     visit(line);
   }
-  KfClose(block);
-  return ok;
+  return true;
 }
 
 }  // namespace

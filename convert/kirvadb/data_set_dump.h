@@ -1,6 +1,7 @@
 // Every live record of a version-2 data set as one JSON object per line, in file order
 // (KIRVA_1..KIRVA_4, then record number): its type name, file, record number and decoded
-// fields (see record_json.h). The files are opened read-only and never rebuilt.
+// fields (see record_json.h). The files are opened read-only and never rebuilt; a file whose
+// index file is absent is read from its data file alone.
 #pragma once
 
 #include <functional>

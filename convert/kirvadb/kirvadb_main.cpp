@@ -1,6 +1,8 @@
 // kirvadb: a tool for people who look after a version-2 data set.
 //   kirvadb check [DIR]                 checks KIRVA_1..KIRVA_4 read-only; exit 0 only when sound
 //   kirvadb dump [DIR] [--type NAME]    every live record as one JSON object per line
+//   kirvadb rebuild DIR                 opens the data set as its own open does: the indexes of a
+//                                       file whose index file is absent (or unusable) are built
 //   kirvadb sample DIR [--seed N] [--members N]
 //                                       writes a new sample data set into DIR (replacing one)
 //   kirvadb export DIR FILE.sqlite [--force]
@@ -20,6 +22,7 @@
 #include "convert/kirvadb/data_set_check.h"
 #include "convert/kirvadb/data_set_dump.h"
 #include "convert/kirvadb/data_set_export.h"
+#include "convert/kirvadb/data_set_rebuild.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/keyed_file_engine.h"
 #include "convert/storage/data_set/record_types.h"
@@ -37,6 +40,7 @@ constexpr int kExitUsage = 2;
 void PrintUsage(std::ostream& out) {
   out << "usage: kirvadb check [DIR]\n"
                "       kirvadb dump [DIR] [--type NAME]\n"
+               "       kirvadb rebuild DIR\n"
                "       kirvadb sample DIR [--seed N] [--members N]\n"
                "       kirvadb export DIR FILE.sqlite [--force]\n"
                "       kirvadb export DIR --csv OUTDIR [--force]\n"
@@ -89,7 +93,14 @@ int Check(const std::vector<std::string>& args) {
   DataSetCheck check = CheckDataSet("");
   KfShutdown();
   for (const std::string& line : check.lines) std::cout << line << "\n";
-  std::cout << (check.ok ? "data set is sound" : "data set has problems") << "\n";
+  if (!check.ok) {
+    std::cout << "data set has problems\n";
+  } else if (check.files_without_indexes != 0) {
+    std::cout << "data set is sound; the index files are absent and are built when the data set is next opened"
+                 " (kirvadb rebuild builds them now)\n";
+  } else {
+    std::cout << "data set is sound\n";
+  }
   return check.ok ? 0 : kExitProblems;
 }
 
@@ -116,6 +127,18 @@ int Dump(const std::vector<std::string>& args) {
   KfShutdown();
   if (!ok) std::cerr << "kirvadb: " << error << "\n";
   return ok ? 0 : kExitProblems;
+}
+
+int Rebuild(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage();
+  if (!EnterDirectory(args[0], false)) return kExitProblems;
+  DataSetRebuild rebuild = RebuildDataSet();
+  for (const std::string& line : rebuild.lines) std::cout << line << "\n";
+  if (!rebuild.ok) {
+    std::cerr << "kirvadb: " << rebuild.error << "\n";
+    return kExitProblems;
+  }
+  return 0;
 }
 
 int Sample(const std::vector<std::string>& args) {
@@ -224,6 +247,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "check") return Check(args);
   if (command == "dump") return Dump(args);
+  if (command == "rebuild") return Rebuild(args);
   if (command == "sample") return Sample(args);
   if (command == "export") return Export(args);
   return Usage();

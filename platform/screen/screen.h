@@ -21,6 +21,12 @@ class Screen {
   // Writes the text and a line end; the cursor goes to the first column of the next row.
   virtual void WriteLine(std::string_view text) = 0;
   virtual void Flush() = 0;
+
+  // Whether text written over earlier text shows as it is drawn (a terminal): a turning progress
+  // mark is only drawn where it does. Plain text output shows only what a row holds at the end.
+  virtual bool ShowsProgressMarks() const { return true; }
+  // Whether a write to the output has failed (the program then stops, see screen_factory.h).
+  virtual bool failed() const { return false; }
 };
 
 }  // namespace kirva::screen

@@ -4,12 +4,21 @@
 // still attempted. Nothing here ever fails the run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
 
 namespace kirva::conversion {
+
+inline constexpr std::size_t kErrorLogNameLimit = 80;
+
+// The log's name: the program's own directory (from its full path cut to 80 characters, as DOS
+// 3 and later report it; empty under an earlier DOS or when the path is unknown) followed by
+// "Errors.Log", cut to 80 characters.
+std::string ErrorLogName();
+std::string ErrorLogNameFor(std::string_view program_path, int dos_major_version);
 
 class ErrorLog {
  public:

@@ -13,6 +13,10 @@
 
 namespace kirva::conversion {
 
+// The mark for a counter (code page 437): 196 horizontal line, 92 backslash, 179 vertical line,
+// 47 slash for counter mod 4 = 0, 1, 2, 3.
+char ProgressMark(std::int32_t counter);
+
 class ProgressDisplay {
  public:
   explicit ProgressDisplay(screen::Screen& screen);
@@ -37,6 +41,9 @@ class ProgressDisplay {
   void EndStepSuccessful();
 
   std::int32_t counter() const { return counter_; }
+  // Whether a write to the screen has failed (the program is to stop with an I/O error).
+  bool failed() const { return screen_.failed(); }
+  screen::Screen& screen() { return screen_; }
   // For steps whose counter is kept elsewhere (the renumbering's corrected counts).
   void set_counter(std::int32_t counter) { counter_ = counter; }
 

@@ -195,22 +195,20 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
 
 }  // namespace
 
-KeyedFileStructure CheckKeyedFileStructure(std::string_view name) {
-  EngineResult saved = Result();  // the check must not disturb the engine result
-  KeyedFileStructure out;
+namespace {
+
+// The data file's checks; the header through `header` when it could be read.
+bool CheckDataFile(std::string_view name, KeyedFileStructure& out, DataHeader& header) {
   std::vector<uint8_t> data;
   std::string dataName = KfFileName(name, "DAT");
-  DataHeader header;
   if (!ReadWhole(dataName, data) || !DecodeDataHeader(data, header)) {
     out.problems.push_back("data file " + dataName + " has no header");
-    Result() = saved;
-    return out;
+    return false;
   }
   int32_t r = header.recordLength;
   if (r < kMinRecordLength || header.IndexCount() > kMaxIndexes || header.allocated < 0) {
     out.problems.push_back("data header is not usable");
-    Result() = saved;
-    return out;
+    return false;
   }
   if (header.inUse != 0) out.problems.push_back("data header in-use flag is set");
   int64_t expected = (static_cast<int64_t>(header.allocated) + 1) * r;
@@ -227,13 +225,30 @@ KeyedFileStructure CheckKeyedFileStructure(std::string_view name) {
       },
       "deleted-record", deleted, out.problems);
   out.liveRecords = header.allocated - header.freeCount;
+  return true;
+}
 
-  if (header.IndexCount() > 0) {
+}  // namespace
+
+KeyedFileStructure CheckKeyedFileStructure(std::string_view name) {
+  EngineResult saved = Result();  // the check must not disturb the engine result
+  KeyedFileStructure out;
+  DataHeader header;
+  if (CheckDataFile(name, out, header) && header.IndexCount() > 0) {
     KfFile layout;
     layout.indexCount = header.IndexCount();
     layout.descriptors.assign(static_cast<size_t>(layout.indexCount) + 1, Descriptor{});
     CheckIndexes(KfFileName(name, "IDX"), layout, out);
   }
+  Result() = saved;
+  return out;
+}
+
+KeyedFileStructure CheckKeyedDataStructure(std::string_view name) {
+  EngineResult saved = Result();
+  KeyedFileStructure out;
+  DataHeader header;
+  CheckDataFile(name, out, header);
   Result() = saved;
   return out;
 }

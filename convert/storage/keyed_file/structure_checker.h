@@ -23,4 +23,8 @@ struct KeyedFileStructure {
 // `name` is a base name as for KfOpen. The file must not be open with unwritten changes.
 KeyedFileStructure CheckKeyedFileStructure(std::string_view name);
 
+// The data file's part of the same check only (header, whole slots, deleted-record chain); the
+// index file is not read, for a file whose index file is absent.
+KeyedFileStructure CheckKeyedDataStructure(std::string_view name);
+
 }  // namespace kirva

@@ -1,0 +1,53 @@
+#include "convert/conversion/progress/error_log.h"
+
+#include <algorithm>
+
+#include "common/length_text.h"
+#include "platform/dos/dos_system.h"
+
+namespace kirva::conversion {
+
+namespace {
+constexpr std::string_view kLogFileName = "Errors.Log";
+constexpr std::string_view kLineEnd = "\r\n";
+}  // namespace
+
+std::string ErrorLogNameFor(std::string_view program_path, int dos_major_version) {
+  std::string directory;
+  if (dos_major_version >= 3) {
+    std::string_view path = program_path.substr(0, std::min(program_path.size(), kErrorLogNameLimit));
+    std::size_t slash = path.find_last_of('\\');
+    if (slash != std::string_view::npos) directory = std::string(path.substr(0, slash + 1));
+  }
+  std::string name = directory + std::string(kLogFileName);
+  return name.substr(0, std::min(name.size(), kErrorLogNameLimit));
+}
+
+std::string ErrorLogName() {
+  return ErrorLogNameFor(dos::ProgramPath(), dos::GetDosVersion().major);
+}
+
+ErrorLog::~ErrorLog() { Close(); }
+
+bool ErrorLog::Create(const std::string& name) {
+  Close();
+  open_ = file_.Create(name) == dos::kOk;
+  return open_;
+}
+
+void ErrorLog::WriteLine(std::string_view text) {
+  if (!open_) return;
+  std::string line = CutText(text, kMaxTextLength);
+  line += kLineEnd;
+  file_.Write({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+}
+
+bool ErrorLog::Close() {
+  if (!open_) return false;
+  open_ = false;
+  return file_.Close() == dos::kOk;
+}
+
+bool ErrorLog::is_open() const { return open_; }
+
+}  // namespace kirva::conversion

@@ -1,0 +1,140 @@
+#include "convert/conversion/steps/fund_posting_step.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "common/day_number.h"
+#include "convert/conversion/steps/money_rounding.h"
+#include "convert/conversion/steps/payment_schedule.h"
+#include "convert/conversion/steps/pledge_value.h"
+#include "convert/conversion/steps/record_visit.h"
+#include "convert/storage/data_set/record_keys.h"
+#include "convert/storage/data_set/record_layouts.h"
+
+namespace kirva::conversion {
+namespace {
+
+namespace posting = storage::fund_posting;
+namespace contribution = storage::contribution;
+namespace pledge = storage::pledge;
+using storage::Get;
+using storage::Nth;
+using storage::Set;
+
+std::string PostingKey(std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
+  std::string key;
+  storage::AppendS4(key, member_id);
+  storage::AppendS4(key, fund_id);
+  storage::AppendS4(key, period_start);
+  return key;
+}
+
+void AddForMemberAndAll(storage::DataSet& data_set, std::int32_t member_id, std::int32_t fund_id,
+                        std::int32_t period_start, std::int32_t period_end, PostingAmount which, double amount) {
+  AddToPosting(data_set, member_id, fund_id, period_start, period_end, which, amount);
+  AddToPosting(data_set, 0, fund_id, period_start, period_end, which, amount);
+}
+
+// One pledge entry's payments, period by period of the fund, for the member and for member 0.
+void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t member_id, const PledgeEntry& entry) {
+  // An entry without dates has no payments (its value is 0 too).
+  if (entry.start == kNoDate || entry.end == kNoDate) return;
+  FundTerms terms = funds.LookUp(entry.fund_id);
+  int period = terms.posting_period;
+  if (period == 0 || period == kNoFrequency) return;
+  std::int32_t first_period = 0;
+  std::int32_t bound = 0;
+  if (period == kOnce) {
+    period = kYearly;
+    first_period = terms.posting_year_start;
+    bound = terms.posting_year_start;
+  } else {
+    first_period = AlignToPeriod(terms.posting_year_start, entry.start, period);
+    bound = entry.end;
+  }
+  std::int32_t payment_date = entry.start;
+  std::int32_t period_start = first_period;
+  for (std::int32_t k = 1;; ++k) {
+    std::int32_t next = Advance(first_period, period, k);
+    // A period grid that cannot go on (the end of the calendar) ends the entry.
+    if (next <= period_start) break;
+    std::int32_t last = std::min(next - 1, bound);
+    std::int32_t payments = CountPayments(payment_date, last, entry.frequency, terms.posting_year_start);
+    payment_date = Advance(payment_date, entry.frequency, payments);
+    if (payments != 0) {
+      std::int32_t period_end = period > kBusinessDaily ? next - 1 : period_start;
+      AddForMemberAndAll(data_set, member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,
+                         payments * entry.payment);
+    }
+    period_start = next;
+    if (payment_date > bound || entry.frequency == kOnce || next > bound) break;
+  }
+}
+
+}  // namespace
+
+void AddToPosting(storage::DataSet& data_set, std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start,
+                  std::int32_t period_end, PostingAmount which, double amount) {
+  std::array<std::uint8_t, storage::kRecordBufferSize> record{};
+  std::int32_t record_number = 0;
+  bool exists = data_set.DsFindExact(storage::kFundPosting, 1, PostingKey(member_id, fund_id, period_start), record_number) &&
+                data_set.DsReadAt(record, storage::kFundPosting, record_number);
+  if (!exists) {
+    record_number = 0;
+    storage::StartRecord(record, storage::kFundPosting, data_set.today());
+    Set(record, posting::kMemberId, member_id);
+    Set(record, posting::kFundId, fund_id);
+    Set(record, posting::kPeriodStart, period_start);
+    Set(record, posting::kPeriodEnd, period_end);
+  }
+  storage::MoneyField field = which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
+  double sum = Get(record, field);
+  AddMoney(sum, amount);
+  Set(record, field, sum);
+  if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
+    if (exists) data_set.DsDelete(record, storage::kFundPosting, record_number);
+    return;
+  }
+  data_set.DsStoreAt(record, storage::kFundPosting, record_number);
+}
+
+void PostContribution(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes record) {
+  std::int32_t member_id = Get(record, contribution::kMemberId);
+  std::int32_t date = Get(record, contribution::kDate);
+  int lines = std::min<int>(Get(record, contribution::kFundLineCount), contribution::kMaxFundLines);
+  for (int i = 0; i < lines; ++i) {
+    std::int32_t fund_id = Get(record, Nth(contribution::kFundLineFundId, i, contribution::kFundLineStride));
+    double amount = Get(record, Nth(contribution::kFundLineAmount, i, contribution::kFundLineStride));
+    FundTerms terms = funds.LookUp(fund_id);
+    // A gift from before the fund's posting year ends the contribution's postings.
+    if (terms.posting_year_start > date) return;
+    int period = terms.posting_period;
+    if (period == 0 || period == kOnce || period == kNoFrequency) period = kYearly;
+    std::int32_t period_start = AlignToPeriod(terms.posting_year_start, date, period);
+    std::int32_t period_end = period <= kBusinessDaily ? period_start : StepForward(period_start, period) - 1;
+    AddForMemberAndAll(data_set, member_id, fund_id, period_start, period_end, PostingAmount::kGiven, amount);
+  }
+}
+
+void PostPledge(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes record) {
+  std::int32_t member_id = Get(record, pledge::kMemberId);
+  int entries = std::min<int>(Get(record, pledge::kFundCount), pledge::kMaxFunds);
+  for (int i = 0; i < entries; ++i) PostPledgeEntry(data_set, funds, member_id, ReadPledgeEntry(record, i));
+}
+
+void PostFunds(ConversionRun& run) {
+  run.progress.BeginInlineStep("Modifying Fund Posting data into version 2 structures.");
+  FundCache funds(run.data_set);
+  VisitRecords(run, storage::kContribution, 1, "No CONTRIBUTIONS were found in the data set",
+               [&](storage::RecordBytes record, std::int32_t) {
+                 if (Get(record, contribution::kDepositId) != 0) PostContribution(run.data_set, funds, record);
+               });
+  // Pledges are posted whether or not there are contributions.
+  run.progress.set_counter(0);
+  VisitRecords(run, storage::kPledge, 1, "No PLEDGES were found in the data set",
+               [&](storage::RecordBytes record, std::int32_t) { PostPledge(run.data_set, funds, record); });
+  run.progress.EndStepSuccessful();
+}
+
+}  // namespace kirva::conversion

@@ -1,0 +1,170 @@
+#include "convert/conversion/steps/fund_posting_step.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "common/day_number.h"
+#include "convert/conversion/steps/money_test_support.h"
+#include "convert/conversion/steps/payment_schedule.h"
+#include "convert/storage/data_set/record_layouts.h"
+
+namespace kirva::conversion::testing {
+namespace {
+
+namespace contribution = storage::contribution;
+namespace pledge = storage::pledge;
+namespace entry = storage::pledge_fund;
+namespace posting = storage::fund_posting;
+using storage::Get;
+using storage::Nth;
+using storage::Set;
+
+std::int32_t D(int year, int month, int day) { return DayNumber(year, month, day); }
+
+struct Posting {
+  std::int32_t member_id, fund_id, start, end;
+  double given, pledged;
+  friend bool operator==(const Posting&, const Posting&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Posting& p) {
+    return out << "(" << p.member_id << ", " << p.fund_id << ", " << p.start << ".." << p.end << ", given " << p.given
+               << ", pledged " << p.pledged << ")";
+  }
+};
+
+struct FundLine {
+  std::int32_t fund_id;
+  double amount;
+};
+
+class FundPostingStepTest : public MoneyStepTest {
+ protected:
+  void StoreGift(std::int32_t id, std::int32_t member_id, std::int32_t date, std::int32_t deposit_id,
+                 std::vector<FundLine> lines) {
+    Record gift = Make(storage::kContribution, id);
+    Set(gift, contribution::kMemberId, member_id);
+    Set(gift, contribution::kDate, date);
+    Set(gift, contribution::kDepositId, deposit_id);
+    Set(gift, contribution::kFundLineCount, static_cast<std::uint8_t>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Set(gift, Nth(contribution::kFundLineFundId, int(i), contribution::kFundLineStride), lines[i].fund_id);
+      Set(gift, Nth(contribution::kFundLineAmount, int(i), contribution::kFundLineStride), lines[i].amount);
+    }
+    ASSERT_TRUE(ds().DsStore(gift, storage::kContribution));
+  }
+  void StorePledge(std::int32_t id, std::int32_t member_id, std::int32_t fund_id, double amount, std::int32_t start,
+                   std::int32_t end, std::uint8_t frequency) {
+    Record record = Make(storage::kPledge, id);
+    Set(record, pledge::kMemberId, member_id);
+    Set(record, pledge::kFundCount, 1);
+    Set(record, pledge::FundField(entry::kFundId, 0), fund_id);
+    Set(record, pledge::FundField(entry::kPaymentAmount, 0), amount);
+    Set(record, pledge::FundField(entry::kStartDate, 0), start);
+    Set(record, pledge::FundField(entry::kEndDate, 0), end);
+    Set(record, pledge::FundField(entry::kFrequency, 0), frequency);
+    ASSERT_TRUE(ds().DsStore(record, storage::kPledge));
+  }
+  std::vector<Posting> Postings() {
+    std::vector<Posting> all;
+    std::string key;
+    std::int32_t record_number = 0;
+    for (bool more = ds().DsFirst(storage::kFundPosting, 1, key, record_number); more;
+         more = ds().DsNext(storage::kFundPosting, 1, key, record_number)) {
+      Record record{};
+      EXPECT_TRUE(ds().DsReadAt(record, storage::kFundPosting, record_number));
+      all.push_back({Get(record, posting::kMemberId), Get(record, posting::kFundId), Get(record, posting::kPeriodStart),
+                     Get(record, posting::kPeriodEnd), Get(record, posting::kGiven), Get(record, posting::kPledged)});
+    }
+    return all;
+  }
+};
+
+TEST_F(FundPostingStepTest, GiftsAndPledgesArePostedPerMemberFundAndPeriod) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreFund(2, kYearly, D(1993, 7, 1));
+  StoreGift(1, 7, D(1993, 3, 15), 40, {{1, 25.0}, {2, 10.0}});  // fund 2's year starts later: not posted
+  StoreGift(2, 7, D(1993, 3, 20), 40, {{1, 5.005}});
+  StoreGift(3, 8, D(1993, 3, 20), 0, {{1, 99.0}});              // not deposited
+  StoreGift(4, 8, D(1993, 8, 5), 40, {{2, 0.0}, {1, 7.0}});     // an amount of 0 makes no posting
+  StoreGift(5, 9, D(1993, 2, 1), 40, {{2, 50.0}, {1, 3.0}});    // stops at fund 2: nothing posted
+  // Weekly from Monday 1 March through 25 April: five payments in March, three in April.
+  StorePledge(1, 7, 1, 10.0, D(1993, 3, 1), D(1993, 4, 25), kWeekly);
+  StorePledge(2, 9, 1, 10.0, kNoDate, D(1993, 4, 25), kWeekly);  // no dates, no payments
+  PostFunds(run());
+
+  const std::int32_t mar1 = D(1993, 3, 1), mar31 = D(1993, 3, 31), apr1 = D(1993, 4, 1), apr30 = D(1993, 4, 30);
+  const std::int32_t aug1 = D(1993, 8, 1), aug31 = D(1993, 8, 31);
+  EXPECT_EQ(Postings(), (std::vector<Posting>{
+                            {0, 1, mar1, mar31, 30.01, 50.0},
+                            {0, 1, apr1, apr30, 0.0, 30.0},
+                            {0, 1, aug1, aug31, 7.0, 0.0},
+                            {7, 1, mar1, mar31, 30.01, 50.0},
+                            {7, 1, apr1, apr30, 0.0, 30.0},
+                            {8, 1, aug1, aug31, 7.0, 0.0},
+                        }));
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_EQ(screen_.rows().back(), "Modifying Fund Posting data into version 2 structures. SUCCESSFUL!");
+}
+
+TEST_F(FundPostingStepTest, PostingPeriodsOfTheFund) {
+  struct Case {
+    const char* what;
+    std::uint8_t period;
+    std::int32_t year_start;
+    std::int32_t date;
+    std::int32_t start, end;
+  };
+  const Case cases[] = {
+      {"daily", kDaily, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 17), D(1993, 3, 17)},
+      {"weekly from a Friday", kWeekly, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 12), D(1993, 3, 18)},
+      {"quarterly", kQuarterly, D(1993, 1, 1), D(1993, 5, 17), D(1993, 4, 1), D(1993, 6, 30)},
+      {"a fiscal year", kYearly, D(1992, 7, 1), D(1993, 5, 17), D(1992, 7, 1), D(1993, 6, 30)},
+      {"once counts as yearly", kOnce, D(1992, 7, 1), D(1993, 8, 17), D(1993, 7, 1), D(1994, 6, 30)},
+  };
+  std::int32_t id = 1;
+  for (const Case& c : cases) {
+    StoreFund(id, c.period, c.year_start);
+    StoreGift(id, 100 + id, c.date, 40, {{id, 1.0}});
+    ++id;
+  }
+  PostFunds(run());
+  std::vector<Posting> postings = Postings();
+  ASSERT_EQ(postings.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Posting& member = postings[std::size(cases) + i];  // member 0's come first
+    EXPECT_EQ(member.member_id, 101 + int(i)) << cases[i].what;
+    EXPECT_EQ(member.start, cases[i].start) << cases[i].what;
+    EXPECT_EQ(member.end, cases[i].end) << cases[i].what;
+  }
+}
+
+TEST_F(FundPostingStepTest, PledgesArePostedAlsoWithoutContributions) {
+  StoreFund(1, kQuarterly, D(1993, 1, 1));
+  StorePledge(1, 7, 1, 100.0, D(1993, 1, 15), D(1993, 12, 31), kMonthly);
+  PostFunds(run());
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"No CONTRIBUTIONS were found in the data set"});
+  std::vector<Posting> postings = Postings();
+  ASSERT_EQ(postings.size(), 8u);
+  for (const Posting& p : postings) EXPECT_EQ(p.pledged, 300.0) << p;
+  EXPECT_EQ(postings[3], (Posting{0, 1, D(1993, 10, 1), D(1993, 12, 31), 0.0, 300.0}));
+}
+
+TEST_F(FundPostingStepTest, NothingToPost) {
+  PostFunds(run());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"No CONTRIBUTIONS were found in the data set",
+                                                  "No PLEDGES were found in the data set"}));
+  EXPECT_TRUE(Postings().empty());
+  EXPECT_EQ(screen_.rows(), std::vector<std::string>{"Modifying Fund Posting data into version 2 structures. SUCCESSFUL!"});
+}
+
+TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
+  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, 5.0);
+  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 9, 9), PostingAmount::kPledged, 2.0);
+  EXPECT_EQ(Postings(), (std::vector<Posting>{{7, 1, D(1993, 3, 1), D(1993, 3, 31), 5.0, 2.0}}));
+  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, -5.0);
+  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kPledged, -2.0);
+  EXPECT_TRUE(Postings().empty());
+}
+
+}  // namespace
+}  // namespace kirva::conversion::testing

@@ -1,0 +1,51 @@
+// The calendar of payment frequencies and posting periods. One code names both a pledge
+// entry's payment frequency and a fund's posting period: 1 daily, 2 business days (Monday to
+// Friday), 3 weekly, 4 every two weeks, 5 monthly, 6 two-monthly, 7 quarterly, 8 half-yearly,
+// 9 yearly, 10 once, 11 none. Dates are day numbers; a step whose result would leave
+// 1 January 1600 .. 31 December 3999 leaves the date as it was. Months keep their day of the
+// month, lowered to the last day of a shorter month (31 January + 1 month = 28/29 February).
+#pragma once
+
+#include <cstdint>
+
+namespace kirva::conversion {
+
+enum Frequency : std::uint8_t {
+  kDaily = 1,
+  kBusinessDaily = 2,
+  kWeekly = 3,
+  kTwoWeekly = 4,
+  kMonthly = 5,
+  kTwoMonthly = 6,
+  kQuarterly = 7,
+  kHalfYearly = 8,
+  kYearly = 9,
+  kOnce = 10,
+  kNoFrequency = 11,
+};
+
+// One step of the frequency (a Friday's next business day is the Monday); other codes: x.
+std::int32_t StepForward(std::int32_t date, int code);
+
+// n steps (n >= 0) of the frequency from the date, each month step counted from the date itself
+// (31 January + 2 months = 31 March). A business-day advance starts from the Friday before a
+// weekend day. Other codes: the date.
+std::int32_t Advance(std::int32_t date, int code, std::int32_t steps);
+
+// The start of the period of the code that holds the date, on the grid of periods that begins
+// at `grid_start`: grid_start itself for a date not after it; 0 for a code that has no grid
+// (10, 11 and others). Business days align like days.
+std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code);
+
+// The number of payments of the frequency from `start` through `end`, counting only from the
+// posting-year start on: a start before it moves to the last point of the payment grid from
+// `start` that is not after it. Business days skip weekends; "once" is one payment; codes 0, 11
+// and unknown codes make none.
+std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::int32_t posting_year_start);
+
+// The date of the first payment that CountPayments counts: the start, moved to the grid point
+// that holds the posting-year start when it lies before it, and for business days off a weekend
+// to the Monday.
+std::int32_t FirstCountedPayment(std::int32_t start, int code, std::int32_t posting_year_start);
+
+}  // namespace kirva::conversion

@@ -1,0 +1,116 @@
+#include "convert/conversion/steps/relations.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "convert/conversion/steps/relation_types.h"
+#include "convert/storage/data_set/data_set_test_support.h"
+
+namespace kirva::conversion {
+namespace {
+
+using storage::testing::DataSetTest;
+
+class RelationsTest : public DataSetTest {
+ protected:
+  void SetUp() override {
+    DataSetTest::SetUp();
+    Open();
+  }
+  storage::DataSet& data_set() { return *data_set_; }
+
+  std::vector<RelationPair> AllOfType(std::uint16_t type, RelationKey key) {
+    std::vector<RelationPair> pairs;
+    RelationPair pair;
+    for (bool more = FirstRelationOfType(data_set(), type, key, pair); more;
+         more = NextRelationOfType(data_set(), type, key, pair)) {
+      pairs.push_back(pair);
+    }
+    return pairs;
+  }
+  std::vector<std::int32_t> AllFor(std::uint16_t type, std::int32_t id, RelationKey key) {
+    std::vector<std::int32_t> others;
+    std::int32_t other = 0;
+    for (bool more = FirstRelationFor(data_set(), type, id, key, other); more;
+         more = NextRelationFor(data_set(), type, id, key, other)) {
+      others.push_back(other);
+    }
+    return others;
+  }
+};
+
+TEST_F(RelationsTest, AddExistsRemove) {
+  EXPECT_FALSE(RelationExists(data_set(), 103, 5, 7));
+  EXPECT_TRUE(AddRelation(data_set(), 103, 5, 7));
+  EXPECT_TRUE(RelationExists(data_set(), 103, 5, 7));
+  EXPECT_FALSE(RelationExists(data_set(), 103, 7, 5));
+  EXPECT_FALSE(RelationExists(data_set(), 102, 5, 7));
+  // Adding it again is fine and leaves one relation.
+  EXPECT_TRUE(AddRelation(data_set(), 103, 5, 7));
+  EXPECT_EQ(AllOfType(103, RelationKey::kByLeft).size(), 1u);
+
+  EXPECT_TRUE(RemoveRelation(data_set(), 103, 5, 7));
+  EXPECT_FALSE(RelationExists(data_set(), 103, 5, 7));
+  EXPECT_TRUE(AllOfType(103, RelationKey::kByRight).empty());
+  // Removing what is not there succeeds.
+  EXPECT_TRUE(RemoveRelation(data_set(), 103, 5, 7));
+}
+
+TEST_F(RelationsTest, WalksOfATypeStayInTheTypeInKeyOrder) {
+  AddRelation(data_set(), 101, 1, 1);
+  AddRelation(data_set(), 102, 9, 2);
+  AddRelation(data_set(), 102, -4, 3);
+  AddRelation(data_set(), 102, 9, 1);
+  AddRelation(data_set(), 103, 0, 0);
+  EXPECT_EQ(AllOfType(102, RelationKey::kByLeft),
+            (std::vector<RelationPair>{{-4, 3}, {9, 1}, {9, 2}}));
+  EXPECT_EQ(AllOfType(102, RelationKey::kByRight),
+            (std::vector<RelationPair>{{1, 9}, {2, 9}, {3, -4}}));
+  EXPECT_TRUE(AllOfType(104, RelationKey::kByLeft).empty());
+}
+
+TEST_F(RelationsTest, WalksForAnIdGiveTheOtherIds) {
+  // Two members of one household: consecutive right IDs and the same left ID.
+  AddRelation(data_set(), 102, 7, 20);
+  AddRelation(data_set(), 102, 7, 21);
+  AddRelation(data_set(), 102, 8, 20);
+  AddRelation(data_set(), 102, 6, 99);
+  AddRelation(data_set(), 103, 7, 50);
+  EXPECT_EQ(AllFor(102, 7, RelationKey::kByLeft), (std::vector<std::int32_t>{20, 21}));
+  EXPECT_EQ(AllFor(102, 20, RelationKey::kByRight), (std::vector<std::int32_t>{7, 8}));
+  EXPECT_EQ(AllFor(102, 50, RelationKey::kByRight), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(AllFor(103, 7, RelationKey::kByLeft), (std::vector<std::int32_t>{50}));
+  EXPECT_EQ(AllFor(102, 5, RelationKey::kByLeft), (std::vector<std::int32_t>{}));
+}
+
+TEST(RelationTypesTest, NamesAndRecordTypes) {
+  struct Case {
+    std::uint16_t code;
+    std::string_view name;
+    int left;
+    int right;
+  };
+  const Case cases[] = {
+      {1, "Member to Member", 0, 0},          {6, "Member to Member", 0, 0},
+      {10, "Member to Member", 0, 0},         {99, "Group to Group", 3, 3},
+      {100, "Group to Member", 3, 0},         {104, "Group to Member", 3, 0},
+      {102, "Member to Member", 0, 0},        {103, "Member to Address", 0, 1},
+      {111, "Deposited Contribution", 4, 0},  {112, "Deposit to Contribution", 5, 4},
+      {113, "Fund to Deposit", 9, 5},         {115, "Fund to Pledge", 9, 6},
+      {116, "Exported Deposit", 5, 14},
+  };
+  for (const Case& c : cases) {
+    auto info = FindRelationType(c.code);
+    ASSERT_TRUE(info.has_value()) << c.code;
+    EXPECT_EQ(info->name, c.name) << c.code;
+    EXPECT_EQ(info->left_type, c.left) << c.code;
+    EXPECT_EQ(info->right_type, c.right) << c.code;
+  }
+  for (std::uint16_t code : {0, 11, 98, 105, 110, 114, 117, 121, 300}) {
+    EXPECT_FALSE(FindRelationType(code).has_value()) << code;
+  }
+}
+
+}  // namespace
+}  // namespace kirva::conversion

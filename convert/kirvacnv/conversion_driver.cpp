@@ -1,0 +1,249 @@
+#include "convert/kirvacnv/conversion_driver.h"
+
+#include <cstdint>
+#include <span>
+
+#include "convert/conversion/progress/error_log.h"
+#include "convert/conversion/progress/progress_display.h"
+#include "convert/conversion/steps/address_converter.h"
+#include "convert/conversion/steps/attendance_converter.h"
+#include "convert/conversion/steps/contribution_converter.h"
+#include "convert/conversion/steps/contribution_step.h"
+#include "convert/conversion/steps/conversion_run.h"
+#include "convert/conversion/steps/deposit_converter.h"
+#include "convert/conversion/steps/deposit_step.h"
+#include "convert/conversion/steps/fund_converter.h"
+#include "convert/conversion/steps/fund_posting_step.h"
+#include "convert/conversion/steps/group_converter.h"
+#include "convert/conversion/steps/household_step.h"
+#include "convert/conversion/steps/meeting_converter.h"
+#include "convert/conversion/steps/meeting_step.h"
+#include "convert/conversion/steps/member_converter.h"
+#include "convert/conversion/steps/old_system_data.h"
+#include "convert/conversion/steps/outdated_relations.h"
+#include "convert/conversion/steps/pledge_converter.h"
+#include "convert/conversion/steps/pledge_split_step.h"
+#include "convert/conversion/steps/pledge_step.h"
+#include "convert/conversion/steps/relation_converter.h"
+#include "convert/conversion/steps/renumbering.h"
+#include "convert/conversion/version1/record_file_scan.h"
+#include "convert/conversion/version1/version1_layouts.h"
+#include "convert/kirvacnv/launch_settings.h"
+#include "convert/kirvacnv/record_kind_dispatch.h"
+#include "convert/kirvacnv/version1_keep.h"
+#include "convert/kirvacnv/version1_set.h"
+#include "convert/kirvacnv/work_files.h"
+#include "convert/storage/data_set/data_set.h"
+#include "convert/storage/data_set/record_types.h"
+#include "convert/storage/keyed_file/dos_services.h"
+#include "convert/storage/temporary_index/temporary_index.h"
+#include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_memory.h"
+
+namespace kirva::conversion {
+namespace {
+
+constexpr int kExitCode = 0;
+constexpr const char* kTemporaryIndexName = "CnvtTemp";
+constexpr const char* kNoErrorFile = "Error:  Error file was not created.";
+constexpr const char* kNoShell = "Could not initialize DB shell. Program aborting.";
+
+// Scan results the screen names in words.
+constexpr std::uint16_t kScanFileNotFound = 10410;
+constexpr std::uint16_t kScanSaveFileLeft = 10465;
+
+// The converters of each record file's kinds (byte 4 of a record).
+constexpr KindConverter kMemAddKinds[] = {
+    {v1::mem_add::kMember, ConvertMember},
+    {v1::mem_add::kAddress, ConvertAddress},
+    {v1::mem_add::kMeeting, ConvertMeeting},
+};
+constexpr KindConverter kGrpFndKinds[] = {
+    {v1::grp_fnd::kGroup, ConvertGroup},
+    {v1::grp_fnd::kContribution, ConvertContribution},
+    {v1::grp_fnd::kDeposit, ConvertDeposit},
+    {v1::grp_fnd::kPledge, ConvertPledge},
+};
+constexpr KindConverter kAttRecKinds[] = {
+    {v1::att_rec::kAttendance, ConvertAttendance},
+    {v1::att_rec::kFund, ConvertFund},
+};
+constexpr KindConverter kMemRelKinds[] = {
+    {v1::mem_rel::kRelation, ConvertRelation},
+};
+
+// The record files in the order they are converted, with their slot lengths.
+struct RecordFileRow {
+  const char* name;
+  std::uint32_t slot_length;
+  std::span<const KindConverter> kinds;
+};
+
+const RecordFileRow kRecordFiles[] = {
+    {v1::mem_add::kName, v1::mem_add::kSlotLength, kMemAddKinds},
+    {v1::grp_fnd::kName, v1::grp_fnd::kSlotLength, kGrpFndKinds},
+    {v1::att_rec::kName, v1::att_rec::kSlotLength, kAttRecKinds},
+    {v1::mem_rel::kName, v1::mem_rel::kSlotLength, kMemRelKinds},
+};
+
+std::string Version2Name(int file) { return "KIRVA_" + std::to_string(file); }
+
+std::string ScanResultText(const std::string& name, std::uint16_t code) {
+  if (code == 0) return name + " was successfully converted!";
+  if (code == kScanFileNotFound) return name + ".DAT file not found";
+  if (code == kScanSaveFileLeft) return name + ".SAV file must be deleted first";
+  return name + " - ISAM failer: " + std::to_string(code);
+}
+
+class ConversionDriver {
+ public:
+  explicit ConversionDriver(screen::Screen& screen) : progress_(screen) {}
+
+  int Run(const std::vector<std::string>& arguments) {
+    WriteBanner();
+    if (arguments.size() != 1 || arguments[0] != LaunchToken()) {
+      progress_.Line("This program MUST be executed from Kirva.EXE");
+      return kExitCode;
+    }
+    if (!Version1SetPresent()) {
+      for (const std::string& line : IncompleteSetLines()) progress_.Line(line);
+      if (std::optional<std::string> keep = FindRestorableKeep()) {
+        for (const std::string& line : RestoreAdviceLines(*keep)) progress_.Line(line);
+      }
+      return kExitCode;
+    }
+    if (!RemoveOldVersion2Files()) return kExitCode;
+    if (!keep_.Prepare()) {
+      progress_.Line("The version 1 files cannot be kept: no keep directory " + KeepDirectoryName(0) + " ... " +
+                     KeepDirectoryName(kKeepDirectoryVariants));
+      progress_.Line("is free or can be made here. Nothing was converted.");
+      return kExitCode;
+    }
+    Convert();
+    // Also after a run that ended early: the user needs to know where the consumed files are.
+    if (keep_.kept() > 0) progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
+    keep_.RemoveIfEmpty();
+    return kExitCode;
+  }
+
+ private:
+  void WriteBanner() {
+    progress_.ClearScreen();
+    progress_.Line("KIRVANDELSTROME 2.0f Conversion Utility");
+    progress_.Line("");
+    progress_.Line("This program will convert version 1 data to version 2 data format");
+    progress_.Line("");
+  }
+
+  bool RemoveOldVersion2Files() {
+    for (int file = 1; file <= storage::kDataSetFileCount; ++file) {
+      dos::DeleteFile(Version2Name(file) + ".DAT");
+      dos::DeleteFile(Version2Name(file) + ".IDX");
+    }
+    for (int file = 1; file <= storage::kDataSetFileCount; ++file) {
+      if (DosFileExists(Version2Name(file) + ".DAT") || DosFileExists(Version2Name(file) + ".IDX")) {
+        progress_.Line("The version 2.xx data set file(s) are present.");
+        progress_.Line("Make sure the follow version 2.xx files are removed:");
+        for (int n = 1; n <= storage::kDataSetFileCount; ++n) {
+          progress_.Line("   " + Version2Name(n) + ".DAT   " + Version2Name(n) + ".IDX");
+        }
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A consumed version-1 file goes into the keep directory; one that cannot be moved stays.
+  void Consume(ConversionRun& run, const std::string& file_name) {
+    if (!DosFileExists(file_name)) return;
+    dos::DosError error = keep_.Keep(file_name);
+    if (error != dos::kOk) {
+      run.log.WriteLine(file_name + " could not be moved into " + keep_.name() + " (DOS error " +
+                        std::to_string(error) + "); it stays in this directory.");
+    }
+  }
+
+  void CreateWorkFiles(ConversionRun& run) {
+    if (!run.log.Create(WorkFileName(kErrorLogName))) progress_.Line(kNoErrorFile);
+    run.pledge_split_name = WorkFileName(kPledgeSplitName);
+    run.pledge_split_open = run.pledge_split_file.Create(run.pledge_split_name) == dos::kOk;
+    if (!run.pledge_split_open) progress_.Line(kNoErrorFile);
+  }
+
+  void ScanRecordFiles(ConversionRun& run) {
+    for (const RecordFileRow& row : kRecordFiles) {
+      std::string name = row.name;
+      progress_.BeginTitledStep("Converting old data file:  " + name);
+      ScanOptions options;
+      options.consume = [this, &run](const std::string& file_name) { Consume(run, file_name); };
+      std::uint16_t code = ScanRecordFile(name, row.slot_length, DispatchByKind(run, row.kinds), options);
+      progress_.EndStep(ScanResultText(name, code));
+    }
+  }
+
+  void Convert() {
+    storage::DataSet data_set;
+    bool opened = data_set.DsStart() && data_set.DsOpen();
+    ErrorLog log;
+    ConversionRun run(data_set, log, progress_);
+    CreateWorkFiles(run);
+    if (!opened) {
+      progress_.Line(kNoShell);
+      return;
+    }
+    dos::MemoryReservation work_buffers(2 * kWorkBufferSize);
+    if (!work_buffers.ok()) return;
+    run.conversion_date = storage::ClockToday();
+    ConvertOldSystemData(run);
+
+    for (const char* name : kRecordFileNames) Consume(run, std::string(name) + ".IDX");
+    Consume(run, kUserSetFile);
+    Consume(run, kDataSetFile);
+    if (run.renumbering) run.id_table = storage::TmCreate(kTemporaryIndexName, dos::FreeMemory() / 2);
+
+    ScanRecordFiles(run);
+    AddSplitPledges(run);
+
+    if (run.renumbering) {
+      RenumberIdsAndLinks(run);
+      if (run.id_table != nullptr) storage::TmDispose(std::move(run.id_table));
+      for (int type = 0; type < storage::kRecordTypeCount; ++type) data_set.counter(type) = 0;
+    }
+    data_set.DsClose();
+    data_set.DsStop();
+    if (!data_set.DsStart() || !data_set.DsOpen()) {
+      progress_.Line(kNoShell);
+      return;
+    }
+    ModifyPledges(run);
+    ModifyMembersIntoHouseholds(run);
+    ModifyContributions(run);
+    ModifyDeposits(run);
+    PostFunds(run);
+    ModifyMeetings(run);
+    ClearOutdatedRelations(run);
+
+    data_set.DsClose();
+    run.log.Close();
+    run.pledge_split_file.Close();
+    run.pledge_split_open = false;
+    data_set.DsStop();
+    for (int file = 1; file <= storage::kDataSetFileCount; ++file) {
+      std::string index = Version2Name(file) + ".IDX";
+      if (DosFileExists(index)) dos::DeleteFile(index);
+    }
+    progress_.Line("");
+    progress_.Line("Conversion of version 1 data to version 2 data - COMPLETED.");
+  }
+
+  ProgressDisplay progress_;
+  Version1Keep keep_;
+};
+
+}  // namespace
+
+int RunConversion(const std::vector<std::string>& arguments, screen::Screen& screen) {
+  return ConversionDriver(screen).Run(arguments);
+}
+
+}  // namespace kirva::conversion
