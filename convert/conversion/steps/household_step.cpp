@@ -143,7 +143,6 @@ void HouseholdBuilder::MakeHouseholdRecord(std::int32_t address_id) {
     Set(household, Nth(member::kUserDate, i, member::kDateStride), kNoDate);
     Set(household, Nth(member::kFurtherDate, i, member::kDateStride), kNoDate);
   }
-  Set(household, member::kAddressId, address_id);
   if (member_found_) {
     if (HoldsPerson(spouse_) &&
         LivesElsewhere(data_set_, spouse_id_, Get(address_, storage::header::kId))) {
@@ -153,8 +152,10 @@ void HouseholdBuilder::MakeHouseholdRecord(std::int32_t address_id) {
   } else if (HoldsPerson(spouse_)) {
     Set(household, member::kText45, Salutation(spouse_, Buffer{}));
   } else {
+    // Nobody of the household is known: the record keeps only its kind and dates.
     return;
   }
+  Set(household, member::kAddressId, address_id);
   // From the head; when the head is missing these stay empty.
   Set(household, member::kHouseholdName, Get(member_, member::kLastName));
   Set(household, member::kTelephone, Get(member_, member::kTelephone));

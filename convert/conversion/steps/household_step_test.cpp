@@ -222,7 +222,8 @@ TEST_F(HouseholdStepTest, MissingRecordsAreLoggedAndTheHouseholdStillAdded) {
   ASSERT_EQ(households.size(), 2u);
   EXPECT_EQ(Get(households[0], m::kText45), "");
   EXPECT_EQ(Get(households[0], m::kHouseholdName), "");
-  EXPECT_EQ(Get(households[0], m::kAddressId), kHome);
+  // Neither head nor spouse: only the kind and the dates; its members still get the address.
+  EXPECT_EQ(Get(households[0], m::kAddressId), 0);
   EXPECT_EQ(PlaceOf(5), (Placement{kHome, Get(households[0], storage::header::kId), "", kOtherMember}));
   EXPECT_EQ(Get(households[1], m::kText45), "Ms Ann Lee");
   EXPECT_EQ(Get(households[1], m::kAddressId), 77);
@@ -242,6 +243,7 @@ TEST_F(HouseholdStepTest, AHeadMissingButItsSpouseFoundGivesTheSpousesSalutation
   EXPECT_EQ(Get(household, m::kText45), "Mr Bob Lee");
   EXPECT_EQ(Get(household, m::kHouseholdName), "");
   EXPECT_EQ(Get(household, m::kTelephone), "");
+  EXPECT_EQ(Get(household, m::kAddressId), kHome);
   EXPECT_EQ(PlaceOf(2), (Placement{kHome, Get(household, storage::header::kId), "", kHeadOrSpouse}));
 }
 

@@ -136,10 +136,14 @@ bool BuildTemporaryIndex(ConversionRun& run) {
 
 // --- Modifying relations: each relation translated to the new IDs. ---
 
+// Relation types above this are not examined (they join no records of their own).
+constexpr std::uint16_t kHighestExaminedRelationType = 255;
+
 std::vector<StoredRelation> AllRelations(storage::DataSet& data_set) {
   std::vector<StoredRelation> relations;
   StoredRelation relation;
-  for (bool more = FirstRelation(data_set, relation); more; more = NextRelation(data_set, relation)) {
+  for (bool more = FirstRelation(data_set, relation); more && relation.type <= kHighestExaminedRelationType;
+       more = NextRelation(data_set, relation)) {
     relations.push_back(relation);
   }
   return relations;

@@ -182,10 +182,11 @@ TEST_F(RenumberingTest, RelationsOfUnknownTypesAreKeptAsTheyAre) {
   Member(4);
   Relation(105, 4, 4);
   Relation(7, 4, 4);  // a relationship: between members
+  Relation(256, 4, 4);  // above the types examined: not even counted
 
   RenumberIdsAndLinks(run());
 
-  EXPECT_EQ(Relations(), (std::vector<StoredRelation>{{7, 1, 1}, {105, 4, 4}}));
+  EXPECT_EQ(Relations(), (std::vector<StoredRelation>{{7, 1, 1}, {105, 4, 4}, {256, 4, 4}}));
   EXPECT_EQ(run().counters[storage::kRelation].corrected, 2);
 }
 
