@@ -7,6 +7,7 @@
 #include "common/day_number.h"
 #include "convert/conversion/steps/money_test_support.h"
 #include "convert/conversion/steps/payment_schedule.h"
+#include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
 
 namespace kirva::conversion::testing {
@@ -149,12 +150,41 @@ TEST_F(FundPostingStepTest, PledgesArePostedAlsoWithoutContributions) {
   EXPECT_EQ(postings[3], (Posting{0, 1, D(1993, 10, 1), D(1993, 12, 31), 0.0, 300.0}));
 }
 
+// A pledge entry is posted for its member through all its periods, then for member 0.
+TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreGift(1, 7, D(1993, 1, 5), 40, {{1, 1.0}});
+  StorePledge(1, 7, 1, 10.0, D(1993, 3, 1), D(1993, 4, 25), kWeekly);
+  PostFunds(run());
+  auto record_number = [&](std::int32_t member_id, std::int32_t period_start) {
+    std::string key;
+    storage::AppendS4(key, member_id);
+    storage::AppendS4(key, 1);
+    storage::AppendS4(key, period_start);
+    std::int32_t number = 0;
+    EXPECT_TRUE(ds().DsFindExact(storage::kFundPosting, 1, key, number)) << member_id << " " << period_start;
+    return number;
+  };
+  std::int32_t member_april = record_number(7, D(1993, 4, 1));
+  std::int32_t all_march = record_number(0, D(1993, 3, 1));
+  EXPECT_LT(record_number(7, D(1993, 3, 1)), member_april);
+  EXPECT_LT(member_april, all_march);
+  EXPECT_LT(all_march, record_number(0, D(1993, 4, 1)));
+}
+
 TEST_F(FundPostingStepTest, NothingToPost) {
   PostFunds(run());
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"No CONTRIBUTIONS were found in the data set",
-                                                  "No PLEDGES were found in the data set"}));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"No CONTRIBUTIONS were found in the data set"});
   EXPECT_TRUE(Postings().empty());
   EXPECT_EQ(screen_.rows(), std::vector<std::string>{"Modifying Fund Posting data into version 2 structures. SUCCESSFUL!"});
+}
+
+TEST_F(FundPostingStepTest, ContributionsWithoutPledges) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreGift(1, 7, D(1993, 3, 15), 40, {{1, 25.0}});
+  PostFunds(run());
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"No PLEDGES were found in the data set"});
+  EXPECT_EQ(Postings().size(), 2u);
 }
 
 TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
