@@ -61,7 +61,10 @@ void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t 
     if (next <= period_start) break;
     std::int32_t last = std::min(next - 1, bound);
     std::int32_t payments = CountPayments(payment_date, last, entry.frequency, terms.posting_year_start);
-    payment_date = Advance(payment_date, entry.frequency, payments);
+    // The next payment follows the ones just counted, which begin at the first counted payment
+    // (on the posting year's grid, or the Monday of a weekend start), so none is counted twice.
+    payment_date = Advance(FirstCountedPayment(payment_date, entry.frequency, terms.posting_year_start),
+                           entry.frequency, payments);
     if (payments != 0) {
       std::int32_t period_end = period > kBusinessDaily ? next - 1 : period_start;
       AddToPosting(data_set, member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,

@@ -7,6 +7,7 @@
 #include "common/day_number.h"
 #include "convert/conversion/steps/money_test_support.h"
 #include "convert/conversion/steps/payment_schedule.h"
+#include "convert/conversion/steps/pledge_value.h"
 #include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
 
@@ -148,6 +149,36 @@ TEST_F(FundPostingStepTest, PledgesArePostedAlsoWithoutContributions) {
   ASSERT_EQ(postings.size(), 8u);
   for (const Posting& p : postings) EXPECT_EQ(p.pledged, 300.0) << p;
   EXPECT_EQ(postings[3], (Posting{0, 1, D(1993, 10, 1), D(1993, 12, 31), 0.0, 300.0}));
+}
+
+// Each payment of a pledge entry is posted once, in the period that holds it, also when the
+// entry starts before the fund's posting year or on a weekend: the postings add up to the value
+// the pledge step gives the entry.
+TEST_F(FundPostingStepTest, EveryPaymentIsPostedOnce) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreFund(2, kWeekly, D(1993, 1, 1));  // weeks from Friday to Thursday
+  StoreGift(1, 9, D(1993, 1, 5), 40, {{1, 1.0}});
+  // Monthly from 15 November 1992: 15 December (the grid point of the posting year) and 15 January
+  // fall in January's period, then 15 February and 15 March.
+  StorePledge(1, 7, 1, 10.0, D(1992, 11, 15), D(1993, 3, 31), kMonthly);
+  // Business days from Saturday 6 March: Monday to Thursday, then Friday 12 to Thursday 18.
+  StorePledge(2, 8, 2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily);
+  PostFunds(run());
+  std::vector<Posting> postings = Postings();
+  std::vector<Posting> members;
+  for (const Posting& p : postings) {
+    if (p.member_id == 7 || p.member_id == 8) members.push_back(p);
+  }
+  EXPECT_EQ(members, (std::vector<Posting>{
+                         {7, 1, D(1993, 1, 1), D(1993, 1, 31), 0.0, 20.0},
+                         {7, 1, D(1993, 2, 1), D(1993, 2, 28), 0.0, 10.0},
+                         {7, 1, D(1993, 3, 1), D(1993, 3, 31), 0.0, 10.0},
+                         {8, 2, D(1993, 3, 5), D(1993, 3, 11), 0.0, 4.0},
+                         {8, 2, D(1993, 3, 12), D(1993, 3, 18), 0.0, 5.0},
+                     }));
+  FundCache funds(ds());
+  EXPECT_EQ(ValueOfEntry({1, 10.0, D(1992, 11, 15), D(1993, 3, 31), kMonthly}, funds).value, 40.0);
+  EXPECT_EQ(ValueOfEntry({2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily}, funds).value, 9.0);
 }
 
 // A pledge entry is posted for its member through all its periods, then for member 0.
