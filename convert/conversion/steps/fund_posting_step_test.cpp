@@ -120,6 +120,10 @@ TEST_F(FundPostingStepTest, PostingPeriodsOfTheFund) {
       {"daily", kDaily, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 17), D(1993, 3, 17)},
       {"weekly from a Friday", kWeekly, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 12), D(1993, 3, 18)},
       {"quarterly", kQuarterly, D(1993, 1, 1), D(1993, 5, 17), D(1993, 4, 1), D(1993, 6, 30)},
+      {"months from the 15th, the day before one", kMonthly, D(1993, 1, 15), D(1993, 4, 14), D(1993, 3, 15),
+       D(1993, 4, 14)},
+      {"months from the 31st, at the end of April", kMonthly, D(1993, 1, 31), D(1993, 4, 30), D(1993, 4, 30),
+       D(1993, 5, 29)},
       {"a fiscal year", kYearly, D(1992, 7, 1), D(1993, 5, 17), D(1992, 7, 1), D(1993, 6, 30)},
       {"once counts as yearly", kOnce, D(1992, 7, 1), D(1993, 8, 17), D(1993, 7, 1), D(1994, 6, 30)},
   };
