@@ -36,7 +36,7 @@ void AddForMemberAndAll(storage::DataSet& data_set, std::int32_t member_id, std:
   AddToPosting(data_set, 0, fund_id, period_start, period_end, which, amount);
 }
 
-// One pledge entry's payments, period by period of the fund, for the member and for member 0.
+// One pledge entry's payments, period by period of the fund, for one member (0: all members).
 void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t member_id, const PledgeEntry& entry) {
   // An entry without dates has no payments (its value is 0 too).
   if (entry.start == kNoDate || entry.end == kNoDate) return;
@@ -61,11 +61,14 @@ void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t 
     if (next <= period_start) break;
     std::int32_t last = std::min(next - 1, bound);
     std::int32_t payments = CountPayments(payment_date, last, entry.frequency, terms.posting_year_start);
-    payment_date = Advance(payment_date, entry.frequency, payments);
+    // The next payment follows the ones just counted, which begin at the first counted payment
+    // (on the posting year's grid, or the Monday of a weekend start), so none is counted twice.
+    payment_date = Advance(FirstCountedPayment(payment_date, entry.frequency, terms.posting_year_start),
+                           entry.frequency, payments);
     if (payments != 0) {
       std::int32_t period_end = period > kBusinessDaily ? next - 1 : period_start;
-      AddForMemberAndAll(data_set, member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,
-                         payments * entry.payment);
+      AddToPosting(data_set, member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,
+                   payments * entry.payment);
     }
     period_start = next;
     if (payment_date > bound || entry.frequency == kOnce || next > bound) break;
@@ -120,19 +123,26 @@ void PostContribution(storage::DataSet& data_set, FundCache& funds, storage::Con
 void PostPledge(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes record) {
   std::int32_t member_id = Get(record, pledge::kMemberId);
   int entries = std::min<int>(Get(record, pledge::kFundCount), pledge::kMaxFunds);
-  for (int i = 0; i < entries; ++i) PostPledgeEntry(data_set, funds, member_id, ReadPledgeEntry(record, i));
+  for (int i = 0; i < entries; ++i) {
+    PledgeEntry entry = ReadPledgeEntry(record, i);
+    PostPledgeEntry(data_set, funds, member_id, entry);
+    PostPledgeEntry(data_set, funds, 0, entry);
+  }
 }
 
 void PostFunds(ConversionRun& run) {
   run.progress.BeginInlineStep("Modifying Fund Posting data into version 2 structures.");
   FundCache funds(run.data_set);
-  VisitRecords(run, storage::kContribution, 1, "No CONTRIBUTIONS were found in the data set",
-               [&](storage::RecordBytes record, std::int32_t) {
-                 if (Get(record, contribution::kDepositId) != 0) PostContribution(run.data_set, funds, record);
-               });
-  // Pledges are posted whether or not there are contributions.
+  bool contributions = VisitRecords(run, storage::kContribution, 1, "No CONTRIBUTIONS were found in the data set",
+                                    [&](storage::RecordBytes record, std::int32_t) {
+                                      if (Get(record, contribution::kDepositId) != 0) {
+                                        PostContribution(run.data_set, funds, record);
+                                      }
+                                    });
+  // Pledges are posted whether or not there are contributions: what members pledged does not
+  // depend on what was given. A data set without contributions tells only that in the log.
   run.progress.set_counter(0);
-  VisitRecords(run, storage::kPledge, 1, "No PLEDGES were found in the data set",
+  VisitRecords(run, storage::kPledge, 1, contributions ? "No PLEDGES were found in the data set" : "",
                [&](storage::RecordBytes record, std::int32_t) { PostPledge(run.data_set, funds, record); });
   run.progress.EndStepSuccessful();
 }

@@ -7,6 +7,8 @@
 #include "common/day_number.h"
 #include "convert/conversion/steps/money_test_support.h"
 #include "convert/conversion/steps/payment_schedule.h"
+#include "convert/conversion/steps/pledge_value.h"
+#include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
 
 namespace kirva::conversion::testing {
@@ -118,6 +120,10 @@ TEST_F(FundPostingStepTest, PostingPeriodsOfTheFund) {
       {"daily", kDaily, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 17), D(1993, 3, 17)},
       {"weekly from a Friday", kWeekly, D(1993, 1, 1), D(1993, 3, 17), D(1993, 3, 12), D(1993, 3, 18)},
       {"quarterly", kQuarterly, D(1993, 1, 1), D(1993, 5, 17), D(1993, 4, 1), D(1993, 6, 30)},
+      {"months from the 15th, the day before one", kMonthly, D(1993, 1, 15), D(1993, 4, 14), D(1993, 3, 15),
+       D(1993, 4, 14)},
+      {"months from the 31st, at the end of April", kMonthly, D(1993, 1, 31), D(1993, 4, 30), D(1993, 4, 30),
+       D(1993, 5, 29)},
       {"a fiscal year", kYearly, D(1992, 7, 1), D(1993, 5, 17), D(1992, 7, 1), D(1993, 6, 30)},
       {"once counts as yearly", kOnce, D(1992, 7, 1), D(1993, 8, 17), D(1993, 7, 1), D(1994, 6, 30)},
   };
@@ -149,12 +155,71 @@ TEST_F(FundPostingStepTest, PledgesArePostedAlsoWithoutContributions) {
   EXPECT_EQ(postings[3], (Posting{0, 1, D(1993, 10, 1), D(1993, 12, 31), 0.0, 300.0}));
 }
 
+// Each payment of a pledge entry is posted once, in the period that holds it, also when the
+// entry starts before the fund's posting year or on a weekend: the postings add up to the value
+// the pledge step gives the entry.
+TEST_F(FundPostingStepTest, EveryPaymentIsPostedOnce) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreFund(2, kWeekly, D(1993, 1, 1));  // weeks from Friday to Thursday
+  StoreGift(1, 9, D(1993, 1, 5), 40, {{1, 1.0}});
+  // Monthly from 15 November 1992: 15 December (the grid point of the posting year) and 15 January
+  // fall in January's period, then 15 February and 15 March.
+  StorePledge(1, 7, 1, 10.0, D(1992, 11, 15), D(1993, 3, 31), kMonthly);
+  // Business days from Saturday 6 March: Monday to Thursday, then Friday 12 to Thursday 18.
+  StorePledge(2, 8, 2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily);
+  PostFunds(run());
+  std::vector<Posting> postings = Postings();
+  std::vector<Posting> members;
+  for (const Posting& p : postings) {
+    if (p.member_id == 7 || p.member_id == 8) members.push_back(p);
+  }
+  EXPECT_EQ(members, (std::vector<Posting>{
+                         {7, 1, D(1993, 1, 1), D(1993, 1, 31), 0.0, 20.0},
+                         {7, 1, D(1993, 2, 1), D(1993, 2, 28), 0.0, 10.0},
+                         {7, 1, D(1993, 3, 1), D(1993, 3, 31), 0.0, 10.0},
+                         {8, 2, D(1993, 3, 5), D(1993, 3, 11), 0.0, 4.0},
+                         {8, 2, D(1993, 3, 12), D(1993, 3, 18), 0.0, 5.0},
+                     }));
+  FundCache funds(ds());
+  EXPECT_EQ(ValueOfEntry({1, 10.0, D(1992, 11, 15), D(1993, 3, 31), kMonthly}, funds).value, 40.0);
+  EXPECT_EQ(ValueOfEntry({2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily}, funds).value, 9.0);
+}
+
+// A pledge entry is posted for its member through all its periods, then for member 0.
+TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreGift(1, 7, D(1993, 1, 5), 40, {{1, 1.0}});
+  StorePledge(1, 7, 1, 10.0, D(1993, 3, 1), D(1993, 4, 25), kWeekly);
+  PostFunds(run());
+  auto record_number = [&](std::int32_t member_id, std::int32_t period_start) {
+    std::string key;
+    storage::AppendS4(key, member_id);
+    storage::AppendS4(key, 1);
+    storage::AppendS4(key, period_start);
+    std::int32_t number = 0;
+    EXPECT_TRUE(ds().DsFindExact(storage::kFundPosting, 1, key, number)) << member_id << " " << period_start;
+    return number;
+  };
+  std::int32_t member_april = record_number(7, D(1993, 4, 1));
+  std::int32_t all_march = record_number(0, D(1993, 3, 1));
+  EXPECT_LT(record_number(7, D(1993, 3, 1)), member_april);
+  EXPECT_LT(member_april, all_march);
+  EXPECT_LT(all_march, record_number(0, D(1993, 4, 1)));
+}
+
 TEST_F(FundPostingStepTest, NothingToPost) {
   PostFunds(run());
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"No CONTRIBUTIONS were found in the data set",
-                                                  "No PLEDGES were found in the data set"}));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"No CONTRIBUTIONS were found in the data set"});
   EXPECT_TRUE(Postings().empty());
   EXPECT_EQ(screen_.rows(), std::vector<std::string>{"Modifying Fund Posting data into version 2 structures. SUCCESSFUL!"});
+}
+
+TEST_F(FundPostingStepTest, ContributionsWithoutPledges) {
+  StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreGift(1, 7, D(1993, 3, 15), 40, {{1, 25.0}});
+  PostFunds(run());
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"No PLEDGES were found in the data set"});
+  EXPECT_EQ(Postings().size(), 2u);
 }
 
 TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {

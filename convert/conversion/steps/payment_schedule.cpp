@@ -70,6 +70,36 @@ std::int64_t WholeMonths(std::int32_t from, std::int32_t to) {
   return months < 0 ? 0 : months;
 }
 
+// The months of the period grid from `grid_start` to `date` (date > grid_start): the difference
+// in years, months and days, a day shortfall borrowing the length of the month before the date's
+// month, and days left that fill the date's month counting as one more month. Near the end of a
+// month that difference can count a month that has not been reached yet (15 January to 14 April
+// gives 3, and 15 April is after the date); such a month is not counted, so that the period
+// start is never after the date.
+std::int64_t GridMonths(std::int32_t grid_start, std::int32_t date) {
+  std::optional<CalendarDate> from = DateOfDayNumber(grid_start);
+  std::optional<CalendarDate> to = DateOfDayNumber(date);
+  if (!from || !to) return 0;
+  std::int64_t years = to->year - from->year;
+  std::int64_t months = to->month - from->month;
+  std::int64_t days = to->day - from->day;
+  if (days < 0) {
+    int before_year = to->month == 1 ? to->year - 1 : to->year;
+    int before_month = to->month == 1 ? 12 : to->month - 1;
+    days += DaysInMonth(before_year, before_month);
+    --months;
+  }
+  if (months < 0) {
+    months += 12;
+    --years;
+  }
+  if (days == DaysInMonth(to->year, to->month)) ++months;
+  std::int64_t total = years * 12 + months;
+  std::optional<std::int32_t> reached = AddMonths(grid_start, total);
+  if (total > 0 && (!reached || *reached > date)) --total;
+  return total < 0 ? 0 : total;
+}
+
 std::int64_t CeilDiv(std::int64_t value, std::int64_t by) { return (value + by - 1) / by; }
 
 }  // namespace
@@ -116,7 +146,7 @@ std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code)
     return static_cast<std::int32_t>(date - (static_cast<std::int64_t>(date) - grid_start) % days);
   }
   if (int months = MonthsPerStep(code); months != 0) {
-    std::int64_t whole = WholeMonths(grid_start, date);
+    std::int64_t whole = GridMonths(grid_start, date);
     return KeepOrAddMonths(grid_start, whole - whole % months);
   }
   return 0;
@@ -137,8 +167,10 @@ std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::
   if (code == kBusinessDaily) {
     if (Weekday(end) == kSunday) end -= 2;
     if (Weekday(end) == kSaturday) end -= 1;
-    if (end < start) return 0;
   }
+  // A start moved to the posting year can lie after the end: no payment is left (only a single
+  // payment is counted whatever its dates).
+  if (end < start) return code == kOnce ? 1 : 0;
   std::int64_t days = static_cast<std::int64_t>(end) - start + 1;
   std::int64_t weeks = days / 7;
   std::int64_t count = 0;
@@ -149,7 +181,7 @@ std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::
       if (Weekday(start) > Weekday(end) && days % 7 != 0) count -= 2;
       break;
     case kWeekly: count = CeilDiv(days, 7); break;
-    case kTwoWeekly: count = CeilDiv(days, 14); break;
+    case kTwoWeekly: count = weeks / 2 + weeks % 2; break;  // by whole weeks, rounded up to pairs
     case kOnce: count = 1; break;
     default:
       if (int months = MonthsPerStep(code); months != 0) {

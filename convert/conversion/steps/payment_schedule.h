@@ -34,13 +34,15 @@ std::int32_t Advance(std::int32_t date, int code, std::int32_t steps);
 
 // The start of the period of the code that holds the date, on the grid of periods that begins
 // at `grid_start`: grid_start itself for a date not after it; 0 for a code that has no grid
-// (10, 11 and others). Business days align like days.
+// (10, 11 and others). Business days align like days. Month periods count the months between
+// the two dates by their difference in years, months and days (never to a start after the date).
 std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code);
 
 // The number of payments of the frequency from `start` through `end`, counting only from the
 // posting-year start on: a start before it moves to the last point of the payment grid from
-// `start` that is not after it. Business days skip weekends; "once" is one payment; codes 0, 11
-// and unknown codes make none.
+// `start` that is not after it. Business days skip weekends; two-weekly payments are the whole
+// weeks, rounded up to pairs; "once" is one payment; codes 0, 11 and unknown codes make none, and
+// so does an entry that ends before its (moved) start.
 std::int32_t CountPayments(std::int32_t start, std::int32_t end, int code, std::int32_t posting_year_start);
 
 // The date of the first payment that CountPayments counts: the start, moved to the grid point

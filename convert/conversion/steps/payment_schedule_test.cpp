@@ -83,7 +83,18 @@ TEST(PaymentScheduleTest, AlignFindsThePeriodThatHoldsTheDate) {
       {jan1, D(1994, 6, 30), kYearly, D(1994, 1, 1)},
       {jan1, D(1994, 7, 1), kHalfYearly, D(1994, 7, 1)},
       {D(1993, 1, 31), D(1993, 2, 28), kMonthly, D(1993, 2, 28)},  // the grid's February point
-      {D(1993, 1, 30), D(1993, 2, 28), kMonthly, D(1993, 2, 28)},
+      // The difference in months, days borrowed from the month before the date's: 30 January to
+      // 28 February is no whole month (29 days), although 30 January + 1 month is 28 February.
+      {D(1993, 1, 30), D(1993, 2, 28), kMonthly, D(1993, 1, 30)},
+      {D(1993, 1, 29), D(1993, 2, 28), kMonthly, D(1993, 1, 29)},
+      {D(1993, 1, 15), D(1993, 3, 14), kMonthly, D(1993, 2, 15)},
+      {D(1993, 1, 15), D(1993, 3, 15), kMonthly, D(1993, 3, 15)},
+      {D(1993, 3, 31), D(1993, 4, 30), kMonthly, D(1993, 4, 30)},   // days left fill April
+      // 15 January to 14 April: 2 months and 30 days, which fill April, but 15 April is after the
+      // date: the period is the one of 15 March.
+      {D(1993, 1, 15), D(1993, 4, 14), kMonthly, D(1993, 3, 15)},
+      {D(1993, 1, 15), D(1993, 4, 14), kQuarterly, D(1993, 1, 15)},
+      {D(1993, 1, 2), D(1993, 4, 1), kMonthly, D(1993, 3, 2)},
       {D(1993, 1, 31), D(1993, 4, 29), kMonthly, D(1993, 3, 31)},
       {D(1993, 3, 1), D(1993, 3, 17), kWeekly, D(1993, 3, 15)},
       {D(1993, 3, 1), D(1993, 3, 14), kTwoWeekly, D(1993, 3, 1)},
@@ -120,9 +131,13 @@ TEST(PaymentScheduleTest, CountPayments) {
       {"business days, Wednesday to Tuesday", D(1993, 3, 3), D(1993, 3, 9), kBusinessDaily, 0, 5},
       {"business days, four weeks", monday, monday + 27, kBusinessDaily, 0, 20},
       {"two-weekly, 14 days", monday, monday + 13, kTwoWeekly, 0, 1},
-      {"two-weekly, 15 days", monday, monday + 14, kTwoWeekly, 0, 2},
-      {"two-weekly, one day", monday, monday, kTwoWeekly, 0, 1},
-      {"two-weekly, 29 days", monday, monday + 28, kTwoWeekly, 0, 3},
+      // Two-weekly payments are counted by whole weeks, rounded up to pairs.
+      {"two-weekly, 15 days", monday, monday + 14, kTwoWeekly, 0, 1},
+      {"two-weekly, one day", monday, monday, kTwoWeekly, 0, 0},
+      {"two-weekly, 7 days", monday, monday + 6, kTwoWeekly, 0, 1},
+      {"two-weekly, 21 days", monday, monday + 20, kTwoWeekly, 0, 2},
+      {"two-weekly, 29 days", monday, monday + 28, kTwoWeekly, 0, 2},
+      {"two-weekly, 35 days", monday, monday + 34, kTwoWeekly, 0, 3},
       {"monthly over a year", D(1993, 1, 1), D(1993, 12, 31), kMonthly, 0, 12},
       {"monthly, a year and a day", D(1993, 1, 1), D(1994, 1, 1), kMonthly, 0, 13},
       {"monthly from 31 January through 28 February", D(1993, 1, 31), D(1993, 2, 28), kMonthly, 0, 2},
@@ -140,6 +155,13 @@ TEST(PaymentScheduleTest, CountPayments) {
       // Payments before the posting year count only from the grid point that holds its start.
       {"weekly from before the posting year", D(1992, 12, 7), D(1993, 1, 31), kWeekly, D(1993, 1, 1), 5},
       {"monthly from before the posting year", D(1992, 10, 15), D(1993, 3, 31), kMonthly, D(1993, 1, 1), 4},  // 15 December on
+      // An entry that ends before the posting year has no payment left in it, not a negative
+      // number of them; a single payment stays one.
+      {"daily, all before the posting year", D(1992, 3, 1), D(1992, 5, 31), kDaily, D(1993, 1, 1), 0},
+      {"weekly, all before the posting year", D(1992, 3, 1), D(1992, 5, 31), kWeekly, D(1993, 1, 1), 0},
+      {"monthly, all before the posting year", D(1992, 3, 1), D(1992, 5, 31), kMonthly, D(1993, 1, 1), 0},
+      {"yearly, all before the posting year", D(1990, 3, 1), D(1992, 2, 28), kYearly, D(1993, 1, 1), 0},  // from 1 March 1992
+      {"once, before the posting year", D(1992, 3, 1), D(1992, 5, 31), kOnce, D(1993, 1, 1), 1},
   };
   for (const CountCase& c : cases) {
     EXPECT_EQ(CountPayments(c.start, c.end, c.code, c.posting_year_start), c.expected) << c.what;

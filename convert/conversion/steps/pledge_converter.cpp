@@ -80,6 +80,10 @@ bool ConvertPledge(ConversionRun& run, std::span<const std::uint8_t> record) {
                       "  Dated: " + ConverterDateText(run, Get(built, to::kDate)));
     return false;
   }
+  // The overflow record follows the stored pledge and carries the ID it was stored with: the
+  // split-pledge step copies the second pledge's member and date from that pledge, so a pledge
+  // that was refused (a duplicate ID) must leave no record that would copy another pledge, and
+  // one whose version-1 ID was 0 must not leave a record with ID 0, which would end the file.
   std::int32_t id = Get(built, storage::header::kId);
   if (count > to::kMaxFunds) AppendOverflow(run, old, count, id);
   CountConverted(run, storage::kPledge, id);

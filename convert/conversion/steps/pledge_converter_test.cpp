@@ -118,6 +118,23 @@ TEST_F(PledgeConverterTest, APledgeThatCannotBeStoredIsLoggedAndLeavesNoOverflow
   EXPECT_EQ(run().counters[storage::kPledge].converted, 0);
 }
 
+// A version-1 pledge without an ID gets one from the data set; its overflow record carries that
+// ID, so it neither ends the overflow file nor loses the pledges split after it.
+TEST_F(PledgeConverterTest, APledgeWithoutAnIdIsSplitByTheIdItWasGiven) {
+  ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(3, 1))));
+  ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(0, 8))));
+  ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(10, 7))));
+  std::string overflow = FileText(kSplitName);
+  ASSERT_EQ(overflow.size(), 220u);
+  storage::ConstRecordBytes bytes(reinterpret_cast<const std::uint8_t*>(overflow.data()), overflow.size());
+  std::int32_t given = Get(bytes, pledge_overflow::kPledgeId);
+  EXPECT_NE(given, 0);
+  EXPECT_EQ(Get(Read(storage::kPledge, given), pledge::kEnvelope), "E0");
+  AddSplitPledges(run());
+  EXPECT_EQ(run().counters[storage::kPledge].converted, 5);
+  EXPECT_EQ(Get(Read(storage::kPledge, 11), pledge::kFundCount), 1);  // the second pledge of pledge 10
+}
+
 TEST_F(PledgeConverterTest, ACountAboveElevenIsDamageAndKeepsElevenEntries) {
   ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(5, 13))));
   std::string overflow = FileText(kSplitName);

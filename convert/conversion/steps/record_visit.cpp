@@ -9,7 +9,7 @@ namespace kirva::conversion {
 bool VisitRecords(ConversionRun& run, int type, int key_number, std::string_view none_line, const RecordVisitor& visit) {
   IndexWalk walk(run.data_set, type, key_number);
   if (!walk.First()) {
-    run.log.WriteLine(none_line);
+    if (!none_line.empty()) run.log.WriteLine(none_line);
     return false;
   }
   std::array<std::uint8_t, storage::kRecordBufferSize> record{};

@@ -14,8 +14,8 @@ namespace kirva::conversion {
 
 using RecordVisitor = std::function<void(storage::RecordBytes record, std::int32_t record_number)>;
 
-// False (after writing `none_line` to the error log) when the type has no record. A record that
-// cannot be read is counted and skipped.
+// False (after writing `none_line`, unless it is empty, to the error log) when the type has no
+// record. A record that cannot be read is counted and skipped.
 bool VisitRecords(ConversionRun& run, int type, int key_number, std::string_view none_line, const RecordVisitor& visit);
 
 }  // namespace kirva::conversion
