@@ -162,9 +162,9 @@ void ExpandDeposit(std::span<const std::uint8_t> stored, std::span<std::uint8_t>
   std::size_t payments = count(d::kPaymentCount);
   std::size_t funds_from = d::kPaymentsOffset + d::kPaymentSize * payments;
   std::size_t fund_bytes = d::kFundSize * count(d::kFundCount);
-  // The head and payments stay; the fund entries go to their fixed place, and what lies between
-  // the last payment and there stays zero.
-  Move(stored, 0, buffer, 0, funds_from);
+  // The stored record is copied whole (head, payments and fund entries where they were stored),
+  // then the fund entries are copied again to their fixed place.
+  Move(stored, 0, buffer, 0, funds_from + fund_bytes);
   Move(stored, funds_from, buffer, static_cast<std::size_t>(d::kFundsOffset), fund_bytes);
 }
 

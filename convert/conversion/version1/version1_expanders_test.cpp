@@ -217,8 +217,10 @@ TEST(DepositExpansion, TheFundEntriesMoveToTheirFixedPlace) {
     EXPECT_EQ(Get(b, Nth(f::kFundId, i, f::kFundSize)), d.funds[i].fund_id);
     EXPECT_EQ(Get(b, Nth(f::kFundAmount, i, f::kFundSize)), d.funds[i].amount);
   }
-  // Between the last payment and the fund entries nothing is left of the stored funds.
-  for (std::size_t i = 45 + 18; i < f::kFundsOffset; ++i) ASSERT_EQ(b[i], 0) << i;
+  // The stored fund entries also stay where they were stored, behind the last payment; the rest
+  // up to the fixed place and behind the moved entries is zero.
+  for (std::size_t i = 0; i < 36; ++i) ASSERT_EQ(b[45 + 18 + i], stored[45 + 18 + i]) << i;
+  for (std::size_t i = 45 + 18 + 36; i < f::kFundsOffset; ++i) ASSERT_EQ(b[i], 0) << i;
   for (std::size_t i = f::kFundsOffset + 36; i < b.size(); ++i) ASSERT_EQ(b[i], 0) << i;
 }
 
