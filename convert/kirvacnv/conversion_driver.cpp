@@ -119,9 +119,11 @@ class ConversionDriver {
       progress_.Line("is free or can be made here. Nothing was converted.");
       return kExitCode;
     }
-    Convert();
-    // Also after a run that ended early: the user needs to know where the consumed files are.
-    if (keep_.kept() > 0) progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
+    // A completed run ends with the line the main application knows; the keep directory is
+    // named after a run that ended early, when the user needs to know where the files are.
+    if (!Convert() && keep_.kept() > 0) {
+      progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
+    }
     keep_.RemoveIfEmpty();
     return kExitCode;
   }
@@ -164,8 +166,13 @@ class ConversionDriver {
   }
 
   void CreateWorkFiles(ConversionRun& run) {
-    if (!run.log.Create(WorkFileName(kErrorLogName))) progress_.Line(kNoErrorFile);
-    run.pledge_split_name = WorkFileName(kPledgeSplitName);
+    const WorkDirectory directory = ChooseWorkDirectory();
+    if (directory.moved) {
+      progress_.Line("The program's directory " + directory.program_directory +
+                     " takes no new files: Errors.Log and PlgSplit.Rec are written into this directory.");
+    }
+    if (!run.log.Create(WorkFileName(directory, kErrorLogName))) progress_.Line(kNoErrorFile);
+    run.pledge_split_name = WorkFileName(directory, kPledgeSplitName);
     run.pledge_split_open = run.pledge_split_file.Create(run.pledge_split_name) == dos::kOk;
     if (!run.pledge_split_open) progress_.Line(kNoErrorFile);
   }
@@ -181,7 +188,8 @@ class ConversionDriver {
     }
   }
 
-  void Convert() {
+  // True when the run completed.
+  bool Convert() {
     storage::DataSet data_set;
     bool opened = data_set.DsStart() && data_set.DsOpen();
     ErrorLog log;
@@ -189,10 +197,10 @@ class ConversionDriver {
     CreateWorkFiles(run);
     if (!opened) {
       progress_.Line(kNoShell);
-      return;
+      return false;
     }
     dos::MemoryReservation work_buffers(2 * kWorkBufferSize);
-    if (!work_buffers.ok()) return;
+    if (!work_buffers.ok()) return false;
     run.conversion_date = storage::ClockToday();
     ConvertOldSystemData(run);
 
@@ -213,7 +221,7 @@ class ConversionDriver {
     data_set.DsStop();
     if (!data_set.DsStart() || !data_set.DsOpen()) {
       progress_.Line(kNoShell);
-      return;
+      return false;
     }
     ModifyPledges(run);
     ModifyMembersIntoHouseholds(run);
@@ -234,6 +242,7 @@ class ConversionDriver {
     }
     progress_.Line("");
     progress_.Line("Conversion of version 1 data to version 2 data - COMPLETED.");
+    return true;
   }
 
   ProgressDisplay progress_;

@@ -152,7 +152,6 @@ std::vector<std::string> CompletedScreen(bool renumbered) {
   }
   lines.push_back("");
   lines.push_back("Conversion of version 1 data to version 2 data - COMPLETED.");
-  lines.push_back("The version 1 files are kept in directory V1KEEP.");
   return lines;
 }
 
@@ -187,7 +186,7 @@ TEST_F(KirvacnvTest, ACommandLineThatIsNotTheTokenIsRefusedAndTouchesNothing) {
     if (c.refused) EXPECT_EQ(lines.size(), 5u);
     EXPECT_EQ(FilesIn(data_), before);
     EXPECT_FALSE(fs::exists(data_ / "V1KEEP"));
-    EXPECT_FALSE(fs::exists(bin_ / "ERRORS.LOG"));
+    EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));
   }
 }
 
@@ -239,8 +238,8 @@ TEST_F(KirvacnvTest, EveryRecordKindIsConvertedAndTheSetPassesTheCheck) {
   for (const auto& [name, bytes] : FilesIn(data_)) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"KIRVA_1.DAT", "KIRVA_2.DAT", "KIRVA_3.DAT", "KIRVA_4.DAT"}));
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), version1);
-  EXPECT_TRUE(fs::exists(bin_ / "ERRORS.LOG"));
-  EXPECT_TRUE(fs::exists(bin_ / "PLGSPLIT.REC"));
+  EXPECT_TRUE(fs::exists(bin_ / "Errors.Log"));
+  EXPECT_TRUE(fs::exists(bin_ / "PlgSplit.Rec"));
   EXPECT_FALSE(fs::exists(data_ / "CNVTTEMP.IDX"));
 
   std::vector<json> records = CheckedDump();
@@ -318,6 +317,22 @@ TEST_F(KirvacnvTest, WorkFilesThatCannotBeCreatedAreSaidAndTheRunGoesOn) {
   EXPECT_EQ(OfType(CheckedDump(), "Pledge").size(), 1u);  // the overflow funds had nowhere to go
 }
 
+// A program whose directory takes no new files (an installed one in /usr/bin; here a read-only
+// drive) writes its work files into the data-set directory and says so.
+TEST_F(KirvacnvTest, AProgramDirectoryWithoutRoomForFilesSendsTheWorkFilesToTheDataSet) {
+  WriteSet(EveryKind());
+  ProgramRun run = Convert({"K2C"}, {{"KIRVA_DRIVES", "C=/;E=cdrom:" + bin_.string()}});
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "The program's directory E:\\ takes no new files: Errors.Log and PlgSplit.Rec are written "
+                      "into this directory.") << run.output;
+  EXPECT_EQ(lines.back(), "Conversion of version 1 data to version 2 data - COMPLETED.") << run.output;
+  EXPECT_TRUE(fs::exists(data_ / "Errors.Log"));
+  EXPECT_TRUE(fs::exists(data_ / "PlgSplit.Rec"));
+  EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));
+  EXPECT_EQ(OfType(CheckedDump(), "Pledge").size(), 2u);
+}
+
 TEST_F(KirvacnvTest, ADataSetThatCannotBeOpenedEndsTheRunWithNothingConsumed) {
   WriteSet(EveryKind());
   auto version1 = FilesIn(data_);
@@ -370,7 +385,7 @@ TEST_F(KirvacnvTest, ASecondRunAfterACompletedOneStopsAndSaysWhereTheSetIsKept) 
   // its own: the earlier one is never written over.
   WriteSet(EveryKind());
   ProgramRun third = Convert();
-  EXPECT_EQ(third.Lines().back(), "The version 1 files are kept in directory V1KEEP.001.");
+  EXPECT_EQ(third.Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), kept);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.001"), kept);
 }
@@ -438,7 +453,7 @@ TEST_F(KirvacnvTest, ARunKilledHalfWayLosesNoVersion1File) {
   // Put back as the advice says, the set converts.
   for (const auto& [name, bytes] : kept) fs::rename(data_ / "V1KEEP" / name, data_ / name);
   ProgramRun redo = Convert();
-  EXPECT_EQ(redo.Lines().back(), "The version 1 files are kept in directory V1KEEP.");
+  EXPECT_EQ(redo.Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), version1);
   EXPECT_EQ(OfType(CheckedDump(), "Contribution").size(), 3000u);
 }

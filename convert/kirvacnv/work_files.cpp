@@ -1,5 +1,6 @@
 #include "convert/kirvacnv/work_files.h"
 
+#include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_system.h"
 
 namespace kirva::conversion {
@@ -11,8 +12,19 @@ std::string DirectoryOfProgram(std::string_view program_path) {
   return std::string(kept.substr(0, end + 1));
 }
 
-std::string WorkFileName(std::string_view file_name) {
-  std::string name = DirectoryOfProgram(dos::ProgramPath()) + std::string(file_name);
+WorkDirectory ChooseWorkDirectory() {
+  WorkDirectory directory;
+  directory.program_directory = DirectoryOfProgram(dos::ProgramPath());
+  directory.path = directory.program_directory;
+  if (!directory.path.empty() && !dos::DirectoryAcceptsNewFiles(directory.path)) {
+    directory.path.clear();
+    directory.moved = true;
+  }
+  return directory;
+}
+
+std::string WorkFileName(const WorkDirectory& directory, std::string_view file_name) {
+  std::string name = directory.path + std::string(file_name);
   if (name.size() > kWorkPathLimit) name.resize(kWorkPathLimit);
   return name;
 }

@@ -1,7 +1,9 @@
 // Where kirvacnv's work files lie: Errors.Log and PlgSplit.Rec go into the program's own
 // directory (the directory of the running program file as DOS reports it, kept to 80
 // characters and ending in a backslash), or the current directory when the program's path is
-// not known. A work file's name is that directory and the file's name, cut to 80 characters.
+// not known. An installed program's directory (/usr/bin) takes no new files: then they go into
+// the current directory, the data set's, so that no run loses its log. A work file's name is
+// that directory and the file's name, cut to 80 characters.
 #pragma once
 
 #include <string>
@@ -17,7 +19,16 @@ inline constexpr const char* kPledgeSplitName = "PlgSplit.Rec";
 // most the first 80 characters of it; empty when the path has no directory part.
 std::string DirectoryOfProgram(std::string_view program_path);
 
-// The name of a work file in the program's directory.
-std::string WorkFileName(std::string_view file_name);
+struct WorkDirectory {
+  std::string path;              // ends in a backslash; empty: the current directory
+  std::string program_directory;  // the program's own, whether used or not
+  bool moved = false;            // the program's directory takes no new files
+};
+
+// The program's directory, or the current one when new files cannot be made there.
+WorkDirectory ChooseWorkDirectory();
+
+// The name of a work file in the work directory.
+std::string WorkFileName(const WorkDirectory& directory, std::string_view file_name);
 
 }  // namespace kirva::conversion

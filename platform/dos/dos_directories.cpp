@@ -26,6 +26,13 @@ DosError RemoveDirectory(std::string_view path) {
   });
 }
 
+bool DirectoryAcceptsNewFiles(std::string_view path) {
+  const auto accepts = detail::OnPath(path, false, [](const detail::Resolved& r) -> DosError {
+    return r.backend->AcceptsNewEntries(r.path) ? kOk : kAccessDenied;
+  });
+  return accepts == kOk;
+}
+
 DosError ChangeDirectory(std::string_view path) {
   return detail::OnPath(path, false, [](const detail::Resolved& r) -> DosError {
     if (!r.path.is_root()) {

@@ -15,6 +15,9 @@ namespace dos {
 DosError MakeDirectory(std::string_view path);
 // Only an empty directory; the current directory of its drive: kRemoveCurrentDirectory.
 DosError RemoveDirectory(std::string_view path);
+// Whether new files can be made in the directory `path` (false for a host directory the user
+// may not write into, a read-only drive, or a path that is no directory).
+bool DirectoryAcceptsNewFiles(std::string_view path);
 // Sets the current directory of the drive the path names (not the current drive).
 DosError ChangeDirectory(std::string_view path);
 // `drive` 0 is the current drive. kInvalidDrive for a letter not in the table.

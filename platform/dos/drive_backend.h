@@ -113,6 +113,9 @@ class DriveBackend {
   // A second name `to` for the existing file `from` (both on this drive, `to` new): the same
   // file under both names, taking no space. kInvalidFunction on a drive that cannot.
   virtual DosError Link(const DosPath& /*from*/, const DosPath& /*to*/) { return kInvalidFunction; }
+  // Whether files can be created in the directory (a host directory the user may not write
+  // into says no); drives that cannot tell say yes and let the creation fail.
+  virtual bool AcceptsNewEntries(const DosPath& /*directory*/) { return true; }
   virtual DosError MakeDirectory(const DosPath& path) = 0;
   // Only an empty directory (kAccessDenied otherwise).
   virtual DosError RemoveDirectory(const DosPath& path) = 0;

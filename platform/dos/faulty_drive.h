@@ -34,6 +34,7 @@ class FaultyDrive : public DriveBackend {
   std::optional<std::string> HostPath(const DosPath& path) override { return inner_->HostPath(path); }
   DosError Replace(const DosPath& from, const DosPath& to) override;
   DosError Link(const DosPath& from, const DosPath& to) override;
+  bool AcceptsNewEntries(const DosPath& directory) override { return inner_->AcceptsNewEntries(directory); }
 
  private:
   DosError AccessFault() const;  // not ready / unformatted

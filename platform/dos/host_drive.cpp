@@ -371,6 +371,12 @@ DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
   return link(move.value.source.c_str(), move.value.target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
 }
 
+bool HostDrive::AcceptsNewEntries(const DosPath& directory) {
+  if (read_only_) return false;
+  const auto host = Locate(directory);
+  return host.ok() && IsDirectory(host.value) && access(host.value.c_str(), W_OK | X_OK) == 0;
+}
+
 DosError HostDrive::MakeDirectory(const DosPath& path) {
   if (read_only_) return kAccessDenied;
   const auto target = LocateTarget(path);

@@ -39,6 +39,7 @@ class HostDrive : public DriveBackend {
   DosError Replace(const DosPath& from, const DosPath& to) override;
   // link(2).
   DosError Link(const DosPath& from, const DosPath& to) override;
+  bool AcceptsNewEntries(const DosPath& directory) override;
 
   const std::string& root() const { return root_; }
 
