@@ -20,7 +20,12 @@ std::int32_t StoreNote(ConversionRun& run, std::string_view characters, bool clo
   storage::StartRecord(note, storage::kNote, run.conversion_date);
   const std::size_t length = std::min<std::size_t>(characters.size(), kTextSize);
   std::copy_n(characters.begin(), length, note.begin() + kTextOffset);
-  if (close_with_end_mark) note[kTextOffset + length - 1] = kEndOfText;
+  // Version-1 notes end in the end-of-text mark, which then stands where it stood. A note
+  // without one gets the mark behind its last character, so that no character is lost.
+  if (close_with_end_mark) {
+    const bool ends_in_mark = static_cast<std::uint8_t>(characters[length - 1]) == kEndOfText;
+    note[kTextOffset + (ends_in_mark || length == kTextSize ? length - 1 : length)] = kEndOfText;
+  }
   storage::ScrambleNote(note);
   if (!run.data_set.DsStore(note, storage::kNote)) return 0;
   return Get(note, storage::header::kId);

@@ -1,7 +1,8 @@
 // Note records made from the notes of version-1 members, groups and meetings: the characters
 // (at most 530) at the start of a zero-filled Note record's text, scrambled, stored with the next
-// free Note ID. Member and group notes end in the end-of-text mark, which replaces their last
-// character; meeting notes are kept as they are. The record is built in the run's version-2
+// free Note ID. Member and group notes end in the end-of-text mark: in place of a mark they end
+// in already, else behind their last character (a full text gives up its last one); meeting
+// notes are kept as they are. The record is built in the run's version-2
 // buffer, so a converter builds its own record there only after its note is stored.
 #pragma once
 

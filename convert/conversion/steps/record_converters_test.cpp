@@ -85,8 +85,9 @@ TEST_F(RecordConvertersTest, MemberFieldsCodesDatesAndNote) {
   EXPECT_EQ(Get(got, Nth(m::kUserText, 5, 21)), "sixth");
   const std::int32_t note_id = Get(got, m::kNoteId);
   ASSERT_NE(note_id, 0);
-  EXPECT_EQ(NoteText(note_id, 11), std::string("Likes choi") + '\x1a');
-  EXPECT_TRUE(NoteIsZeroBehind(note_id, 11));
+  // The mark goes behind the last character; a note that ends in the mark keeps it in place.
+  EXPECT_EQ(NoteText(note_id, 12), std::string("Likes choir") + '\x1a');
+  EXPECT_TRUE(NoteIsZeroBehind(note_id, 12));
   EXPECT_EQ(run().counters[storage::kMember].converted, 1);
 }
 
@@ -273,7 +274,12 @@ TEST_F(RecordConvertersTest, GroupWithNotesClosedByTheEndMark) {
   EXPECT_EQ(Get(got, g::kByte95), 5);
   EXPECT_EQ(Get(got, g::kText58), "fifty-eight");
   EXPECT_EQ(Get(got, g::kFlag), 1);
-  EXPECT_EQ(NoteText(Get(got, g::kNoteId), 7), std::string("Sunday") + '\x1a');
+  EXPECT_EQ(NoteText(Get(got, g::kNoteId), 8), std::string("Sundays") + '\x1a');
+  group.id = 11;
+  group.notes = std::string("Sundays") + '\x1a';
+  ASSERT_TRUE(ConvertGroup(run(), v1::PackGroup(group)));
+  EXPECT_EQ(NoteText(Get(Read(storage::kGroup, 11), g::kNoteId), 8), std::string("Sundays") + '\x1a');
+  group.notes = "Sundays";
 
   group.id = 10;
   group.flag = 2;  // only 1 sets the flag
