@@ -97,6 +97,11 @@ bool BackupEngine::BuildFileTable(std::vector<std::string> names) {
       if (!attributes.ok() || (attributes.value & (dos::kAttrDirectory | dos::kAttrVolumeLabel)) != 0) continue;
       dos::DirectorySearch search;
       if (search.First(entry.full_path, kFileAttributes) != dos::kOk) continue;
+      // Sizes are longs: a file, or a set, of 2 GB or more is refused before anything is written.
+      if (int64_t{set_header().total_size} + search.entry().size > kLargestSize) {
+        status().Report(kStatusTooLarge);
+        return true;
+      }
       entry.flags = backup_format::kEntryStored;
       entry.file_time = DosFileTime(search.entry().stamp);
       entry.uncompressed_size = static_cast<int32_t>(search.entry().size);

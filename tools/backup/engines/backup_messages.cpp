@@ -1,5 +1,7 @@
 #include "tools/backup/engines/backup_messages.h"
 
+#include "tools/backup/set_format/operation_status.h"
+
 #include <cstdio>
 
 #include "common/day_number.h"
@@ -90,6 +92,7 @@ std::string BackupStatusText(uint16_t status) {
     case kBackupDestinationFull: return "The destination drive is full.";
     case kBackupCompressFailed: return "Problem compressing the files.";
     case kBackupNoFiles: return "No files were found in destination.";
+    case kStatusTooLarge: return "The files are too large to back up (2 GB or more).";
     default: return "Unknown error occurred #" + std::to_string(status) + ".";
   }
 }

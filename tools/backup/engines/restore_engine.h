@@ -44,7 +44,8 @@ class RestoreEngine : public RestoreCompression {
   void CheckFreeSpace(std::string_view directory);
   // Restores every stored file of the table to its temporary file.
   void RestoreAll();
-  // Decompresses every stored file without writing it anywhere and compares its check sum.
+  // Makes every check RestoreAll makes without writing anything: the table's names, every
+  // stream decoded and its size and check sum compared, every byte of every volume accounted.
   void VerifyAll();
   void DeleteTemporaryFiles();
   // True when every temporary file took the place of its full path. False when nothing of the
@@ -73,8 +74,8 @@ class RestoreEngine : public RestoreCompression {
  private:
   bool DiskLoop(uint16_t volume);
   bool TableStaysInDestination();
-  // The full paths of the stored entries; false when two name one file.
-  bool SetFullPaths();
+  // The full paths of the stored entries under `directory`; false when two name one file.
+  bool SetFullPaths(const std::string& directory);
   std::string FreeTemporaryName(const BackupFileEntry& entry);
   void RestoreFile(BackupFileEntry& entry);
   bool MakeDirectories(const std::string& directory);
