@@ -2,6 +2,7 @@
 
 #include "tools/backup/engines/backup_messages.h"
 #include "tools/backup/engines/restore_messages.h"
+#include "tools/backup/set_format/shown_name.h"
 
 namespace kirva::backup {
 namespace {
@@ -24,9 +25,9 @@ void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupW
 
 bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item) {
   if (action == ProgressAction::kDone) {
-    terminal_.Line(std::string(item));
+    terminal_.Line(ShownName(item));
   } else if (action == ProgressAction::kErasing) {
-    terminal_.Line("Erasing " + std::string(item));
+    terminal_.Line("Erasing " + ShownName(item));
   } else if (action == ProgressAction::kFormatting) {
     // The start and the end of the formatting, not a line per track.
     const std::string line(item);
@@ -45,7 +46,7 @@ bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
 void TerminalRestoreEngine::Warning(int code) { terminal_.Show("Warning", RestoreWarningText(code)); }
 
 bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view item) {
-  if (action == ProgressAction::kDone && !quiet_) terminal_.Line(std::string(item));
+  if (action == ProgressAction::kDone && !quiet_) terminal_.Line(ShownName(item));
   return true;
 }
 
