@@ -130,7 +130,16 @@ void BackupEngine::RunBackup() {
     CloseVolume(true);
   }
   if (status().ok()) FinishSet();
+  if (!status().ok()) DiscardNewSet();
   FreeWorkBuffer();
+}
+
+void BackupEngine::DiscardNewSet() {
+  if (WritingFileName() == VolumeFileName()) return;  // a removable disk: the erase was agreed to
+  CloseVolume(false);
+  if (!dos::GetFileAttributes(WritingFileName()).ok()) return;
+  dos::SetFileAttributes(WritingFileName(), dos::kAttrArchive);
+  dos::DeleteFile(WritingFileName());
 }
 
 bool BackupEngine::NextVolume() {
@@ -158,6 +167,8 @@ bool BackupEngine::NextVolume() {
         return false;
       }
     }
+    // The set is written beside the one there, which it replaces only once it is complete.
+    set_writing_file_name(destination_directory() + std::string(kNewVolumeFileName));
   }
   OpenVolumeForWriting(volume, true);
   return status().ok();
@@ -332,6 +343,10 @@ void BackupEngine::FinishSet() {
     }
   }
   RewriteSetHeader();
+  // Complete and stamped: the new set takes the old one's place in one step.
+  if (status().ok() && WritingFileName() != VolumeFileName()) {
+    status().Report(dos::ReplaceFile(WritingFileName(), VolumeFileName()));
+  }
 }
 
 uint32_t BackupEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {
