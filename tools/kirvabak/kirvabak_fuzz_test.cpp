@@ -1,5 +1,6 @@
 // Damaged sets against verify and restore: a good set is mutated thousands of ways (header and
-// table fields, names, streams, truncation, appended bytes, sizes that lie consistently), and
+// table fields, names, streams, truncation, appended bytes, bytes inside a stream's stated size,
+// sizes that lie consistently), and
 // for every mutation verify and restore must agree. Verify passes only a set of the same length
 // changed in fields that carry no file's bytes (another valid name, stamp, attribute, set date)
 // or in stream bits that decode the same, and restore then gives every file exactly the bytes
@@ -134,7 +135,7 @@ class KirvabakFuzzTest : public dos::testing::DosTest {
     const EntryPlace& e = places_[pick(places_.size())];
     const size_t fields = e.at + 1 + e.length;
     const int deltas[] = {-1, 1, -1000, 1000, 7800000};
-    switch (pick(11)) {
+    switch (pick(12)) {
       case 0: {
         const size_t at = pick(v.size());
         v[at] = static_cast<char>(v[at] ^ (1 + pick(255)));
@@ -217,6 +218,13 @@ class KirvabakFuzzTest : public dos::testing::DosTest {
         what = "empty file's stream zeroed";
         break;
       }
+      case 10: {  // bytes after a stream, inside its stated size
+        const size_t n = 1 + pick(8);
+        v.insert(e.stream + e.stream_size, std::string(n, static_cast<char>(rng())));
+        put_long(fields + 8, long_at(fields + 8) + static_cast<int64_t>(n));
+        what = "stream at " + std::to_string(e.stream) + " stated " + std::to_string(n) + " longer";
+        break;
+      }
       default: {  // two streams' sizes traded (every stream is still there, in other lengths)
         const EntryPlace& f = places_[pick(places_.size())];
         const int32_t a = long_at(fields + 8);
@@ -286,6 +294,10 @@ TEST_F(KirvabakFuzzTest, EachKnownDamageIsRefused) {
       {"size -1", [&](std::string& v) { put_long(v, big_fields + 4, -1); }},
       {"empty file's stream zeroed", [&](std::string& v) { std::fill_n(v.begin() + static_cast<ptrdiff_t>(empty.stream), empty.stream_size, '\0'); }},
       {"bytes after the last stream", [](std::string& v) { v += std::string(5, '\0'); }},
+      {"bytes after a stream inside its stated size", [&](std::string& v) {
+         v.insert(big.stream + big.stream_size, 3, 'J');
+         put_long(v, big_fields + 8, Long(big_fields + 8) + 3);
+       }},
       {"complete flag 255", [](std::string& v) { v[53] = '\xFF'; }},
       {"negative total", [](std::string& v) { v[52] = '\x80'; }},
       {"directory attribute", [&](std::string& v) { v[big_fields + 12] = 0x10; }},

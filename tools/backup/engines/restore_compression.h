@@ -26,8 +26,9 @@ class RestoreCompression : public VolumeReader {
   virtual uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running);
   // Decompresses up to remaining_compressed() bytes of the set into output_file(), leaving the
   // CRC-32 of what was written in running_check_sum(). Unless a cancel or DOS error already
-  // ended it, 1007 is reported when explode fails, when the stream ends before its last byte
-  // or when it gives another number of bytes than the entry's uncompressed size.
+  // ended it, 1007 is reported when explode fails, when the stream's end code is not in its
+  // last stated byte (bytes left over after it) or when it gives another number of bytes than
+  // the entry's uncompressed size.
   virtual void DecompressFile(BackupFileEntry& entry);
 
   // The engine's progress report; false when the user has cancelled.
