@@ -49,6 +49,11 @@ bool RestoreEngine::Init(std::string_view source) {
 std::string RestoreEngine::ArchiveName(uint16_t /*volume*/) { return std::string(backup_format::kVolumeFileName); }
 
 bool RestoreEngine::NextVolume() {
+  // Once the header is read, no disk past the last one it counts is asked for.
+  if (set_header().complete != 0 && volume_number() >= set_header().volume_count) {
+    status().Report(kRestoreCorrupt);
+    return false;
+  }
   if (volume_number() > 0) {
     if (!source_removable_) {
       status().Report(kRestoreCorrupt);
