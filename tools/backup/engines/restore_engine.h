@@ -7,7 +7,11 @@
 // puts them in place of the existing files, all or nothing; DeleteTemporaryFiles throws away
 // what this restore made (its temporary files and the directories it created), never anything
 // else. A set whose table names a file outside the destination (an absolute name, a drive, or
-// ".." climbing out) or one file twice is refused as corrupt (1007) before anything is written.
+// ".." climbing out), a name DOS cannot hold or one file twice is refused as corrupt (1007)
+// before anything is written. Every header and table field is checked as it is read (see
+// set_check.h), every stream must decode whole to its stated size and check sum, and the set
+// must end exactly at the end of the last volume its header counts; VerifyAll makes the same
+// checks without writing, so a set it passes is one RestoreAll takes.
 //
 // The user-interface operations (DiskPrompt, Warning, Progress) are pure virtual: the dialogs
 // of kirvatls and the terminal of kirvabak each supply them.
