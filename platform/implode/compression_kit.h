@@ -47,6 +47,11 @@ int implode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buf
 // the stream bounds what it delivers by the stream's length.
 int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buffer,
             void* context);
+// The same, and on success `unused` receives the number of bytes the read callback delivered
+// beyond the byte that holds the end code, so a caller can tell a stream that ends exactly
+// with its input from one followed by other bytes.
+int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buffer,
+            void* context, size_t& unused);
 
 // The running CRC-32 (reflected polynomial 0xEDB88320) updated over `count` bytes. Callers start
 // at 0xFFFFFFFF and complement the final value.

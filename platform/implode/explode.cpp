@@ -44,6 +44,7 @@ struct ExplodeState {
   void* context;
   bool in_eof;
   size_t flush_from;
+  size_t unused;  // after the end code: bytes delivered and not needed
   uint8_t in[kInputChunk];
   uint8_t out[kHistory + kOutputChunk + kMaxCopyLength + kCopyStep];
 };
@@ -135,7 +136,11 @@ class Decoder {
         int symbol = decode(kLengthTable);
         if (symbol < 0 || !need(kLengthExtraBits[symbol])) return kImplodeBadData;
         const unsigned length = kLengthBase[symbol] + 2 + take(kLengthExtraBits[symbol]);
-        if (length == kEndLength) return Flush(out_pos) ? kImplodeOk : kImplodeWriteFailed;
+        if (length == kEndLength) {
+          // Whole bytes still in the bit buffer, and those not yet taken from the input.
+          s_.unused = (in_end - in_pos) + static_cast<size_t>(have / 8);
+          return Flush(out_pos) ? kImplodeOk : kImplodeWriteFailed;
+        }
         const int low_bits = length == 2 ? kLength2LowBits : static_cast<int>(dictionary_code);
         symbol = decode(kDistanceTable);
         if (symbol < 0 || !need(low_bits)) return kImplodeBadData;
@@ -194,7 +199,8 @@ class Decoder {
 }  // namespace
 
 int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buffer,
-            void* context) {
+            void* context, size_t& unused) {
+  unused = 0;
   ExplodeState* s =
       implode_internal::PlaceInWorkArea<ExplodeState>(work_buffer, kExplodeWorkBufferSize);
   if (s == nullptr || read == nullptr || write == nullptr) return kImplodeBadData;
@@ -203,7 +209,16 @@ int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buf
   s->context = context;
   s->in_eof = false;
   s->flush_from = 0;
-  return Decoder(*s).Run();
+  s->unused = 0;
+  const int result = Decoder(*s).Run();
+  if (result == kImplodeOk) unused = s->unused;
+  return result;
+}
+
+int explode(ImplodeReadCallback read, ImplodeWriteCallback write, void* work_buffer,
+            void* context) {
+  size_t unused = 0;
+  return explode(read, write, work_buffer, context, unused);
 }
 
 }  // namespace kirva

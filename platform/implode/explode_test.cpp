@@ -45,6 +45,32 @@ TEST(Explode, DecodesKnownStreamsWhateverPiecesTheInputComesIn) {
   }
 }
 
+// What follows a stream's end code is counted, whatever pieces the input comes in, so a
+// caller can hold a stream to its exact length.
+TEST(Explode, CountsTheBytesDeliveredAfterTheEndCode) {
+  Bytes text_stream;
+  ASSERT_EQ(ImplodeBytes(kit_test::MakeText(9000, 4), text_stream), kImplodeOk);
+  std::vector<Bytes> streams = {text_stream};
+  for (const Vector& v : KnownStreams()) streams.push_back(v.stream);
+  for (const Bytes& stream : streams) {
+    for (size_t extra : {0u, 1u, 7u, 3000u}) {
+      for (size_t piece : {0u, 1u, 5u}) {
+        Bytes in = stream;
+        in.insert(in.end(), extra, 0xA5);
+        std::vector<uint8_t> work(kExplodeWorkBufferSize);
+        kit_test::MemoryStreams streams_io;
+        streams_io.in = &in;
+        streams_io.piece = piece;
+        size_t unused = 99;
+        ASSERT_EQ(explode(&kit_test::MemoryStreams::Read, &kit_test::MemoryStreams::Write, work.data(), &streams_io,
+                          unused),
+                  kImplodeOk);
+        EXPECT_EQ(unused, streams_io.pos - stream.size()) << stream.size() << " " << extra << " " << piece;
+      }
+    }
+  }
+}
+
 TEST(Explode, EveryTruncationOfAStreamFails) {
   Bytes plain = kit_test::MakeText(3000, 1);
   Bytes stream;

@@ -32,7 +32,11 @@ TEST(StormInterop, OurStreamsDecodeThereAndTheirsHere) {
       }
 
       ASSERT_EQ(storm.Implode(item.data, theirs, dictionary), 0u) << item.name;
-      ASSERT_EQ(ExplodeBytes(theirs, back), kImplodeOk) << item.name;
+      // Their streams end with the byte of the end code, as ours do: a backup set's stated
+      // stream lengths can be held to that.
+      size_t unused = 1;
+      ASSERT_EQ(ExplodeBytes(theirs, back, 0, SIZE_MAX, &unused), kImplodeOk) << item.name;
+      EXPECT_EQ(unused, 0u) << item.name;
       EXPECT_EQ(back, item.data) << item.name << " encoded by libstorm";
     }
   }

@@ -55,15 +55,19 @@ inline int ImplodeBytes(const Bytes& in, Bytes& out, uint16_t dictionary = 4096,
   return result;
 }
 
+// `unused`, when given, receives the bytes of `in` after the end code (not delivered or not
+// needed).
 inline int ExplodeBytes(const Bytes& in, Bytes& out, size_t piece = 0,
-                        size_t limit = SIZE_MAX) {
+                        size_t limit = SIZE_MAX, size_t* unused = nullptr) {
   std::vector<uint8_t> work(kExplodeWorkBufferSize);
   MemoryStreams streams;
   streams.in = &in;
   streams.piece = piece;
   streams.limit = limit;
+  size_t after_end = 0;
   const int result =
-      explode(&MemoryStreams::Read, &MemoryStreams::Write, work.data(), &streams);
+      explode(&MemoryStreams::Read, &MemoryStreams::Write, work.data(), &streams, after_end);
+  if (unused != nullptr) *unused = after_end + (in.size() - streams.pos);
   out = std::move(streams.out);
   return result;
 }

@@ -202,6 +202,25 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
               dt::ReadWholeFile(Host(std::string("c/data/") + original)))
         << restored;
   }
+
+  // A header that counts another number of disks: no disk past its count is asked for, and a
+  // set that ends before its last counted disk is no whole set.
+  for (const uint8_t count : {uint8_t{1}, uint8_t{3}}) {
+    SCOPED_TRACE(count);
+    Eject();
+    fs::copy_file(DiskImage(1), DiskImage(5), fs::copy_options::overwrite_existing);
+    Insert(5);
+    ASSERT_EQ(dos::SetFileAttributes(kVolume, 0), dos::kOk);
+    ASSERT_EQ(f.Open(kVolume, dos::kOpenReadWrite), dos::kOk);
+    ASSERT_EQ(f.Seek(45).error, dos::kOk);
+    ASSERT_EQ(f.Write({&count, 1}).error, dos::kOk);
+    ASSERT_EQ(f.Close(), dos::kOk);
+    Eject();
+    std::vector<Step> steps = {{insert1, [&] { Insert(5); }}};
+    if (count == 3) steps.push_back({insert2, [&] { Insert(2); }});
+    EXPECT_EQ(Run({"verify", "A:"}, steps), kExitFailure);
+    EXPECT_NE(out.str().find("The backup files are corrupt."), std::string::npos) << out.str();
+  }
 }
 
 // A restore killed while it waits for disk 2 has written only temporary files; the data files

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A restore killed (SIGKILL) at random moments never leaves a data-set file missing or holding
-# anything but its old or its restored bytes. ROUNDS kills (default 6 in the suite; a soak run
+# anything but its old or its restored bytes; a backup killed over a good set leaves a set that
+# restores whole, the old one or the new. ROUNDS kills (default 6 in the suite; a soak run
 # takes KILL_ROUNDS=200) spread over the length of a whole restore.
 # Usage: kirvabak_kill_test.sh KIRVABAK
 set -uo pipefail
@@ -12,7 +13,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 names=(KIRVA_1.DAT KIRVA_1.IDX KIRVA_2.DAT KIRVA_2.IDX KIRVA_3.DAT KIRVA_3.IDX KIRVA_4.DAT KIRVA_4.IDX KIRVARPT.DAT)
-mkdir -p "$work/new/BIN" "$work/old/BIN" "$work/set" "$work/data"
+mkdir -p "$work/new/BIN" "$work/old/BIN" "$work/set" "$work/data" "$work/pristine" "$work/timing"
 for n in "${names[@]}"; do
   head -c $((200000 + RANDOM * 8)) /dev/urandom | base64 > "$work/new/$n"
   echo "old $n" > "$work/old/$n"
@@ -32,6 +33,20 @@ check_data() {
   done
 }
 
+# Runs the program with the arguments after LENGTH and kills it after a random part of LENGTH
+# microseconds.
+kill_at_random() {
+  local length=$1
+  shift
+  local delay=$((RANDOM * 32768 + RANDOM))
+  delay=$((delay % (length + 1)))
+  "$program" "$@" </dev/null >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 # How long a whole restore takes here.
 reset_data
 start=$(date +%s%N)
@@ -41,18 +56,34 @@ for n in "${names[@]}"; do cmp -s "$work/data/$n" "$work/new/$n" || fail "a full
 
 for round in $(seq "$rounds"); do
   reset_data
-  delay=$((RANDOM * 32768 + RANDOM))
-  delay=$((delay % (length + 1)))
-  "$program" restore --yes "$work/set" "$work/data" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  kill_at_random "$length" restore --yes "$work/set" "$work/data"
   check_data "$round"
+done
+
+# Backups killed at random moments over a good set: the set in the directory always verifies and
+# restores whole, to the old data (the kill came first) or to the new (the set was complete).
+"$program" backup --yes "$work/old" "$work/pristine" </dev/null >"$work/backup.log" 2>&1 || { cat "$work/backup.log"; exit 1; }
+start=$(date +%s%N)
+"$program" backup --yes "$work/new" "$work/timing" </dev/null >"$work/backup.log" 2>&1 || { cat "$work/backup.log"; exit 1; }
+backup_length=$((($(date +%s%N) - start) / 1000))
+for round in $(seq "$rounds"); do
+  rm -rf "$work/bset" "$work/out"
+  cp -a "$work/pristine" "$work/bset"
+  mkdir -p "$work/out"
+  kill_at_random "$backup_length" backup --yes "$work/new" "$work/bset"
+  if ! "$program" restore --yes "$work/bset" "$work/out" </dev/null >"$work/restore.log" 2>&1; then
+    fail "backup round $round: the set no longer restores: $(tail -n 3 "$work/restore.log")"
+    continue
+  fi
+  version=old
+  cmp -s "$work/out/KIRVA_1.DAT" "$work/new/KIRVA_1.DAT" && version=new
+  for n in "${names[@]}" BIN/KIRVACLR.DAT; do
+    cmp -s "$work/out/$n" "$work/$version/$n" || fail "backup round $round: $n is not the $version set's"
+  done
 done
 
 if ((failures > 0)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "restore kill checks passed ($rounds rounds over ${length} us)"
+echo "kill checks passed ($rounds restore rounds over ${length} us, $rounds backup rounds over ${backup_length} us)"

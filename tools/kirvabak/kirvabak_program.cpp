@@ -12,6 +12,7 @@
 #include "platform/dos/dos_system.h"
 #include "tools/backup/engines/backup_messages.h"
 #include "tools/backup/engines/restore_messages.h"
+#include "tools/backup/set_format/shown_name.h"
 #include "tools/kirvabak/terminal_engines.h"
 
 namespace kirva::backup {
@@ -87,7 +88,7 @@ int List(const std::string& set, TerminalConversation& terminal) {
     char fields[80];
     std::snprintf(fields, sizeof fields, " %10d %10d %08X ", entry.uncompressed_size, entry.compressed_size,
                   entry.check_sum);
-    std::string name = entry.name;
+    std::string name = ShownName(entry.name);
     if (name.size() < 16) name.resize(16, ' ');
     terminal.Line(name + fields + FileTimeText(entry.file_time));
   }

@@ -252,6 +252,31 @@ TEST_F(KirvabakTest, ANameOutsideTheDestinationIsRefused) {
   }
 }
 
+// A crafted name cannot drive the terminal: list shows its control bytes escaped, and verify
+// and restore refuse a name no DOS file can have before showing any.
+TEST_F(KirvabakTest, NamesAreShownWithTheirControlBytesEscaped) {
+  MakeDataSet();
+  ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);
+  const std::string name = "\x1b]2;X\x07\x1b[2J\r";
+  ASSERT_EQ(name.size(), 11u);
+  const std::string path = "D:\\" + kVolume;
+  ASSERT_EQ(dos::SetFileAttributes(path, 0), dos::kOk);
+  dos::File f;
+  ASSERT_EQ(f.Open(path, dos::kOpenReadWrite), dos::kOk);
+  f.Seek(135);  // the first entry's name, "KIRVA_1.DAT"
+  f.Write({reinterpret_cast<const uint8_t*>(name.data()), name.size()});
+  ASSERT_EQ(f.Close(), dos::kOk);
+  ASSERT_EQ(Run({"list", "D:\\"}), kExitSuccess);
+  EXPECT_EQ(out.str().rfind("^[]2;X^G^[[2J^M ", 0), 0u) << out.str();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"list", "D:\\"}, {"verify", "D:\\"}, {"restore", "D:\\", "C:\\DATA"}}) {
+    Run(args);
+    for (const char c : out.str()) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << args[0];
+  }
+  EXPECT_EQ(Run({"verify", "D:\\"}), kExitFailure);
+  EXPECT_NE(out.str().find("The backup files are corrupt."), std::string::npos) << out.str();
+}
+
 TEST_F(KirvabakTest, RestoreNeedsTheSetsSizeAndTwoKilobytesFree) {
   MakeDataSet();
   ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);

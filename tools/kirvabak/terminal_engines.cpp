@@ -5,6 +5,7 @@
 
 #include "tools/backup/engines/backup_messages.h"
 #include "tools/backup/engines/restore_messages.h"
+#include "tools/backup/set_format/shown_name.h"
 
 namespace kirva::backup {
 namespace {
@@ -51,11 +52,11 @@ bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item
     const ProgressCounters counters = progress_counters();
     // Reading comes before every read and Compressing after it; the line follows the reads.
     if (action != ProgressAction::kReading)
-      terminal_.Status(ProgressLine(ProgressAction::kCompressing, item, counters.second, counters.total));
+      terminal_.Status(ProgressLine(ProgressAction::kCompressing, ShownName(item), counters.second, counters.total));
   } else if (action == ProgressAction::kDone) {
-    terminal_.Line(std::string(item));
+    terminal_.Line(ShownName(item));
   } else if (action == ProgressAction::kErasing) {
-    terminal_.Line("Erasing " + std::string(item));
+    terminal_.Line("Erasing " + ShownName(item));
   } else if (action == ProgressAction::kFormatting) {
     // The start and the end of the formatting, not a line per track.
     const std::string line(item);
@@ -77,9 +78,9 @@ bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view ite
   if (quiet_) return true;
   if (IsTransfer(action) && action != ProgressAction::kReading) {
     const ProgressCounters counters = progress_counters();
-    terminal_.Status(ProgressLine(ProgressAction::kDecompressing, item, counters.third, counters.total));
+    terminal_.Status(ProgressLine(ProgressAction::kDecompressing, ShownName(item), counters.third, counters.total));
   } else if (action == ProgressAction::kDone) {
-    terminal_.Line(std::string(item));
+    terminal_.Line(ShownName(item));
   }
   return true;
 }

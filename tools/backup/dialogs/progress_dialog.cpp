@@ -5,6 +5,7 @@
 #include "platform/textui/commands.h"
 #include "platform/textui/desktop.h"
 #include "platform/textui/program.h"
+#include "tools/backup/set_format/shown_name.h"
 
 namespace kirva {
 namespace {
@@ -76,7 +77,7 @@ void ProgressDialog::StoreRecord() {
 bool ProgressDialog::Report(ProgressAction action, std::string_view item,
                             const ProgressCounters& counters) {
   action_ = std::string(ProgressActionName(action));
-  file_ = CutText(item, kMaxFileText);
+  file_ = CutText(ShownName(item), kMaxFileText);
   shown_ = counters;
   // The backup's figure: uncompressed read against compressed written, after each read and
   // each file. Wide arithmetic, so that large sets do not overflow into nonsense.

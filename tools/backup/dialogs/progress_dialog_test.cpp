@@ -91,6 +91,9 @@ TEST_F(ProgressDialogTest, RestoreDialogCountsWhatIsWritten) {
   EXPECT_EQ(DialogRow(d, 2).substr(2, 23), "Destination : C:\\KIRVA\\");
   ASSERT_TRUE(d.Report(ProgressAction::kDecompressing, std::string(60, 'N'), {2000, 300, 2500}));
   EXPECT_EQ(d.file_text(), std::string(40, 'N'));
+  // A name from a damaged set shows its control bytes escaped.
+  ASSERT_TRUE(d.Report(ProgressAction::kDecompressing, "\x1b[2J\rX", {2000, 300, 2500}));
+  EXPECT_EQ(d.file_text(), "^[[2J^MX");
   EXPECT_EQ(d.action_text(), "Decompressing");
   EXPECT_EQ(d.shown_third(), 2000);
   EXPECT_EQ(d.shown_second(), 300);

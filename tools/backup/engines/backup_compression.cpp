@@ -18,6 +18,7 @@ void BackupCompression::CompressFile(BackupFileEntry& entry) {
   current_ = &entry;
   entry.check_sum = 0xFFFFFFFFu;
   entry.compressed_size = 0;
+  file_bytes_read_ = 0;
   int result = kImplodeBadData;
   if (work_buffer_.data() != nullptr && work_buffer_.size() >= kImplodeWorkBufferSize) {
     result = implode(&ReadSource, &WriteCompressed, work_buffer_.data(), this, kImplodeBinary,
@@ -25,6 +26,17 @@ void BackupCompression::CompressFile(BackupFileEntry& entry) {
   }
   entry.check_sum = ~entry.check_sum;
   current_ = nullptr;
+  // A file that changed while it was read is stored as read: its entry and the set's total
+  // tell the bytes of its stream, whatever the directory said before.
+  if (status().ok()) {
+    const int64_t total = int64_t{set_header().total_size} - entry.uncompressed_size + file_bytes_read_;
+    if (total > kLargestSize) {
+      status().Report(kStatusTooLarge);
+    } else {
+      entry.uncompressed_size = static_cast<int32_t>(file_bytes_read_);
+      set_header().total_size = static_cast<int32_t>(total);
+    }
+  }
   // A cancel or a DOS error ends implode through a refused write; the status then already
   // says why, and that code is the one the user should see.
   if (result != kImplodeOk && status().ok()) status().Report(kStatusCompressionFailed);
@@ -60,6 +72,9 @@ uint16_t BackupCompression::ReadSource(uint8_t* buffer, uint16_t& count, void* c
   const auto read = self->source_.Read({buffer, count});
   self->status().Report(read.error);
   const uint16_t got = read.ok() ? static_cast<uint16_t>(read.value) : 0;
+  // A file grown to 2 GB while it is read has no size a long can state.
+  if (self->file_bytes_read_ + got > kLargestSize) self->status().Report(kStatusTooLarge);
+  self->file_bytes_read_ += got;
   self->last_read_count_ = got;
   self->uncompressed_bytes_read_ =
       static_cast<int32_t>(static_cast<uint32_t>(self->uncompressed_bytes_read_) + got);

@@ -24,8 +24,10 @@ class BackupCompression : public VolumeWriter {
   virtual bool AllocateWorkBuffer();
   virtual void FreeWorkBuffer();
   virtual uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running);
-  // Compresses the open source file into the set, filling the entry's check sum and size;
-  // an implode failure is reported as 1007 unless a cancel or DOS error already ended it.
+  // Compresses the open source file into the set, filling the entry's check sum and sizes;
+  // the uncompressed size (and the set's total with it) becomes the number of bytes read, so a
+  // file that grew or shrank meanwhile is stored consistently. An implode failure is reported
+  // as 1007 unless a cancel or DOS error already ended it; a file or total reaching 2 GB, 1011.
   virtual void CompressFile(BackupFileEntry& entry);
   // The whole of one file: opens its source (full path) read-only, compresses it, closes it,
   // and reports Done (a cancel there gives 1002). Errors go into the status.
@@ -53,6 +55,10 @@ class BackupCompression : public VolumeWriter {
   BackupFileEntry* current_ = nullptr;
   uint16_t last_read_count_ = 0;
   int32_t uncompressed_bytes_read_ = 0;
+  int64_t file_bytes_read_ = 0;  // of the current file
 };
+
+// The largest size a set can state (its sizes are longs).
+inline constexpr int64_t kLargestSize = 0x7FFFFFFF;
 
 }  // namespace kirva

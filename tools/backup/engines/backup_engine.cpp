@@ -97,6 +97,11 @@ bool BackupEngine::BuildFileTable(std::vector<std::string> names) {
       if (!attributes.ok() || (attributes.value & (dos::kAttrDirectory | dos::kAttrVolumeLabel)) != 0) continue;
       dos::DirectorySearch search;
       if (search.First(entry.full_path, kFileAttributes) != dos::kOk) continue;
+      // Sizes are longs: a file, or a set, of 2 GB or more is refused before anything is written.
+      if (int64_t{set_header().total_size} + search.entry().size > kLargestSize) {
+        status().Report(kStatusTooLarge);
+        return true;
+      }
       entry.flags = backup_format::kEntryStored;
       entry.file_time = DosFileTime(search.entry().stamp);
       entry.uncompressed_size = static_cast<int32_t>(search.entry().size);
@@ -125,7 +130,16 @@ void BackupEngine::RunBackup() {
     CloseVolume(true);
   }
   if (status().ok()) FinishSet();
+  if (!status().ok()) DiscardNewSet();
   FreeWorkBuffer();
+}
+
+void BackupEngine::DiscardNewSet() {
+  if (WritingFileName() == VolumeFileName()) return;  // a removable disk: the erase was agreed to
+  CloseVolume(false);
+  if (!dos::GetFileAttributes(WritingFileName()).ok()) return;
+  dos::SetFileAttributes(WritingFileName(), dos::kAttrArchive);
+  dos::DeleteFile(WritingFileName());
 }
 
 bool BackupEngine::NextVolume() {
@@ -153,6 +167,8 @@ bool BackupEngine::NextVolume() {
         return false;
       }
     }
+    // The set is written beside the one there, which it replaces only once it is complete.
+    set_writing_file_name(destination_directory() + std::string(kNewVolumeFileName));
   }
   OpenVolumeForWriting(volume, true);
   return status().ok();
@@ -327,6 +343,10 @@ void BackupEngine::FinishSet() {
     }
   }
   RewriteSetHeader();
+  // Complete and stamped: the new set takes the old one's place in one step.
+  if (status().ok() && WritingFileName() != VolumeFileName()) {
+    status().Report(dos::ReplaceFile(WritingFileName(), VolumeFileName()));
+  }
 }
 
 uint32_t BackupEngine::UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running) {

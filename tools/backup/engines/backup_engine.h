@@ -25,6 +25,11 @@ namespace kirva::backup {
 // The data-set files a backup copies, relative to the source directory, in table order.
 std::vector<std::string> BackupFileList();
 
+// On a drive that is not removable the set is written under this name beside the set already
+// there, and takes the volume file's name only once it is complete; a cancelled, failed or
+// killed backup leaves the older set as it was.
+inline constexpr std::string_view kNewVolumeFileName = "KIRVA\xFF\xFF\xFF.$$$";
+
 // The smallest free space (bytes) a disk must offer to take a volume.
 inline constexpr int32_t kMinimumFreeSpace = 10240;
 
@@ -80,6 +85,8 @@ class BackupEngine : public BackupCompression {
   void EraseDisk();
   bool FormatDisk();
   void FinishSet();
+  // After a failure: the new set's file, written beside an older set, is removed.
+  void DiscardNewSet();
   std::string DestinationPattern();
 
   std::string source_directory_;

@@ -1,5 +1,7 @@
 #include "tools/backup/engines/backup_messages.h"
 
+#include "tools/backup/set_format/operation_status.h"
+
 #include <cstdio>
 
 #include "common/day_number.h"
@@ -91,6 +93,7 @@ std::string BackupStatusText(uint16_t status) {
     case kBackupCompressFailed: return "Problem compressing the files.";
     // The files looked for are those of the source directory: the text names the source.
     case kBackupNoFiles: return "No files were found in source.";
+    case kStatusTooLarge: return "The files are too large to back up (2 GB or more).";
     default: return "Unknown error occurred #" + std::to_string(status) + ".";
   }
 }

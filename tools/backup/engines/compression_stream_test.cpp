@@ -142,6 +142,7 @@ class CompressionStream : public dos::testing::DosTest {
     e.full_path = "C:\\DATA\\" + name;
     e.uncompressed_size = static_cast<int32_t>(content.size());
     e.flags = backup_format::kEntryStored;
+    e.file_time = 0x1ACF5000u;  // 15 June 1993 10:00, a stamp the directory search can give
     entries_.push_back(e);
     contents_.push_back(content);
   }
@@ -313,7 +314,8 @@ TEST_F(CompressionStream, RestoreFailures) {
       EXPECT_EQ(status, c.status) << c.what;
     }
   }
-  // The empty file's stream may be one the decompressor refuses: that is no failure.
+  // An empty file has a stream too (its end code): an entry without one is damage, not an
+  // empty file.
   write_volume(good);
   std::filesystem::remove_all(Host("c/OUT"));
   PumpRestore restore(media_, restore_log_);
@@ -325,8 +327,7 @@ TEST_F(CompressionStream, RestoreFailures) {
   empty.compressed_size = 0;  // nothing to read: explode sees no input at all
   ASSERT_EQ(dos::MakeDirectory("C:\\OUT"), 0);
   restore.RestoreFile(empty, "C:\\OUT\\EMPTY.DAT");
-  EXPECT_EQ(restore.status().code(), 0);
-  EXPECT_EQ(ReadHostFile("c/OUT/EMPTY.DAT"), "");
+  EXPECT_EQ(restore.status().code(), kStatusCompressionFailed);
 }
 
 TEST_F(CompressionStream, StreamsCrossSmallDisks) {
@@ -339,6 +340,7 @@ TEST_F(CompressionStream, StreamsCrossSmallDisks) {
   ASSERT_GT(backup.volume_number(), 3);
   disks.inserted = 0;
   ASSERT_TRUE(backup.CheckVolume(1));
+  backup.set_header().total_size = backup.uncompressed_bytes_read();
   backup.RewriteSetHeader();
   ASSERT_TRUE(backup.status().ok());
 

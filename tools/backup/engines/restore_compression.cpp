@@ -18,17 +18,21 @@ uint32_t RestoreCompression::UpdateCheckSum(const uint8_t* buffer, size_t count,
 void RestoreCompression::DecompressFile(BackupFileEntry& entry) {
   current_ = &entry;
   running_check_sum_ = 0xFFFFFFFFu;
+  file_bytes_written_ = 0;
   int result = kImplodeBadData;
+  size_t unused = 0;
   if (work_buffer_.data() != nullptr && work_buffer_.size() >= kExplodeWorkBufferSize) {
-    result = explode(&ReadCompressed, &WriteRestored, work_buffer_.data(), this);
+    result = explode(&ReadCompressed, &WriteRestored, work_buffer_.data(), this, unused);
   }
   running_check_sum_ = ~running_check_sum_;
   current_ = nullptr;
   // A cancel or a DOS error ends explode through refused input or output; the status then
-  // already says why, and that code is the one the user should see.
-  if (result != kImplodeOk && entry.uncompressed_size != 0 && status().ok()) {
-    status().Report(kStatusCompressionFailed);
-  }
+  // already says why, and that code is the one the user should see. Otherwise the stream must
+  // be whole (an empty file's too), end with the last of its bytes (none left unread, none
+  // read past the end code), and give exactly the size its entry states.
+  const bool whole = result == kImplodeOk && remaining_compressed_ == 0 && unused == 0 &&
+                     file_bytes_written_ == static_cast<int64_t>(entry.uncompressed_size);
+  if (!whole && status().ok()) status().Report(kStatusCompressionFailed);
 }
 
 uint16_t RestoreCompression::ReadCompressed(uint8_t* buffer, uint16_t& count, void* context) {
@@ -64,6 +68,7 @@ uint16_t RestoreCompression::WriteRestored(const uint8_t* buffer, uint16_t& coun
     const auto written = self->output_.Write({buffer, count});
     self->uncompressed_bytes_written_ = static_cast<int32_t>(
         static_cast<uint32_t>(self->uncompressed_bytes_written_) + count);
+    self->file_bytes_written_ += count;
     self->status().Report(written.error);
   }
   return self->status().ok() ? count : 0;

@@ -25,9 +25,10 @@ class RestoreCompression : public VolumeReader {
   virtual void FreeWorkBuffer();
   virtual uint32_t UpdateCheckSum(const uint8_t* buffer, size_t count, uint32_t running);
   // Decompresses up to remaining_compressed() bytes of the set into output_file(), leaving the
-  // CRC-32 of what was written in running_check_sum(). An explode failure is reported as 1007
-  // unless the entry's uncompressed size is 0 (an empty file's stream may be refused) or a
-  // cancel or DOS error already ended it.
+  // CRC-32 of what was written in running_check_sum(). Unless a cancel or DOS error already
+  // ended it, 1007 is reported when explode fails, when the stream's end code is not in its
+  // last stated byte (bytes left over after it) or when it gives another number of bytes than
+  // the entry's uncompressed size.
   virtual void DecompressFile(BackupFileEntry& entry);
 
   // The engine's progress report; false when the user has cancelled.
@@ -53,6 +54,7 @@ class RestoreCompression : public VolumeReader {
   uint32_t running_check_sum_ = 0;
   int32_t remaining_compressed_ = 0;
   int32_t uncompressed_bytes_written_ = 0;
+  int64_t file_bytes_written_ = 0;  // of the current file
 };
 
 }  // namespace kirva

@@ -5,6 +5,7 @@
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_path.h"
 #include "tools/backup/set_format/check_sum.h"
 #include "tools/backup/engines/drive_class.h"
 #include "tools/backup/engines/engine_paths.h"
@@ -48,6 +49,11 @@ bool RestoreEngine::Init(std::string_view source) {
 std::string RestoreEngine::ArchiveName(uint16_t /*volume*/) { return std::string(backup_format::kVolumeFileName); }
 
 bool RestoreEngine::NextVolume() {
+  // Once the header is read, no disk past the last one it counts is asked for.
+  if (set_header().complete != 0 && volume_number() >= set_header().volume_count) {
+    status().Report(kRestoreCorrupt);
+    return false;
+  }
   if (volume_number() > 0) {
     if (!source_removable_) {
       status().Report(kRestoreCorrupt);
@@ -101,7 +107,10 @@ void RestoreEngine::CheckFreeSpace(std::string_view directory) {
 
 bool RestoreEngine::TableStaysInDestination() {
   for (const BackupFileEntry& entry : table()) {
-    if (entry.stored() && !StaysInside(Trimmed(entry.name))) return false;
+    if (!entry.stored()) continue;
+    // A name DOS cannot hold (a control character, a blank inside, ...) could never be restored.
+    const std::string name = Trimmed(entry.name);
+    if (!StaysInside(name) || !dos::ParseDosPath(name)) return false;
   }
   return true;
 }
@@ -110,7 +119,7 @@ void RestoreEngine::RestoreAll() {
   if (!status().ok()) return;
   // A crafted table could name any file on the machine, or one file twice; such a set is
   // refused as a whole, before the first file is written.
-  if (!TableStaysInDestination() || !SetFullPaths()) {
+  if (!TableStaysInDestination() || !SetFullPaths(destination_)) {
     status().Report(kRestoreCorrupt);
     return;
   }
@@ -124,17 +133,18 @@ void RestoreEngine::RestoreAll() {
       ++file_counter_;
       RestoreFile(entry);
     }
+    CheckSetEnd();
     CloseVolume();
   }
   FreeWorkBuffer();
 }
 
-bool RestoreEngine::SetFullPaths() {
+bool RestoreEngine::SetFullPaths(const std::string& directory) {
   set_names_.clear();
   for (BackupFileEntry& entry : table()) {
     if (!entry.stored()) continue;
     const std::string name = Trimmed(entry.name);
-    entry.full_path = ExpandedPath(IsRelativeName(name) ? destination_ + name : name);
+    entry.full_path = ExpandedPath(IsRelativeName(name) ? directory + name : name);
     if (!set_names_.insert(NameKey(entry.full_path)).second) return false;
   }
   return true;
@@ -188,18 +198,25 @@ void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
   status().Report(output_file().SetDateTime(SplitDosFileTime(entry.file_time)));
   const dos::DosError closed = output_file().Close();
   status().Report(closed);
-  if (closed == dos::kOk) dos::SetFileAttributes(entry.temporary_path, entry.attributes);
+  if (closed == dos::kOk) status().Report(dos::SetFileAttributes(entry.temporary_path, entry.attributes));
   if (status().ok() && !Progress(ProgressAction::kDone, entry.name)) status().Report(kStatusUserQuit);
   if (status().ok() && running_check_sum() != entry.check_sum) status().Report(kStatusBadCheckSum);
 }
 
 void RestoreEngine::VerifyAll() {
   if (!status().ok()) return;
+  // What the restore would refuse, verify refuses too; the names are taken as if restored
+  // beside the set.
+  if (!TableStaysInDestination() || !SetFullPaths(source_directory())) {
+    status().Report(kRestoreCorrupt);
+    return;
+  }
   if (!AllocateWorkBuffer()) status().Report(kStatusLowMemory);
   for (BackupFileEntry& entry : table()) {
     if (!status().ok()) break;
     if (entry.stored()) VerifyFile(entry);
   }
+  CheckSetEnd();
   CloseVolume();
   FreeWorkBuffer();
 }

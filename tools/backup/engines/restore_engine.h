@@ -7,7 +7,11 @@
 // puts them in place of the existing files, all or nothing; DeleteTemporaryFiles throws away
 // what this restore made (its temporary files and the directories it created), never anything
 // else. A set whose table names a file outside the destination (an absolute name, a drive, or
-// ".." climbing out) or one file twice is refused as corrupt (1007) before anything is written.
+// ".." climbing out), a name DOS cannot hold or one file twice is refused as corrupt (1007)
+// before anything is written. Every header and table field is checked as it is read (see
+// set_check.h), every stream must decode whole to its stated size and check sum, and the set
+// must end exactly at the end of the last volume its header counts; VerifyAll makes the same
+// checks without writing, so a set it passes is one RestoreAll takes.
 //
 // The user-interface operations (DiskPrompt, Warning, Progress) are pure virtual: the dialogs
 // of kirvatls and the terminal of kirvabak each supply them.
@@ -44,7 +48,8 @@ class RestoreEngine : public RestoreCompression {
   void CheckFreeSpace(std::string_view directory);
   // Restores every stored file of the table to its temporary file.
   void RestoreAll();
-  // Decompresses every stored file without writing it anywhere and compares its check sum.
+  // Makes every check RestoreAll makes without writing anything: the table's names, every
+  // stream decoded and its size and check sum compared, every byte of every volume accounted.
   void VerifyAll();
   void DeleteTemporaryFiles();
   // True when every temporary file took the place of its full path. False when nothing of the
@@ -73,8 +78,8 @@ class RestoreEngine : public RestoreCompression {
  private:
   bool DiskLoop(uint16_t volume);
   bool TableStaysInDestination();
-  // The full paths of the stored entries; false when two name one file.
-  bool SetFullPaths();
+  // The full paths of the stored entries under `directory`; false when two name one file.
+  bool SetFullPaths(const std::string& directory);
   std::string FreeTemporaryName(const BackupFileEntry& entry);
   void RestoreFile(BackupFileEntry& entry);
   bool MakeDirectories(const std::string& directory);

@@ -13,7 +13,11 @@ inline constexpr uint16_t kStatusLowMemory = 1001;
 inline constexpr uint16_t kStatusUserQuit = 1002;
 inline constexpr uint16_t kStatusSetIncomplete = 1005;     // restore: complete flag 0
 inline constexpr uint16_t kStatusCompressionFailed = 1007; // implode or explode failed
+// The same code where a reader finds a set that its backup cannot have written.
+inline constexpr uint16_t kStatusSetCorrupt = kStatusCompressionFailed;
 inline constexpr uint16_t kStatusBadCheckSum = 1008;       // restore
+// Backup: a file, or all files together, of 2 GB or more; the set's sizes are longs.
+inline constexpr uint16_t kStatusTooLarge = 1011;
 // Turbo Pascal's run-time error for a write that does not go through, as a full disk gives.
 inline constexpr uint16_t kDosDiskWriteError = 101;
 

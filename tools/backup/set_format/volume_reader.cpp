@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "tools/backup/set_format/set_check.h"
 #include "tools/backup/set_format/volume_check.h"
 
 namespace kirva {
@@ -77,13 +78,18 @@ void VolumeReader::ReadSetHeader() {
     status_.Report(kStatusSetIncomplete);
     return;
   }
+  if (!SetHeaderIsSound(header)) {
+    status_.Report(kStatusSetCorrupt);
+    return;
+  }
+  int64_t total = 0;
   for (uint32_t k = 0; k < set_header_.entry_count && status_.ok(); ++k) {
     BackupFileEntry entry;
     uint8_t length = 0;
     ReadStream(&length, 1);
     if (!status_.ok()) return;
-    if (length > backup_format::kMaxNameLength) {
-      status_.Report(kStatusCompressionFailed);
+    if (length == 0 || length > backup_format::kMaxNameLength) {
+      status_.Report(kStatusSetCorrupt);
       return;
     }
     std::array<uint8_t, backup_format::kMaxNameLength> name{};
@@ -93,11 +99,25 @@ void VolumeReader::ReadSetHeader() {
     if (!status_.ok()) return;
     entry.name.assign(name.begin(), name.begin() + length);
     DecodeEntryFields(fields, entry);
+    if (!EntryIsSound(entry)) {
+      status_.Report(kStatusSetCorrupt);
+      return;
+    }
+    total += entry.uncompressed_size;
     try {
       table_.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
       status_.Report(kStatusLowMemory);
     }
+  }
+  if (status_.ok() && total != set_header_.total_size) status_.Report(kStatusSetCorrupt);
+}
+
+void VolumeReader::CheckSetEnd() {
+  if (!status_.ok()) return;
+  bool at_end = false;
+  if (file_ == nullptr || file_->AtEnd(at_end) != 0 || !at_end || volume_number_ != set_header_.volume_count) {
+    status_.Report(kStatusSetCorrupt);
   }
 }
 

@@ -35,9 +35,13 @@ class VolumeReader {
   // See CheckVolumeFile; on success the volume stays open after its header.
   bool CheckVolume(uint16_t volume);
   // Reads the set header from volume 1 and the file table after it (across volumes). Fails
-  // with 1005 for a set whose final header was never written, 1007 for an entry whose name is
-  // longer than 79 characters and 1001 when the table cannot be held in memory.
+  // with 1005 for a set whose final header was never written, 1007 for a header or an entry
+  // that fails the checks of set_check.h or a total that is not the sum of the entries' sizes,
+  // and 1001 when the table cannot be held in memory.
   void ReadSetHeader();
+  // After the last stream: 1007 unless the stream ends exactly at the end of the last volume
+  // the header counts (no byte of any volume left unread).
+  void CheckSetEnd();
   // Reads the next `count` bytes of the logical stream into `bytes`.
   void ReadStream(uint8_t* bytes, size_t count);
   void CloseVolume();

@@ -39,6 +39,13 @@ BackupFileTable SampleTable(const std::vector<int32_t>& compressed_sizes) {
   return table;
 }
 
+// The set header's total: the sum of the entries' uncompressed sizes, as a reader demands.
+int32_t TotalSize(const BackupFileTable& table) {
+  int32_t total = 0;
+  for (const auto& e : table) total += e.uncompressed_size;
+  return total;
+}
+
 std::vector<uint8_t> Payload(size_t size) {
   std::mt19937 rng(static_cast<uint32_t>(size));
   std::vector<uint8_t> p(size);
@@ -67,7 +74,7 @@ class VolumeSet : public ::testing::Test {
       e.check_sum = 0;
     }
     backup.set_header().entry_count = static_cast<uint16_t>(table.size());
-    backup.set_header().total_size = 4242;
+    backup.set_header().total_size = TotalSize(table);
     backup.WriteStream(payload.data(), payload.size());
     backup.table() = table;
     backup.CloseVolume(true);
@@ -120,6 +127,8 @@ class VolumeSet : public ::testing::Test {
     h.set_time = kSetTime;
     h.entry_count = static_cast<uint16_t>(table.size());
     h.complete = 1;
+    h.volume_count = 1;
+    h.total_size = TotalSize(table);
     const auto header = EncodeSetHeader(h);
     std::vector<uint8_t> logical(header.begin(), header.end());
     for (const auto& e : table) AppendFileEntry(e, false, logical);
@@ -149,7 +158,7 @@ class VolumeSet : public ::testing::Test {
 };
 
 TEST_F(VolumeSet, OneVolumeSetOnAFixedDisk) {
-  const auto table = SampleTable({300, 0, 500});
+  const auto table = SampleTable({300, 4, 496});  // every stream holds at least its end
   const auto payload = Payload(800);
   ASSERT_EQ(Write({1 << 20}, false, table, payload), 0);
   const auto& file = disks_.disks[0].files[kVolume];
@@ -163,7 +172,7 @@ TEST_F(VolumeSet, OneVolumeSetOnAFixedDisk) {
 
   ASSERT_EQ(Read(false, {}, payload.size()), 0);
   EXPECT_EQ(header_.source_directory, "C:\\KIRVA\\");
-  EXPECT_EQ(header_.total_size, 4242);
+  EXPECT_EQ(header_.total_size, TotalSize(table));
   ExpectTable(table);
   EXPECT_EQ(payload_, payload);
 }

@@ -12,6 +12,10 @@ std::string VolumeWriter::VolumeFileName() const {
   return backup_format::VolumeFileName(destination_directory_);
 }
 
+std::string VolumeWriter::WritingFileName() const {
+  return writing_file_name_.empty() ? VolumeFileName() : writing_file_name_;
+}
+
 std::vector<uint8_t> VolumeWriter::HeaderAndTable(bool provisional) const {
   const auto header = backup_format::EncodeSetHeader(set_header_);
   std::vector<uint8_t> bytes(header.begin(), header.end());
@@ -23,7 +27,7 @@ std::vector<uint8_t> VolumeWriter::HeaderAndTable(bool provisional) const {
 
 void VolumeWriter::OpenVolumeForWriting(uint16_t volume, bool create) {
   if (file_ != nullptr) return;
-  const std::string path = VolumeFileName();
+  const std::string path = WritingFileName();
   uint8_t attributes = 0;
   if (media_.FileExists(path) && media_.GetAttributes(path, attributes) == 0 &&
       (attributes & kDosAttributeReadOnly) != 0) {
@@ -93,7 +97,7 @@ void VolumeWriter::CloseVolume(bool stamp) {
   }
   status_.Report(file_->Close());
   file_.reset();
-  if (stamp) status_.Report(media_.SetAttributes(VolumeFileName(), kDosAttributeReadOnly));
+  if (stamp) status_.Report(media_.SetAttributes(WritingFileName(), kDosAttributeReadOnly));
 }
 
 void VolumeWriter::RewriteSetHeader() {

@@ -26,6 +26,10 @@ class VolumeWriter {
 
   // The destination directory + the volume file name.
   std::string VolumeFileName() const;
+  // The file the volumes are written to: the volume file itself, unless the engine has the set
+  // written under another name (beside an older set that must stay until this one is complete).
+  std::string WritingFileName() const;
+  void set_writing_file_name(std::string path) { writing_file_name_ = std::move(path); }
   // Does nothing if a volume is open. Clears the file's read-only attribute, opens it read/write
   // (created or truncated when `create`), and when creating writes the volume's header through
   // WriteStream: for volume 1 the set header and the provisional table of the stored entries.
@@ -67,6 +71,7 @@ class VolumeWriter {
   VolumeMedia& media_;
   OperationStatus status_;
   std::string destination_directory_;
+  std::string writing_file_name_;  // empty: the volume file
   backup_format::BackupSetHeader set_header_;
   BackupFileTable table_;
   int32_t compressed_bytes_written_ = 0;
