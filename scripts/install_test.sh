@@ -22,7 +22,7 @@ for p in "${programs[@]}"; do
   out=$("$root/usr/bin/$p" --version 2>&1)
   [[ "$out" == "$p $version" ]] || fail "$p --version says [$out]"
   "$root/usr/bin/$p" --help >/dev/null 2>&1 || fail "$p --help fails"
-  [[ -f "$root/usr/share/man/man1/$p.1" ]] || fail "no manual page for $p"
+  [[ -f "$root/usr/share/man/man1/$p.1.gz" ]] || fail "no manual page for $p"
 done
 for f in KIRVAHLP.HLP KIRVACLR.DAT; do
   [[ -f "$root/usr/share/kirva/$f" ]] || fail "$f is not in share/kirva"
@@ -30,7 +30,7 @@ done
 "$root/usr/bin/kirvadb" check "$build_dir/demo" >"$work/check.log" 2>&1 || fail "kirvadb check of the demo data set"
 
 # Every page renders without a warning.
-for page in "$root"/usr/share/man/man1/*.1; do
+for page in "$root"/usr/share/man/man1/*.1.gz; do
   err=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
   [[ -z "$err" ]] || fail "$(basename "$page") renders with: $err"
 done
@@ -65,11 +65,12 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v d
     listing=$(dpkg-deb -c "$deb")
     for p in "${programs[@]}"; do
       grep -q "\./usr/bin/$p\$" <<<"$listing" || fail "the package lacks usr/bin/$p"
-      grep -q "\./usr/share/man/man1/$p.1" <<<"$listing" || fail "the package lacks the page of $p"
+      grep -q "\./usr/share/man/man1/$p.1.gz" <<<"$listing" || fail "the package lacks the page of $p"
     done
     grep -q "\./usr/share/kirva/KIRVAHLP.HLP" <<<"$listing" || fail "the package lacks the help file"
     [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "package version [$(dpkg-deb -f "$deb" Version)]"
     [[ -n "$(dpkg-deb -f "$deb" Depends)" ]] || fail "the package names no dependencies"
+    grep -q "\./usr/share/doc/kirvandelstrome/copyright" <<<"$listing" || fail "the package lacks its copyright file"
     if command -v lintian >/dev/null; then
       lintian "$deb" 2>&1 | grep '^E:' && fail "lintian reports errors"
     fi
