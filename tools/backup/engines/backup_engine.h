@@ -93,7 +93,7 @@ class BackupEngine : public BackupCompression {
   char destination_drive_ = 0;
   bool destination_removable_ = false;
   int32_t free_space_ = 0;
-  std::array<uint8_t, backup_format::kVolumeHeaderSize> existing_header_{};
+  backup_format::BackupVolumeHeader existing_header_{};
   bool asked_after_first_ = false;
 };
 

@@ -10,9 +10,8 @@ std::string VolumeFileName(std::string_view directory) {
   return name;
 }
 
-std::array<uint8_t, kVolumeHeaderSize> BuildVolumeHeader(uint16_t number, int32_t set_date,
-                                                         int32_t set_time) {
-  std::array<uint8_t, kVolumeHeaderSize> header{};
+BackupVolumeHeader BuildVolumeHeader(uint16_t number, int32_t set_date, int32_t set_time) {
+  BackupVolumeHeader header{};
   std::copy(kHeaderConstant.begin(), kHeaderConstant.end(), header.begin());
   std::string digits = std::to_string(number);
   std::copy(digits.begin(), digits.end(),

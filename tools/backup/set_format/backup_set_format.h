@@ -40,6 +40,10 @@ inline constexpr size_t kMaxNameLength = 79;
 inline constexpr size_t kEntryFixedSize = 18;  // after the name: 4+4+4+1+1+4
 inline constexpr uint8_t kEntryStored = 0x01;  // flags bit 0: the file was found and is stored
 
+// The 44 bytes at the start of every volume file: signature, number field, end-of-text mark,
+// zero, set date and set time.
+using BackupVolumeHeader = std::array<uint8_t, kVolumeHeaderSize>;
+
 struct BackupSetHeader {
   int32_t set_date = 0;
   int32_t set_time = 0;
@@ -54,8 +58,7 @@ struct BackupSetHeader {
 std::string VolumeFileName(std::string_view directory);
 
 // The 44-byte header of volume `number` of the set started at `set_date`, `set_time`.
-std::array<uint8_t, kVolumeHeaderSize> BuildVolumeHeader(uint16_t number, int32_t set_date,
-                                                         int32_t set_time);
+BackupVolumeHeader BuildVolumeHeader(uint16_t number, int32_t set_date, int32_t set_time);
 
 // The 134 bytes of the set header (volume number 1); the source directory is cut to 79.
 std::array<uint8_t, kSetHeaderSize> EncodeSetHeader(const BackupSetHeader& header);

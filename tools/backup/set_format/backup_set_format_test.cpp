@@ -16,7 +16,7 @@ std::string Text(ConstBytes b, size_t offset, size_t count) {
 }
 
 TEST(BackupSetFormat, VolumeHeaderHoldsConstantNumberDateAndTime) {
-  const auto h1 = BuildVolumeHeader(1, 143706, 3600);
+  const BackupVolumeHeader h1 = BuildVolumeHeader(1, 143706, 3600);
   EXPECT_EQ(Text(h1, 0, 36), std::string("Kirvandelstrome Backup File #    1\x1A", 35) + '\0');
   EXPECT_EQ(ReadI32(h1, 36), 143706);
   EXPECT_EQ(ReadI32(h1, 40), 3600);

@@ -12,7 +12,7 @@ bool CheckVolumeFile(VolumeMedia& media, const std::string& path, uint16_t numbe
   if (!media.FileExists(path)) return false;
   std::unique_ptr<VolumeFile> file;
   if (media.Open(path, VolumeOpenMode::kReadOnly, file) != 0 || file == nullptr) return false;
-  std::array<uint8_t, backup_format::kVolumeHeaderSize> header{};
+  backup_format::BackupVolumeHeader header{};
   size_t got = 0;
   const uint16_t error = file->Read(header.data(), header.size(), got);
   if (error != 0 || got < header.size() ||
