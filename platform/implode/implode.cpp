@@ -18,17 +18,28 @@ namespace {
 using namespace implode_codes;
 
 constexpr uint32_t kWindow = DictionaryBytes(kMaxDictionaryCode);
-constexpr uint32_t kBlock = 8192;
+constexpr uint32_t kBlock = 32768;
+// The last stretch of a block's parse only lets the paths meet again: it is parsed anew as the
+// start of the next block, so no copy is cut short at a block's end.
+constexpr uint32_t kOverlap = 1024;
 constexpr int kHash4Bits = 13;
 constexpr int kHash3Bits = 12;
-constexpr uint32_t kChainRing = 8192;  // more than the window, so live links are never reused
+// More than the window and the overlap, so live links are never reused.
+constexpr uint32_t kChainRing = 8192;
 constexpr int kHash2Bits = 12;
-constexpr uint32_t kChain2Ring = 512;  // more than a length-2 copy reaches
-constexpr int kMaxChainSteps = 16;
+constexpr uint32_t kChain2Ring = 2048;  // more than a length-2 copy reaches, and the overlap
+// The chain of 4-byte prefixes is followed until this many of its entries in a row give no
+// longer match.
+constexpr int kMaxChainMisses = 16;
+// Matches kept per position: one per length of the distance code, and the nearest.
+constexpr int kMaxMatches = 8;
 constexpr int kMaxChain2Steps = 8;
-// A match this long is taken as found, without weighing copies that start inside it: in
-// repetitive data this keeps the pass linear at a small cost in size.
-constexpr uint32_t kTakeAtOnceLength = 20;
+// Every copy length short of this is weighed; above it only the ends of each length code's range.
+constexpr uint32_t kAllLengthsBelow = 20;
+// From the start of a match this long, only its last kLongMatchTail positions are searched:
+// inside it the next copies are the same copy shortened.
+constexpr uint32_t kLongMatch = 32;
+constexpr uint32_t kLongMatchTail = 16;
 constexpr size_t kOutputChunk = 4096;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kLiteralBits = 9;
@@ -95,6 +106,7 @@ struct ImplodeState {
   uint32_t prev2[kChain2Ring];
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
+  static_assert(kBlock <= 0xFFFF);
   uint8_t out[kOutputChunk + 16];
 };
 
@@ -125,8 +137,7 @@ class Encoder {
       if (!input_ended) input_ended = !Fill(pos + kBlock);
       if (data_end_ == pos) break;
       ParseBlock(pos, data_end_);
-      EmitBlock(pos, data_end_);
-      pos = data_end_;
+      pos = EmitBlock(pos, input_ended ? data_end_ : data_end_ - kOverlap);
     }
     PutCopyLength(kEndLength);
     FlushBits();
@@ -199,28 +210,44 @@ class Encoder {
     return n;
   }
 
+  // The newest position of a chain that lies before `p` (0 if none): the parse of a block's
+  // last stretch has already entered the positions after it.
+  static uint32_t FirstBefore(uint32_t p, uint32_t q, const uint32_t* prev, uint32_t ring) {
+    while (q >= p) {
+      const uint32_t older = prev[q & (ring - 1)];
+      if (older >= q) return 0;
+      q = older;
+    }
+    return q;
+  }
+
   // Candidate copies at `p`, by increasing length and distance: for each length up to the
-  // longest found, the first entry at least that long has the nearest distance seen for it.
-  // For lengths 2 and 3 only the nearest occurrence matters, so those tables keep just the
-  // latest position (with a short chain past hash collisions for length 2); longer copies
-  // come from the chain of 4-byte prefixes.
+  // longest found, the first entry at least that long is the cheapest copy seen for it. Longer
+  // copies than 2 cost the same for every distance of one distance code length, so of the
+  // matches found with one such cost only the longest is kept; `length2_distance_` keeps the
+  // nearest match of all, for a copy of length 2. Lengths 2 and 3 only need the nearest
+  // occurrence, so those tables keep just the latest position (with a short chain past hash
+  // collisions for length 2); longer copies come from the chain of 4-byte prefixes, which is
+  // followed for as long as it keeps giving longer matches.
   int FindMatches(uint32_t p, uint32_t limit, Match* found) {
     const uint8_t* cur = At(p);
     int count = 0;
     uint32_t best = 1;
     uint32_t nearest = 0;
+    length2_distance_ = 0;
     auto consider = [&](uint32_t q, uint32_t max_distance) {
       const uint32_t d = p - q;
       if (d <= nearest || d > max_distance) return;
       const uint32_t length = MatchLength(At(q), cur, limit);
-      if (length > best) {
-        best = length;
-        nearest = d;
-        found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
-      }
+      if (length <= best) return;
+      if (count == 0) length2_distance_ = d;
+      best = length;
+      nearest = d;
+      if (count > 0 && DistanceCost(3, found[count - 1].distance) == DistanceCost(3, d)) --count;
+      found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
     };
     const uint32_t key2 = cur[0] | (uint32_t{cur[1]} << 8);
-    uint32_t q = s_.head2[Hash(key2, kHash2Bits)];
+    uint32_t q = FirstBefore(p, s_.head2[Hash(key2, kHash2Bits)], s_.prev2, kChain2Ring);
     for (int step = 0; step < kMaxChain2Steps; ++step) {
       const uint32_t d = p - q;
       if (d == 0 || d > kMaxDistanceOfLength2) break;
@@ -235,21 +262,23 @@ class Encoder {
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
     q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
-    if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
+    if (q < p && p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
       consider(q, dictionary_bytes_);
     }
     if (best >= limit) return count;
-    q = s_.head4[Hash(four, kHash4Bits)];
-    for (int step = 0; step < kMaxChainSteps; ++step) {
+    q = FirstBefore(p, s_.head4[Hash(four, kHash4Bits)], s_.prev4, kChainRing);
+    for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
       const uint8_t* m = At(q);
       // The four bytes ending at the current best length must match too, or it is no longer.
       const uint32_t tail = best > 3 ? best - 3 : 0;
+      const uint32_t before = best;
       if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
         consider(q, dictionary_bytes_);
         if (best >= limit) break;
       }
+      if (best == before) ++misses;
       const uint32_t older = s_.prev4[q & (kChainRing - 1)];
       if (p - older <= d) break;
       q = older;
@@ -267,35 +296,41 @@ class Encoder {
     to = std::min(to, MakeNode(cost, length, distance));
   }
 
-  // Every length short of a long copy is tried: two lengths of one length code cost the same
-  // but end at different bytes, where different copies may start. Among the lengths of a long
-  // copy only the end of each length code's range and the longest are tried.
-  static uint32_t NextLengthToTry(uint32_t length, uint32_t longest) {
-    if (length < kTakeAtOnceLength) return length + 1;
+  // Every length short of kAllLengthsBelow is tried, and every length from `all_from` on: two
+  // lengths of one length code cost the same but end at different bytes, where different
+  // copies may start. Among the other lengths only the end of each length code's range and the
+  // longest are tried.
+  static uint32_t NextLengthToTry(uint32_t length, uint32_t longest, uint32_t all_from) {
+    if (length + 1 < kAllLengthsBelow || length + 1 >= all_from) return length + 1;
     if (length == longest) return length + 1;
     const uint32_t end = kLengthRangeEnd[length + 1];
-    return end < longest ? end : longest;
+    const uint32_t next = end < longest ? end : longest;
+    return next < all_from ? next : all_from;
   }
 
   // Whether the byte after `p` starts a longer copy than `length`. A long copy found far back
-  // (at the start of a run, say, against the end of an older one) is then no copy to take
-  // whole: a literal and the nearer, longer copy cost far less.
+  // (at the start of a run, say, against the end of an older one) is then no copy to skip
+  // over: a literal and the nearer, longer copy may cost far less.
   bool LongerCopyFollows(uint32_t p, uint32_t left, uint32_t length) {
     if (left < 2) return false;
     const uint32_t limit = left - 1 > kMaxCopyLength ? kMaxCopyLength : left - 1;
     if (limit <= length) return false;
     InsertUpTo(p + 1);
-    Match found[kMaxChainSteps + 3];
+    Match found[kMaxMatches];
     const int count = FindMatches(p + 1, limit, found);
     return count > 0 && found[count - 1].length > length;
   }
 
+  // The cheapest path over the block's positions. Positions inside a long match, short of its
+  // last stretch, are not searched: the copies starting there are that match shortened, and
+  // every length of its last stretch is weighed, so the paths may leave it anywhere there.
   void ParseBlock(uint32_t start, uint32_t end) {
     const uint32_t n = end - start;
     s_.node[0] = MakeNode(0, 0, 0);
     for (uint32_t i = 1; i <= n; ++i) s_.node[i] = MakeNode(kInfinite, 0, 0);
-    Match found[kMaxChainSteps + 3];
+    Match found[kMaxMatches];
     uint32_t i = 0;
+    uint32_t search_all_until = 0;
     while (i < n) {
       const uint32_t p = start + i;
       InsertUpTo(p);
@@ -304,32 +339,34 @@ class Encoder {
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
       const int count = limit >= 2 ? FindMatches(p, limit, found) : 0;
-      if (count > 0 && found[count - 1].length >= kTakeAtOnceLength &&
-          !LongerCopyFollows(p, n - i, found[count - 1].length)) {
-        const Match m = found[count - 1];
-        Relax(i, m.length,  m.distance,
-              here + kLengthTable[m.length].cost + DistanceCost(m.length, m.distance));
-        i += m.length;
-        continue;
-      }
+      const uint32_t d2 = length2_distance_;
+      const uint32_t longest = count > 0 ? found[count - 1].length : 0;
+      const bool skip = longest >= kLongMatch && i >= search_all_until &&
+                        !LongerCopyFollows(p, n - i, longest);
+      const uint32_t all_from = skip ? longest - kLongMatchTail : kMaxCopyLength + 1;
       uint32_t length = 2;
       for (int k = 0; k < count; ++k) {
         const uint32_t d = found[k].distance;
-        const uint32_t longest = found[k].length;
+        const uint32_t reach = found[k].length;
         if (length == 2) {
-          if (d <= kMaxDistanceOfLength2) {
-            Relax(i, 2, d, here + kLengthTable[2].cost + DistanceCost(2, d));
+          if (d2 <= kMaxDistanceOfLength2) {
+            Relax(i, 2, d2, here + kLengthTable[2].cost + DistanceCost(2, d2));
           }
           length = 3;
         }
         // Longer copies all carry the same distance code and low bits.
         const uint32_t base = here + DistanceCost(3, d);
-        for (; length <= longest; length = NextLengthToTry(length, longest)) {
+        for (; length <= reach; length = NextLengthToTry(length, reach, all_from)) {
           Relax(i, length, d, base + kLengthTable[length].cost);
         }
-        length = longest + 1;
+        length = reach + 1;
       }
-      ++i;
+      if (skip) {
+        search_all_until = i + longest;
+        i += longest - kLongMatchTail;
+      } else {
+        ++i;
+      }
     }
     // Link the cheapest path forwards.
     for (uint32_t j = n; j > 0; j -= NodeLength(s_.node[j])) {
@@ -337,21 +374,26 @@ class Encoder {
     }
   }
 
-  void EmitBlock(uint32_t start, uint32_t end) {
-    const uint32_t n = end - start;
-    for (uint32_t i = 0; i < n && !failed_; i = s_.next[i]) {
-      const uint32_t length = s_.next[i] - i;
+  // Writes the block's path until a token ends at or after `until` (at most the block's end);
+  // returns the position where that token ends.
+  uint32_t EmitBlock(uint32_t start, uint32_t until) {
+    uint32_t i = 0;
+    while (start + i < until && !failed_) {
+      const uint32_t j = s_.next[i];
+      const uint32_t length = j - i;
       if (length == 1) {
         PutBits(uint32_t{At(start + i)[0]} << 1, kLiteralBits);
       } else {
         PutCopyLength(length);
-        const uint32_t distance = NodeDistance(s_.node[s_.next[i]]);
+        const uint32_t distance = NodeDistance(s_.node[j]);
         const int low = length == 2 ? kLength2LowBits : dictionary_code_;
         const PrefixCode code = kDistanceCodes[(distance - 1) >> low];
         PutBits(code.code, code.bits);
         PutBits((distance - 1) & ((1u << low) - 1), low);
       }
+      i = j;
     }
+    return start + i;
   }
 
   void PutCopyLength(uint32_t length) {
@@ -399,6 +441,7 @@ class Encoder {
   uint32_t base_ = 0;
   uint32_t data_end_ = 0;
   uint32_t next_insert_ = 0;
+  uint32_t length2_distance_ = 0;
   uint64_t bits_ = 0;
   int bit_count_ = 0;
   size_t out_len_ = 0;
