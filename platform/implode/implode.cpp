@@ -41,6 +41,9 @@ constexpr uint32_t kAllLengthsBelow = 20;
 constexpr uint32_t kLongMatch = 32;
 constexpr uint32_t kLongMatchTail = 16;
 constexpr size_t kOutputChunk = 4096;
+// Input is asked for in pieces of at most this many bytes, so a caller reporting progress per
+// read reports it often.
+constexpr uint32_t kReadPiece = 8192;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kLiteralBits = 9;
 // Positions count from here, so the zeroed hash heads lie far outside every window.
@@ -162,7 +165,7 @@ class Encoder {
     for (;;) {
       const uint32_t room = block_end - data_end_;
       if (room == 0) return true;
-      uint16_t count = static_cast<uint16_t>(room > 0xFFFF ? 0xFFFF : room);
+      uint16_t count = static_cast<uint16_t>(room > kReadPiece ? kReadPiece : room);
       const uint16_t asked = count;
       uint16_t got = read_(s_.window + (data_end_ - base_), count, context_);
       if (got > asked) got = asked;
