@@ -23,23 +23,20 @@ constexpr uint32_t kBlock = 32768;
 // start of the next block, so no copy is cut short at a block's end.
 constexpr uint32_t kOverlap = 1024;
 constexpr int kHash4Bits = 13;
-constexpr int kHash3Bits = 12;
+constexpr int kHash3Bits = 14;
 // More than the window and the overlap, so live links are never reused.
 constexpr uint32_t kChainRing = 8192;
-constexpr int kHash2Bits = 12;
-constexpr uint32_t kChain2Ring = 2048;  // more than a length-2 copy reaches, and the overlap
 // The chain of 4-byte prefixes is followed until this many of its entries in a row give no
 // longer match.
 constexpr int kMaxChainMisses = 16;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
-constexpr int kMaxChain2Steps = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
 constexpr uint32_t kAllLengthsBelow = 20;
 // From the start of a match this long, only its last kLongMatchTail positions are searched:
 // inside it the next copies are the same copy shortened.
-constexpr uint32_t kLongMatch = 32;
-constexpr uint32_t kLongMatchTail = 16;
+constexpr uint32_t kLongMatch = 20;
+constexpr uint32_t kLongMatchTail = 4;
 constexpr size_t kOutputChunk = 4096;
 // Input is asked for in pieces of at most this many bytes, so a caller reporting progress per
 // read reports it often.
@@ -102,11 +99,12 @@ constexpr uint32_t NodeDistance(PathNode n) { return static_cast<uint32_t>(n) & 
 
 struct ImplodeState {
   uint8_t window[kWindow + kBlock];
+  // For each byte of the window, how many equal bytes end with it (itself included).
+  uint16_t run_back[kWindow + kBlock];
   uint32_t head4[1u << kHash4Bits];
   uint32_t prev4[kChainRing];
   uint32_t head3[1u << kHash3Bits];
-  uint32_t head2[1u << kHash2Bits];
-  uint32_t prev2[kChain2Ring];
+  uint32_t head2[1u << 16];  // by the two bytes themselves
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
   static_assert(kBlock <= 0xFFFF);
@@ -125,6 +123,12 @@ class Encoder {
     std::memset(s_.head4, 0, sizeof(s_.head4));
     std::memset(s_.head3, 0, sizeof(s_.head3));
     std::memset(s_.head2, 0, sizeof(s_.head2));
+    for (int symbol = 0; symbol < kDistanceSymbols; ++symbol) {
+      if (symbol + 1 == kDistanceSymbols ||
+          kDistanceCodes[symbol + 1].bits != kDistanceCodes[symbol].bits) {
+        cost_step_[cost_steps_++] = static_cast<uint32_t>(symbol + 1) << dictionary_code;
+      }
+    }
   }
 
   int Run() {
@@ -139,8 +143,9 @@ class Encoder {
       Slide(pos);
       if (!input_ended) input_ended = !Fill(pos + kBlock);
       if (data_end_ == pos) break;
+      insert_limit_ = input_ended ? data_end_ : data_end_ - kOverlap;
       ParseBlock(pos, data_end_);
-      pos = EmitBlock(pos, input_ended ? data_end_ : data_end_ - kOverlap);
+      pos = EmitBlock(pos, insert_limit_);
     }
     PutCopyLength(kEndLength);
     FlushBits();
@@ -156,6 +161,7 @@ class Encoder {
     if (pos - base_ <= kWindow) return;
     const uint32_t shift = pos - base_ - kWindow;
     std::memmove(s_.window, s_.window + shift, data_end_ - base_ - shift);
+    std::memmove(s_.run_back, s_.run_back + shift, (data_end_ - base_ - shift) * 2);
     base_ += shift;
   }
 
@@ -170,6 +176,10 @@ class Encoder {
       uint16_t got = read_(s_.window + (data_end_ - base_), count, context_);
       if (got > asked) got = asked;
       if (got == 0) return false;
+      for (uint32_t k = data_end_ - base_; k < data_end_ - base_ + got; ++k) {
+        const bool same = k > 0 && s_.window[k] == s_.window[k - 1] && s_.run_back[k - 1] < 0xFFFF;
+        s_.run_back[k] = same ? s_.run_back[k - 1] + 1 : 1;
+      }
       data_end_ += got;
     }
   }
@@ -190,14 +200,14 @@ class Encoder {
     s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
     s_.head4[h4] = q;
     s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = q;
-    const uint32_t h2 = Hash(four & 0xFFFFu, kHash2Bits);
-    s_.prev2[q & (kChain2Ring - 1)] = s_.head2[h2];
-    s_.head2[h2] = q;
+    s_.head2[four & 0xFFFFu] = q;
   }
 
-  // Every position before `pos` that has four bytes read joins the tables.
+  // Every position before `pos` that has four bytes read joins the tables, but none from
+  // `insert_limit_` on: the last stretch of a block joins them when it is parsed for good.
   void InsertUpTo(uint32_t pos) {
-    while (next_insert_ < pos && next_insert_ + 3 < data_end_) Insert(next_insert_++);
+    const uint32_t until = pos < insert_limit_ ? pos : insert_limit_;
+    while (next_insert_ < until && next_insert_ + 3 < data_end_) Insert(next_insert_++);
   }
 
   static uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
@@ -211,17 +221,6 @@ class Encoder {
     }
     while (n < limit && a[n] == b[n]) ++n;
     return n;
-  }
-
-  // The newest position of a chain that lies before `p` (0 if none): the parse of a block's
-  // last stretch has already entered the positions after it.
-  static uint32_t FirstBefore(uint32_t p, uint32_t q, const uint32_t* prev, uint32_t ring) {
-    while (q >= p) {
-      const uint32_t older = prev[q & (ring - 1)];
-      if (older >= q) return 0;
-      q = older;
-    }
-    return q;
   }
 
   // Candidate copies at `p`, by increasing length and distance: for each length up to the
@@ -238,10 +237,7 @@ class Encoder {
     uint32_t best = 1;
     uint32_t nearest = 0;
     length2_distance_ = 0;
-    auto consider = [&](uint32_t q, uint32_t max_distance) {
-      const uint32_t d = p - q;
-      if (d <= nearest || d > max_distance) return;
-      const uint32_t length = MatchLength(At(q), cur, limit);
+    auto record = [&](uint32_t d, uint32_t length) {
       if (length <= best) return;
       if (count == 0) length2_distance_ = d;
       best = length;
@@ -249,41 +245,60 @@ class Encoder {
       if (count > 0 && DistanceCost(3, found[count - 1].distance) == DistanceCost(3, d)) --count;
       found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
     };
-    const uint32_t key2 = cur[0] | (uint32_t{cur[1]} << 8);
-    uint32_t q = FirstBefore(p, s_.head2[Hash(key2, kHash2Bits)], s_.prev2, kChain2Ring);
-    for (int step = 0; step < kMaxChain2Steps; ++step) {
+    auto consider = [&](uint32_t q, uint32_t max_distance) {
       const uint32_t d = p - q;
-      if (d == 0 || d > kMaxDistanceOfLength2) break;
-      if (Key2(At(q)) == key2) {
-        consider(q, kMaxDistanceOfLength2);
-        break;
-      }
-      const uint32_t older = s_.prev2[q & (kChain2Ring - 1)];
-      if (p - older <= d) break;
-      q = older;
-    }
+      if (d <= nearest || d > max_distance) return;
+      record(d, MatchLength(At(q), cur, limit));
+    };
+    consider(s_.head2[Key2(cur)], kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
-    q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
-    if (q < p && p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
+    uint32_t q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
+    if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
       consider(q, dictionary_bytes_);
     }
     if (best >= limit) return count;
-    q = FirstBefore(p, s_.head4[Hash(four, kHash4Bits)], s_.prev4, kChainRing);
+    q = s_.head4[Hash(four, kHash4Bits)];
+    // When the input here starts with a run of one byte, so does every candidate, and a run
+    // met on the chain is weighed at once: within it the matches grow by one byte per step
+    // back up to the length of the run here, so only the farthest position of each distance
+    // cost and the one matching the run's length exactly count; the chain goes on before it.
+    const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
     for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
       const uint8_t* m = At(q);
-      // The four bytes ending at the current best length must match too, or it is no longer.
-      const uint32_t tail = best > 3 ? best - 3 : 0;
       const uint32_t before = best;
-      if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
-        consider(q, dictionary_bytes_);
-        if (best >= limit) break;
+      if (run >= 4) {
+        if (Load32(m) == four) {
+          // The bytes of the run from q on (one more than the run here meaning longer).
+          const uint32_t ahead = 4 + MatchLength(m + 4, cur, run - 3);
+          const uint32_t back = s_.run_back[q - base_];
+          uint32_t steps = back - 1;
+          if (steps > dictionary_bytes_ - d) steps = dictionary_bytes_ - d;
+          const uint32_t step = ahead >= run ? 0 : std::min(run - ahead, steps);
+          for (int k = 0; k < cost_steps_; ++k) {
+            const uint32_t far = cost_step_[k];
+            if (far > d && far < d + step) record(far, ahead + (far - d));
+          }
+          uint32_t length = ahead + step;
+          if (length == run) length += MatchLength(m - step + run, cur + run, limit - run);
+          if (length > run) length = ahead > run ? run : length;
+          record(d + step, length);
+          if (best >= limit) break;
+          q -= steps;
+        }
+      } else {
+        // The four bytes ending at the current best length must match too, or it is no longer.
+        const uint32_t tail = best > 3 ? best - 3 : 0;
+        if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
+          consider(q, dictionary_bytes_);
+          if (best >= limit) break;
+        }
       }
       if (best == before) ++misses;
       const uint32_t older = s_.prev4[q & (kChainRing - 1)];
-      if (p - older <= d) break;
+      if (p - older <= p - q) break;
       q = older;
     }
     return count;
@@ -444,7 +459,11 @@ class Encoder {
   uint32_t base_ = 0;
   uint32_t data_end_ = 0;
   uint32_t next_insert_ = 0;
+  uint32_t insert_limit_ = 0;
   uint32_t length2_distance_ = 0;
+  // The largest distance of each distance code length (for copies longer than 2), nearest first.
+  uint32_t cost_step_[kMaxCodeBits] = {};
+  int cost_steps_ = 0;
   uint64_t bits_ = 0;
   int bit_count_ = 0;
   size_t out_len_ = 0;
