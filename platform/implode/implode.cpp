@@ -18,10 +18,10 @@ namespace {
 using namespace implode_codes;
 
 constexpr uint32_t kWindow = DictionaryBytes(kMaxDictionaryCode);
-constexpr uint32_t kBlock = 32768;
+constexpr uint32_t kBlock = 16384;
 // The last stretch of a block's parse only lets the paths meet again: it is parsed anew as the
 // start of the next block, so no copy is cut short at a block's end.
-constexpr uint32_t kOverlap = 1024;
+constexpr uint32_t kOverlap = 512;
 constexpr int kHash4Bits = 13;
 constexpr int kHash3Bits = 14;
 // More than the window and the overlap, so live links are never reused.
@@ -104,7 +104,7 @@ struct ImplodeState {
   uint32_t head4[1u << kHash4Bits];
   uint32_t prev4[kChainRing];
   uint32_t head3[1u << kHash3Bits];
-  uint32_t head2[1u << 16];  // by the two bytes themselves
+  uint16_t head2[1u << 16];  // by the two bytes themselves; the low 16 bits of the position
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
   static_assert(kBlock <= 0xFFFF);
@@ -176,9 +176,14 @@ class Encoder {
       uint16_t got = read_(s_.window + (data_end_ - base_), count, context_);
       if (got > asked) got = asked;
       if (got == 0) return false;
-      for (uint32_t k = data_end_ - base_; k < data_end_ - base_ + got; ++k) {
-        const bool same = k > 0 && s_.window[k] == s_.window[k - 1] && s_.run_back[k - 1] < 0xFFFF;
-        s_.run_back[k] = same ? s_.run_back[k - 1] + 1 : 1;
+      const uint32_t from = data_end_ - base_;
+      uint32_t run = from > 0 ? s_.run_back[from - 1] : 0;
+      int previous = from > 0 ? s_.window[from - 1] : -1;
+      for (uint32_t k = from; k < from + got; ++k) {
+        const int byte = s_.window[k];
+        run = byte == previous && run < 0xFFFF ? run + 1 : 1;
+        s_.run_back[k] = static_cast<uint16_t>(run);
+        previous = byte;
       }
       data_end_ += got;
     }
@@ -200,7 +205,15 @@ class Encoder {
     s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
     s_.head4[h4] = q;
     s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = q;
-    s_.head2[four & 0xFFFFu] = q;
+    s_.head2[four & 0xFFFFu] = static_cast<uint16_t>(q);
+  }
+
+  // Brings the table entries of position `q` into the cache while `q - 1` is searched.
+  void Prefetch(uint32_t q) const {
+    const uint32_t four = Load32(At(q));
+    __builtin_prefetch(&s_.head4[Hash(four, kHash4Bits)]);
+    __builtin_prefetch(&s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
+    __builtin_prefetch(&s_.head2[four & 0xFFFFu]);
   }
 
   // Every position before `pos` that has four bytes read joins the tables, but none from
@@ -250,7 +263,7 @@ class Encoder {
       if (d <= nearest || d > max_distance) return;
       record(d, MatchLength(At(q), cur, limit));
     };
-    consider(s_.head2[Key2(cur)], kMaxDistanceOfLength2);
+    consider(p - ((p - s_.head2[Key2(cur)]) & 0xFFFFu), kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
     uint32_t q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
@@ -334,9 +347,19 @@ class Encoder {
     const uint32_t limit = left - 1 > kMaxCopyLength ? kMaxCopyLength : left - 1;
     if (limit <= length) return false;
     InsertUpTo(p + 1);
-    Match found[kMaxMatches];
-    const int count = FindMatches(p + 1, limit, found);
-    return count > 0 && found[count - 1].length > length;
+    ahead_count_ = FindMatches(p + 1, limit, ahead_found_);
+    ahead_length2_distance_ = length2_distance_;
+    ahead_position_ = p + 1;
+    return ahead_count_ > 0 && ahead_found_[ahead_count_ - 1].length > length;
+  }
+
+  // The copies at `p`, from the look ahead of LongerCopyFollows when it searched there.
+  int Matches(uint32_t p, uint32_t limit, Match* found) {
+    if (ahead_position_ != p) return FindMatches(p, limit, found);
+    ahead_position_ = 0;
+    std::copy(ahead_found_, ahead_found_ + ahead_count_, found);
+    length2_distance_ = ahead_length2_distance_;
+    return ahead_count_;
   }
 
   // The cheapest path over the block's positions. Positions inside a long match, short of its
@@ -356,7 +379,8 @@ class Encoder {
       Relax(i, 1, 0, here + kLiteralBits);
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
-      const int count = limit >= 2 ? FindMatches(p, limit, found) : 0;
+      if (p + 5 <= data_end_) Prefetch(p + 1);
+      const int count = limit >= 2 ? Matches(p, limit, found) : 0;
       const uint32_t d2 = length2_distance_;
       const uint32_t longest = count > 0 ? found[count - 1].length : 0;
       const bool skip = longest >= kLongMatch && i >= search_all_until &&
@@ -374,6 +398,10 @@ class Encoder {
         }
         // Longer copies all carry the same distance code and low bits.
         const uint32_t base = here + DistanceCost(3, d);
+        const uint32_t every_until = std::min(reach, kAllLengthsBelow - 1);
+        for (; length <= every_until; ++length) {
+          Relax(i, length, d, base + kLengthTable[length].cost);
+        }
         for (; length <= reach; length = NextLengthToTry(length, reach, all_from)) {
           Relax(i, length, d, base + kLengthTable[length].cost);
         }
@@ -461,6 +489,11 @@ class Encoder {
   uint32_t next_insert_ = 0;
   uint32_t insert_limit_ = 0;
   uint32_t length2_distance_ = 0;
+  // The search LongerCopyFollows made one position ahead.
+  uint32_t ahead_position_ = 0;
+  int ahead_count_ = 0;
+  uint32_t ahead_length2_distance_ = 0;
+  Match ahead_found_[kMaxMatches];
   // The largest distance of each distance code length (for copies longer than 2), nearest first.
   uint32_t cost_step_[kMaxCodeBits] = {};
   int cost_steps_ = 0;
