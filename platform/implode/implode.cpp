@@ -32,11 +32,11 @@ constexpr int kMaxChainMisses = 16;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
-constexpr uint32_t kAllLengthsBelow = 20;
+constexpr uint32_t kAllLengthsBelow = 12;
 // From the start of a match this long, only its last kLongMatchTail positions are searched:
 // inside it the next copies are the same copy shortened.
-constexpr uint32_t kLongMatch = 20;
-constexpr uint32_t kLongMatchTail = 4;
+constexpr uint32_t kLongMatch = 16;
+constexpr uint32_t kLongMatchTail = 2;
 constexpr size_t kOutputChunk = 4096;
 // Input is asked for in pieces of at most this many bytes, so a caller reporting progress per
 // read reports it often.
@@ -101,10 +101,12 @@ struct ImplodeState {
   uint8_t window[kWindow + kBlock];
   // For each byte of the window, how many equal bytes end with it (itself included).
   uint16_t run_back[kWindow + kBlock];
-  uint32_t head4[1u << kHash4Bits];
-  uint32_t prev4[kChainRing];
-  uint32_t head3[1u << kHash3Bits];
-  uint16_t head2[1u << 16];  // by the two bytes themselves; the low 16 bits of the position
+  // The tables hold the low 16 bits of positions: a position is the latest one with those bits
+  // before the one it is looked up from (the window is far shorter than 65536 bytes).
+  uint16_t head4[1u << kHash4Bits];
+  uint16_t prev4[kChainRing];
+  uint16_t head3[1u << kHash3Bits];
+  uint16_t head2[1u << 16];  // by the two bytes themselves
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
   static_assert(kBlock <= 0xFFFF);
@@ -189,6 +191,9 @@ class Encoder {
     }
   }
 
+  // The position with the low bits `entry` that lies last before `from` or is `from` itself.
+  static uint32_t Before(uint32_t from, uint16_t entry) { return from - ((from - entry) & 0xFFFFu); }
+
   static uint32_t Load32(const uint8_t* b) {
     uint32_t v;
     std::memcpy(&v, b, 4);
@@ -203,8 +208,8 @@ class Encoder {
     const uint32_t four = Load32(b);
     const uint32_t h4 = Hash(four, kHash4Bits);
     s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
-    s_.head4[h4] = q;
-    s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = q;
+    s_.head4[h4] = static_cast<uint16_t>(q);
+    s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = static_cast<uint16_t>(q);
     s_.head2[four & 0xFFFFu] = static_cast<uint16_t>(q);
   }
 
@@ -263,15 +268,15 @@ class Encoder {
       if (d <= nearest || d > max_distance) return;
       record(d, MatchLength(At(q), cur, limit));
     };
-    consider(p - ((p - s_.head2[Key2(cur)]) & 0xFFFFu), kMaxDistanceOfLength2);
+    consider(Before(p, s_.head2[Key2(cur)]), kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
-    uint32_t q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
+    uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
     if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
       consider(q, dictionary_bytes_);
     }
     if (best >= limit) return count;
-    q = s_.head4[Hash(four, kHash4Bits)];
+    q = Before(p, s_.head4[Hash(four, kHash4Bits)]);
     // When the input here starts with a run of one byte, so does every candidate, and a run
     // met on the chain is weighed at once: within it the matches grow by one byte per step
     // back up to the length of the run here, so only the farthest position of each distance
@@ -310,7 +315,7 @@ class Encoder {
         }
       }
       if (best == before) ++misses;
-      const uint32_t older = s_.prev4[q & (kChainRing - 1)];
+      const uint32_t older = Before(q, s_.prev4[q & (kChainRing - 1)]);
       if (p - older <= p - q) break;
       q = older;
     }
