@@ -23,7 +23,7 @@ constexpr uint32_t kBlock = 16384;
 // start of the next block, so no copy is cut short at a block's end.
 constexpr uint32_t kOverlap = 512;
 constexpr int kHash4Bits = 13;
-constexpr int kHash3Bits = 14;
+constexpr int kHash3Bits = 16;
 // More than the window and the overlap, so live links are never reused.
 constexpr uint32_t kChainRing = 8192;
 // The chain of 4-byte prefixes is followed until this many of its entries in a row give no
@@ -37,6 +37,8 @@ constexpr uint32_t kAllLengthsBelow = 12;
 // inside it the next copies are the same copy shortened.
 constexpr uint32_t kLongMatch = 16;
 constexpr uint32_t kLongMatchTail = 2;
+// At most this many positions inside a long match are searched besides its last ones.
+constexpr int kMaxLandings = 64;
 constexpr size_t kOutputChunk = 4096;
 // Input is asked for in pieces of at most this many bytes, so a caller reporting progress per
 // read reports it often.
@@ -271,12 +273,15 @@ class Encoder {
     consider(Before(p, s_.head2[Key2(cur)]), kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
-    uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
-    if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
-      consider(q, dictionary_bytes_);
+    // The nearest pair, if it is three bytes long already, is the nearest three bytes too.
+    if (best < 3) {
+      const uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
+      if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
+        consider(q, dictionary_bytes_);
+      }
     }
     if (best >= limit) return count;
-    q = Before(p, s_.head4[Hash(four, kHash4Bits)]);
+    uint32_t q = Before(p, s_.head4[Hash(four, kHash4Bits)]);
     // When the input here starts with a run of one byte, so does every candidate, and a run
     // met on the chain is weighed at once: within it the matches grow by one byte per step
     // back up to the length of the run here, so only the farthest position of each distance
@@ -377,6 +382,10 @@ class Encoder {
     Match found[kMaxMatches];
     uint32_t i = 0;
     uint32_t search_all_until = 0;
+    uint32_t skip_to = 0;
+    uint32_t landing[kMaxLandings];
+    int landings = 0;
+    int next_landing = 0;
     while (i < n) {
       const uint32_t p = start + i;
       InsertUpTo(p);
@@ -391,6 +400,17 @@ class Encoder {
       const bool skip = longest >= kLongMatch && i >= search_all_until &&
                         !LongerCopyFollows(p, n - i, longest);
       const uint32_t all_from = skip ? longest - kLongMatchTail : kMaxCopyLength + 1;
+      if (skip) {
+        // In a run of one byte, copies from before it that end inside it are followed there: a
+        // path may leave such a copy for the run's own (a run entered by a far copy, say).
+        skip_to = i + all_from;
+        landings = 0;
+        next_landing = 0;
+        const bool in_run = MatchLength(At(p) + 1, At(p), kLongMatch - 1) == kLongMatch - 1;
+        for (uint32_t j = i + 2; in_run && j < skip_to && landings < kMaxLandings; ++j) {
+          if (NodeCost(s_.node[j]) != kInfinite) landing[landings++] = j;
+        }
+      }
       uint32_t length = 2;
       for (int k = 0; k < count; ++k) {
         const uint32_t d = found[k].distance;
@@ -412,9 +432,9 @@ class Encoder {
         }
         length = reach + 1;
       }
-      if (skip) {
-        search_all_until = i + longest;
-        i += longest - kLongMatchTail;
+      if (skip) search_all_until = i + longest;
+      if (i + 1 < skip_to) {
+        i = next_landing < landings ? landing[next_landing++] : skip_to;
       } else {
         ++i;
       }
