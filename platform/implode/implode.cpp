@@ -22,7 +22,7 @@ constexpr uint32_t kBlock = 16384;
 // The last stretch of a block's parse only lets the paths meet again: it is parsed anew as the
 // start of the next block, so no copy is cut short at a block's end.
 constexpr uint32_t kOverlap = 512;
-constexpr int kHash4Bits = 13;
+constexpr int kHash4Bits = 15;
 constexpr int kHash3Bits = 16;
 // More than the window and the overlap, so live links are never reused.
 constexpr uint32_t kChainRing = 8192;
@@ -35,7 +35,7 @@ constexpr int kMaxMatches = 8;
 constexpr uint32_t kAllLengthsBelow = 12;
 // From the start of a match this long, only its last kLongMatchTail positions are searched:
 // inside it the next copies are the same copy shortened.
-constexpr uint32_t kLongMatch = 16;
+constexpr uint32_t kLongMatch = 14;
 constexpr uint32_t kLongMatchTail = 2;
 // At most this many positions inside a long match are searched besides its last ones.
 constexpr int kMaxLandings = 64;
