@@ -31,7 +31,7 @@ inline constexpr uint16_t kImplodeAscii = 1;
 
 // Work buffer sizes. The compressor searches matches with hash chains and chooses its copies by
 // cost over blocks of input, which needs far more room than a greedy compressor.
-inline constexpr size_t kImplodeWorkBufferSize = 577536;
+inline constexpr size_t kImplodeWorkBufferSize = 593920;
 inline constexpr size_t kExplodeWorkBufferSize = 12574;
 
 // Compresses everything `read` delivers (until it returns 0) into one stream. `type` must be

@@ -29,6 +29,7 @@ constexpr uint32_t kChainRing = 8192;
 // The chain of 4-byte prefixes is followed until this many of its entries in a row give no
 // longer match.
 constexpr int kMaxChainMisses = 16;
+constexpr int kMaxChain3Steps = 8;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
@@ -108,6 +109,7 @@ struct ImplodeState {
   uint16_t head4[1u << kHash4Bits];
   uint16_t prev4[kChainRing];
   uint16_t head3[1u << kHash3Bits];
+  uint16_t prev3[kChainRing];
   uint16_t head2[1u << 16];  // by the two bytes themselves
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
@@ -211,7 +213,9 @@ class Encoder {
     const uint32_t h4 = Hash(four, kHash4Bits);
     s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
     s_.head4[h4] = static_cast<uint16_t>(q);
-    s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = static_cast<uint16_t>(q);
+    const uint32_t h3 = Hash(four & 0xFFFFFFu, kHash3Bits);
+    s_.prev3[q & (kChainRing - 1)] = s_.head3[h3];
+    s_.head3[h3] = static_cast<uint16_t>(q);
     s_.head2[four & 0xFFFFu] = static_cast<uint16_t>(q);
   }
 
@@ -274,10 +278,17 @@ class Encoder {
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
     // The nearest pair, if it is three bytes long already, is the nearest three bytes too.
+    // The chain of three-byte prefixes is followed past other prefixes of the same hash.
     if (best < 3) {
-      const uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
-      if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
-        consider(q, dictionary_bytes_);
+      uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
+      for (int step = 0; step < kMaxChain3Steps && q != p && p - q <= dictionary_bytes_; ++step) {
+        if (Key3(At(q)) == (four & 0xFFFFFFu)) {
+          consider(q, dictionary_bytes_);
+          break;
+        }
+        const uint32_t older = Before(q, s_.prev3[q & (kChainRing - 1)]);
+        if (older == q) break;
+        q = older;
       }
     }
     if (best >= limit) return count;
