@@ -1,9 +1,13 @@
-// The compressor. Input is taken in blocks; within a block the copies and literals are chosen by
-// their exact cost in bits (the codes are fixed, so a copy's cost is known before it is
-// written), by a forward shortest-path pass over the block's positions. Match candidates come
-// from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
-// nearest first, so for each length the cheapest distance is found first. Long matches are
-// taken as found unless the next byte starts a longer one, so repetitive data costs linear time.
+// The compressor. Input is parsed in blocks of 16384 bytes, the dictionary carried across; each
+// block's last 512 bytes are parsed again as the start of the next, so no copy is cut at a
+// block's end. Within a block the copies and literals are chosen by their exact cost in bits
+// (the codes are fixed) as a shortest path over the positions. For each position the match
+// finder gives the nearest copy of every length, keeping of the copies with one distance-code
+// length only the longest: the nearest pair (a table of every two bytes), the nearest three
+// bytes (a short chain) and a chain of 4-byte prefixes followed while it gives longer matches,
+// where a run of one byte is weighed at once. Inside a match of 14 bytes or more only its last
+// positions are searched (and, in a run, the positions copies from before it reach), so
+// repetitive data costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -46,7 +50,7 @@ constexpr size_t kOutputChunk = 4096;
 constexpr uint32_t kReadPiece = 8192;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kLiteralBits = 9;
-// Positions count from here, so the zeroed hash heads lie far outside every window.
+// Positions count from here, so the zeroed table entries name positions of the input.
 constexpr uint32_t kFirstPosition = 0x10000;
 
 struct LengthCode {
