@@ -34,6 +34,8 @@ constexpr uint32_t kChainRing = 8192;
 // longer match.
 constexpr int kMaxChainMisses = 16;
 constexpr int kMaxChain3Steps = 8;
+// In a run of one byte the chain is followed over at most this many runs.
+constexpr int kMaxRunVisits = 32;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
@@ -302,6 +304,7 @@ class Encoder {
     // back up to the length of the run here, so only the farthest position of each distance
     // cost and the one matching the run's length exactly count; the chain goes on before it.
     const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
+    int run_visits = 0;
     for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
@@ -334,7 +337,12 @@ class Encoder {
           if (best >= limit) break;
         }
       }
-      if (best == before) ++misses;
+      // A run costs one step however long it is, so runs are counted apart from other misses.
+      if (run >= 4) {
+        if (++run_visits == kMaxRunVisits) break;
+      } else if (best == before) {
+        ++misses;
+      }
       const uint32_t older = Before(q, s_.prev4[q & (kChainRing - 1)]);
       if (p - older <= p - q) break;
       q = older;
