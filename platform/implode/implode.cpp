@@ -36,6 +36,7 @@ constexpr int kMaxChainMisses = 16;
 constexpr int kMaxChain3Steps = 8;
 // In a run of one byte the chain is followed over at most this many runs.
 constexpr int kMaxRunVisits = 32;
+constexpr int kMaxRunVisitsInside = 8;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
@@ -305,6 +306,8 @@ class Encoder {
     // cost and the one matching the run's length exactly count; the chain goes on before it.
     const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
     int run_visits = 0;
+    // Inside a run the far runs were weighed where it began; the copies found there go on here.
+    const int run_visits_allowed = cur[-1] == cur[0] ? kMaxRunVisitsInside : kMaxRunVisits;
     for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
@@ -339,7 +342,7 @@ class Encoder {
       }
       // A run costs one step however long it is, so runs are counted apart from other misses.
       if (run >= 4) {
-        if (++run_visits == kMaxRunVisits) break;
+        if (++run_visits == run_visits_allowed) break;
       } else if (best == before) {
         ++misses;
       }
