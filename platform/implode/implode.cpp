@@ -307,7 +307,8 @@ class Encoder {
     const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
     int run_visits = 0;
     // Inside a run the far runs were weighed where it began; the copies found there go on here.
-    const int run_visits_allowed = cur[-1] == cur[0] ? kMaxRunVisitsInside : kMaxRunVisits;
+    const bool inside_run = p > kFirstPosition && cur[-1] == cur[0];
+    const int run_visits_allowed = inside_run ? kMaxRunVisitsInside : kMaxRunVisits;
     for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
