@@ -6,8 +6,8 @@
 // length only the longest: the nearest pair (a table of every two bytes), the nearest three
 // bytes (a short chain) and a chain of 4-byte prefixes followed while it gives longer matches,
 // where a run of one byte is weighed at once. Inside a match of 14 bytes or more only its last
-// positions are searched (and, in a run, the positions copies from before it reach), so
-// repetitive data costs linear time.
+// positions are searched (and, in a run, every position a copy reaches), so repetitive data
+// costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
