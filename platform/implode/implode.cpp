@@ -6,8 +6,8 @@
 // length only the longest: the nearest pair (a table of every two bytes), the nearest three
 // bytes (a short chain) and a chain of 4-byte prefixes followed while it gives longer matches,
 // where a run of one byte is weighed at once. Inside a match of 14 bytes or more only its last
-// positions are searched (and, in a run, every position a copy reaches), so repetitive data
-// costs linear time.
+// positions are searched (and, in a run, the positions copies from before it reach), so
+// repetitive data costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -427,6 +427,17 @@ class Encoder {
       const bool skip = longest >= kLongMatch && i >= search_all_until &&
                         !LongerCopyFollows(p, n - i, longest);
       const uint32_t all_from = skip ? longest - kLongMatchTail : kMaxCopyLength + 1;
+      if (skip) {
+        // In a run of one byte, copies from before it that end inside it are followed there: a
+        // path may leave such a copy for the run's own (a run entered by a far copy, say).
+        skip_to = i + all_from;
+        landings = 0;
+        next_landing = 0;
+        const bool in_run = MatchLength(At(p) + 1, At(p), kLongMatch - 1) == kLongMatch - 1;
+        for (uint32_t j = i + 2; in_run && j < skip_to && landings < kMaxLandings; ++j) {
+          if (NodeCost(s_.node[j]) != kInfinite) landing[landings++] = j;
+        }
+      }
       uint32_t length = 2;
       for (int k = 0; k < count; ++k) {
         const uint32_t d = found[k].distance;
@@ -448,19 +459,7 @@ class Encoder {
         }
         length = reach + 1;
       }
-      if (skip) {
-        // In a run of one byte every position inside it that a copy reaches, from before the
-        // run or from its start, is searched: a path may leave a far copy for the run's own, or
-        // the run's copy for a far one.
-        search_all_until = i + longest;
-        skip_to = i + all_from;
-        landings = 0;
-        next_landing = 0;
-        const bool in_run = MatchLength(At(p) + 1, At(p), kLongMatch - 1) == kLongMatch - 1;
-        for (uint32_t j = i + 2; in_run && j < skip_to && landings < kMaxLandings; ++j) {
-          if (NodeCost(s_.node[j]) != kInfinite) landing[landings++] = j;
-        }
-      }
+      if (skip) search_all_until = i + longest;
       if (i + 1 < skip_to) {
         i = next_landing < landings ? landing[next_landing++] : skip_to;
       } else {
