@@ -1,5 +1,7 @@
 // Our implode and explode beside libstorm's on the same inputs, per kind of file: compressed
-// size and processor time, ours over libstorm's (median of several rounds). Ends with `ratio` lines.
+// size and processor time, ours over libstorm's (median of several rounds), and our size over
+// the exact optimum of the format (the smallest stream any compressor can write). Ends with
+// `ratio` lines.
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/implode/exact_optimum.h"
 #include "platform/implode/kit_test_support.h"
 #include "platform/implode/storm_peer.h"
 
@@ -83,10 +86,13 @@ int main() {
     const double explode_ours = MedianSeconds([&] { kirva::kit_test::ExplodeBytes(ours, back); });
     if (back != kind.data) ok = false;
     const double explode_theirs = MedianSeconds([&] { storm.Explode(theirs, back); });
+    const size_t optimum = kirva::kit_test::ExactOptimumBytes(kind.data);
     std::printf("%-8s %8zu bytes: ours %7zu (%.2f ms, explode %.2f ms), libstorm %7zu "
-                "(%.2f ms, explode %.2f ms)\n",
+                "(%.2f ms, explode %.2f ms), optimum %7zu\n",
                 kind.name, kind.data.size(), ours.size(), implode_ours * 1e3, explode_ours * 1e3,
-                theirs.size(), implode_theirs * 1e3, explode_theirs * 1e3);
+                theirs.size(), implode_theirs * 1e3, explode_theirs * 1e3, optimum);
+    std::printf("ratio implode_size_over_optimum_%s %.4f\n", kind.name,
+                static_cast<double>(ours.size()) / static_cast<double>(optimum));
     std::printf("ratio implode_size_%s %.4f\n", kind.name,
                 static_cast<double>(ours.size()) / static_cast<double>(theirs.size()));
     std::printf("ratio implode_time_%s %.4f\n", kind.name, implode_ours / implode_theirs);

@@ -1,9 +1,13 @@
-// The compressor. Input is taken in blocks; within a block the copies and literals are chosen by
-// their exact cost in bits (the codes are fixed, so a copy's cost is known before it is
-// written), by a forward shortest-path pass over the block's positions. Match candidates come
-// from the latest positions of 2- and 3-byte prefixes and a hash chain over 4-byte prefixes,
-// nearest first, so for each length the cheapest distance is found first. Long matches are
-// taken as found unless the next byte starts a longer one, so repetitive data costs linear time.
+// The compressor. Input is parsed in blocks of 16384 bytes, the dictionary carried across; each
+// block's last 512 bytes are parsed again as the start of the next, so no copy is cut at a
+// block's end. Within a block the copies and literals are chosen by their exact cost in bits
+// (the codes are fixed) as a shortest path over the positions. For each position the match
+// finder gives the nearest copy of every length, keeping of the copies with one distance-code
+// length only the longest: the nearest pair (a table of every two bytes), the nearest three
+// bytes (a short chain) and a chain of 4-byte prefixes followed while it gives longer matches,
+// where a run of one byte is weighed at once. Inside a match of 14 bytes or more only its last
+// positions are searched (and, in a run, the positions copies from before it reach), so
+// repetitive data costs linear time.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,21 +22,38 @@ namespace {
 using namespace implode_codes;
 
 constexpr uint32_t kWindow = DictionaryBytes(kMaxDictionaryCode);
-constexpr uint32_t kBlock = 8192;
-constexpr int kHash4Bits = 13;
-constexpr int kHash3Bits = 12;
-constexpr uint32_t kChainRing = 8192;  // more than the window, so live links are never reused
-constexpr int kHash2Bits = 12;
-constexpr uint32_t kChain2Ring = 512;  // more than a length-2 copy reaches
-constexpr int kMaxChainSteps = 16;
-constexpr int kMaxChain2Steps = 8;
-// A match this long is taken as found, without weighing copies that start inside it: in
-// repetitive data this keeps the pass linear at a small cost in size.
-constexpr uint32_t kTakeAtOnceLength = 20;
+constexpr uint32_t kBlock = 16384;
+// The last stretch of a block's parse only lets the paths meet again: it is parsed anew as the
+// start of the next block, so no copy is cut short at a block's end.
+constexpr uint32_t kOverlap = 512;
+constexpr int kHash4Bits = 15;
+constexpr int kHash3Bits = 16;
+// More than the window and the overlap, so live links are never reused.
+constexpr uint32_t kChainRing = 8192;
+// The chain of 4-byte prefixes is followed until this many of its entries in a row give no
+// longer match.
+constexpr int kMaxChainMisses = 12;
+constexpr int kMaxChain3Steps = 8;
+// In a run of one byte the chain is followed over at most this many runs.
+constexpr int kMaxRunVisits = 32;
+constexpr int kMaxRunVisitsInside = 8;
+// Matches kept per position: one per length of the distance code, and the nearest.
+constexpr int kMaxMatches = 8;
+// Every copy length short of this is weighed; above it only the ends of each length code's range.
+constexpr uint32_t kAllLengthsBelow = 12;
+// From the start of a match this long, only its last kLongMatchTail positions are searched:
+// inside it the next copies are the same copy shortened.
+constexpr uint32_t kLongMatch = 14;
+constexpr uint32_t kLongMatchTail = 2;
+// At most this many positions inside a long match are searched besides its last ones.
+constexpr int kMaxLandings = 64;
 constexpr size_t kOutputChunk = 4096;
+// Input is asked for in pieces of at most this many bytes, so a caller reporting progress per
+// read reports it often.
+constexpr uint32_t kReadPiece = 8192;
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kLiteralBits = 9;
-// Positions count from here, so the zeroed hash heads lie far outside every window.
+// Positions count from here, so the zeroed table entries name positions of the input.
 constexpr uint32_t kFirstPosition = 0x10000;
 
 struct LengthCode {
@@ -88,13 +109,18 @@ constexpr uint32_t NodeDistance(PathNode n) { return static_cast<uint32_t>(n) & 
 
 struct ImplodeState {
   uint8_t window[kWindow + kBlock];
-  uint32_t head4[1u << kHash4Bits];
-  uint32_t prev4[kChainRing];
-  uint32_t head3[1u << kHash3Bits];
-  uint32_t head2[1u << kHash2Bits];
-  uint32_t prev2[kChain2Ring];
+  // For each byte of the window, how many equal bytes end with it (itself included).
+  uint16_t run_back[kWindow + kBlock];
+  // The tables hold the low 16 bits of positions: a position is the latest one with those bits
+  // before the one it is looked up from (the window is far shorter than 65536 bytes).
+  uint16_t head4[1u << kHash4Bits];
+  uint16_t prev4[kChainRing];
+  uint16_t head3[1u << kHash3Bits];
+  uint16_t prev3[kChainRing];
+  uint16_t head2[1u << 16];  // by the two bytes themselves
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
+  static_assert(kBlock <= 0xFFFF);
   uint8_t out[kOutputChunk + 16];
 };
 
@@ -110,6 +136,12 @@ class Encoder {
     std::memset(s_.head4, 0, sizeof(s_.head4));
     std::memset(s_.head3, 0, sizeof(s_.head3));
     std::memset(s_.head2, 0, sizeof(s_.head2));
+    for (int symbol = 0; symbol < kDistanceSymbols; ++symbol) {
+      if (symbol + 1 == kDistanceSymbols ||
+          kDistanceCodes[symbol + 1].bits != kDistanceCodes[symbol].bits) {
+        cost_step_[cost_steps_++] = static_cast<uint32_t>(symbol + 1) << dictionary_code;
+      }
+    }
   }
 
   int Run() {
@@ -124,9 +156,9 @@ class Encoder {
       Slide(pos);
       if (!input_ended) input_ended = !Fill(pos + kBlock);
       if (data_end_ == pos) break;
+      insert_limit_ = input_ended ? data_end_ : data_end_ - kOverlap;
       ParseBlock(pos, data_end_);
-      EmitBlock(pos, data_end_);
-      pos = data_end_;
+      pos = EmitBlock(pos, insert_limit_);
     }
     PutCopyLength(kEndLength);
     FlushBits();
@@ -142,6 +174,7 @@ class Encoder {
     if (pos - base_ <= kWindow) return;
     const uint32_t shift = pos - base_ - kWindow;
     std::memmove(s_.window, s_.window + shift, data_end_ - base_ - shift);
+    std::memmove(s_.run_back, s_.run_back + shift, (data_end_ - base_ - shift) * 2);
     base_ += shift;
   }
 
@@ -151,14 +184,26 @@ class Encoder {
     for (;;) {
       const uint32_t room = block_end - data_end_;
       if (room == 0) return true;
-      uint16_t count = static_cast<uint16_t>(room > 0xFFFF ? 0xFFFF : room);
+      uint16_t count = static_cast<uint16_t>(room > kReadPiece ? kReadPiece : room);
       const uint16_t asked = count;
       uint16_t got = read_(s_.window + (data_end_ - base_), count, context_);
       if (got > asked) got = asked;
       if (got == 0) return false;
+      const uint32_t from = data_end_ - base_;
+      uint32_t run = from > 0 ? s_.run_back[from - 1] : 0;
+      int previous = from > 0 ? s_.window[from - 1] : -1;
+      for (uint32_t k = from; k < from + got; ++k) {
+        const int byte = s_.window[k];
+        run = byte == previous && run < 0xFFFF ? run + 1 : 1;
+        s_.run_back[k] = static_cast<uint16_t>(run);
+        previous = byte;
+      }
       data_end_ += got;
     }
   }
+
+  // The position with the low bits `entry` that lies last before `from` or is `from` itself.
+  static uint32_t Before(uint32_t from, uint16_t entry) { return from - ((from - entry) & 0xFFFFu); }
 
   static uint32_t Load32(const uint8_t* b) {
     uint32_t v;
@@ -174,16 +219,26 @@ class Encoder {
     const uint32_t four = Load32(b);
     const uint32_t h4 = Hash(four, kHash4Bits);
     s_.prev4[q & (kChainRing - 1)] = s_.head4[h4];
-    s_.head4[h4] = q;
-    s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)] = q;
-    const uint32_t h2 = Hash(four & 0xFFFFu, kHash2Bits);
-    s_.prev2[q & (kChain2Ring - 1)] = s_.head2[h2];
-    s_.head2[h2] = q;
+    s_.head4[h4] = static_cast<uint16_t>(q);
+    const uint32_t h3 = Hash(four & 0xFFFFFFu, kHash3Bits);
+    s_.prev3[q & (kChainRing - 1)] = s_.head3[h3];
+    s_.head3[h3] = static_cast<uint16_t>(q);
+    s_.head2[four & 0xFFFFu] = static_cast<uint16_t>(q);
   }
 
-  // Every position before `pos` that has four bytes read joins the tables.
+  // Brings the table entries of position `q` into the cache while `q - 1` is searched.
+  void Prefetch(uint32_t q) const {
+    const uint32_t four = Load32(At(q));
+    __builtin_prefetch(&s_.head4[Hash(four, kHash4Bits)]);
+    __builtin_prefetch(&s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
+    __builtin_prefetch(&s_.head2[four & 0xFFFFu]);
+  }
+
+  // Every position before `pos` that has four bytes read joins the tables, but none from
+  // `insert_limit_` on: the last stretch of a block joins them when it is parsed for good.
   void InsertUpTo(uint32_t pos) {
-    while (next_insert_ < pos && next_insert_ + 3 < data_end_) Insert(next_insert_++);
+    const uint32_t until = pos < insert_limit_ ? pos : insert_limit_;
+    while (next_insert_ < until && next_insert_ + 3 < data_end_) Insert(next_insert_++);
   }
 
   static uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
@@ -200,58 +255,100 @@ class Encoder {
   }
 
   // Candidate copies at `p`, by increasing length and distance: for each length up to the
-  // longest found, the first entry at least that long has the nearest distance seen for it.
-  // For lengths 2 and 3 only the nearest occurrence matters, so those tables keep just the
-  // latest position (with a short chain past hash collisions for length 2); longer copies
-  // come from the chain of 4-byte prefixes.
+  // longest found, the first entry at least that long is the cheapest copy seen for it. Longer
+  // copies than 2 cost the same for every distance of one distance code length, so of the
+  // matches found with one such cost only the longest is kept; `length2_distance_` keeps the
+  // nearest match of all, for a copy of length 2. Lengths 2 and 3 only need the nearest
+  // occurrence, so those tables keep just the latest position (with a short chain past hash
+  // collisions for length 2); longer copies come from the chain of 4-byte prefixes, which is
+  // followed for as long as it keeps giving longer matches.
   int FindMatches(uint32_t p, uint32_t limit, Match* found) {
     const uint8_t* cur = At(p);
     int count = 0;
     uint32_t best = 1;
     uint32_t nearest = 0;
+    length2_distance_ = 0;
+    auto record = [&](uint32_t d, uint32_t length) {
+      if (length <= best) return;
+      if (count == 0) length2_distance_ = d;
+      best = length;
+      nearest = d;
+      if (count > 0 && DistanceCost(3, found[count - 1].distance) == DistanceCost(3, d)) --count;
+      found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
+    };
     auto consider = [&](uint32_t q, uint32_t max_distance) {
       const uint32_t d = p - q;
       if (d <= nearest || d > max_distance) return;
-      const uint32_t length = MatchLength(At(q), cur, limit);
-      if (length > best) {
-        best = length;
-        nearest = d;
-        found[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
-      }
+      record(d, MatchLength(At(q), cur, limit));
     };
-    const uint32_t key2 = cur[0] | (uint32_t{cur[1]} << 8);
-    uint32_t q = s_.head2[Hash(key2, kHash2Bits)];
-    for (int step = 0; step < kMaxChain2Steps; ++step) {
-      const uint32_t d = p - q;
-      if (d == 0 || d > kMaxDistanceOfLength2) break;
-      if (Key2(At(q)) == key2) {
-        consider(q, kMaxDistanceOfLength2);
-        break;
-      }
-      const uint32_t older = s_.prev2[q & (kChain2Ring - 1)];
-      if (p - older <= d) break;
-      q = older;
-    }
+    consider(Before(p, s_.head2[Key2(cur)]), kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
-    q = s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)];
-    if (p - q <= dictionary_bytes_ && Key3(At(q)) == (four & 0xFFFFFFu)) {
-      consider(q, dictionary_bytes_);
+    // The nearest pair, if it is three bytes long already, is the nearest three bytes too.
+    // The chain of three-byte prefixes is followed past other prefixes of the same hash.
+    if (best < 3) {
+      uint32_t q = Before(p, s_.head3[Hash(four & 0xFFFFFFu, kHash3Bits)]);
+      for (int step = 0; step < kMaxChain3Steps && q != p && p - q <= dictionary_bytes_; ++step) {
+        if (Key3(At(q)) == (four & 0xFFFFFFu)) {
+          consider(q, dictionary_bytes_);
+          break;
+        }
+        const uint32_t older = Before(q, s_.prev3[q & (kChainRing - 1)]);
+        if (older == q) break;
+        q = older;
+      }
     }
     if (best >= limit) return count;
-    q = s_.head4[Hash(four, kHash4Bits)];
-    for (int step = 0; step < kMaxChainSteps; ++step) {
+    uint32_t q = Before(p, s_.head4[Hash(four, kHash4Bits)]);
+    // When the input here starts with a run of one byte, so does every candidate, and a run
+    // met on the chain is weighed at once: within it the matches grow by one byte per step
+    // back up to the length of the run here, so only the farthest position of each distance
+    // cost and the one matching the run's length exactly count; the chain goes on before it.
+    const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
+    int run_visits = 0;
+    // Inside a run the far runs were weighed where it began; the copies found there go on here.
+    const bool inside_run = p > kFirstPosition && cur[-1] == cur[0];
+    const int run_visits_allowed = inside_run ? kMaxRunVisitsInside : kMaxRunVisits;
+    for (int misses = 0; misses < kMaxChainMisses;) {
       const uint32_t d = p - q;
       if (d == 0 || d > dictionary_bytes_) break;
       const uint8_t* m = At(q);
-      // The four bytes ending at the current best length must match too, or it is no longer.
-      const uint32_t tail = best > 3 ? best - 3 : 0;
-      if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
-        consider(q, dictionary_bytes_);
-        if (best >= limit) break;
+      const uint32_t before = best;
+      if (run >= 4) {
+        if (Load32(m) == four) {
+          // The bytes of the run from q on (one more than the run here meaning longer).
+          const uint32_t ahead = 4 + MatchLength(m + 4, cur, run - 3);
+          const uint32_t back = s_.run_back[q - base_];
+          uint32_t steps = back - 1;
+          if (steps > dictionary_bytes_ - d) steps = dictionary_bytes_ - d;
+          const uint32_t step = ahead >= run ? 0 : std::min(run - ahead, steps);
+          for (int k = 0; k < cost_steps_; ++k) {
+            const uint32_t far = cost_step_[k];
+            if (far > d && far < d + step) record(far, ahead + (far - d));
+          }
+          uint32_t length = ahead + step;
+          if (length == run) length += MatchLength(m - step + run, cur + run, limit - run);
+          if (length > run) length = ahead > run ? run : length;
+          record(d + step, length);
+          if (best >= limit) break;
+          q -= steps;
+        }
+      } else {
+        // The four bytes ending at the current best length must match too, or it is no longer.
+        const uint32_t tail = best > 3 ? best - 3 : 0;
+        if (d > nearest && Load32(m + tail) == Load32(cur + tail) && Load32(m) == four) {
+          consider(q, dictionary_bytes_);
+          if (best >= limit) break;
+        }
       }
-      const uint32_t older = s_.prev4[q & (kChainRing - 1)];
-      if (p - older <= d) break;
+      // A run costs one step however long it is, so runs are counted apart from other misses.
+      if (run >= 4) {
+        if (++run_visits == run_visits_allowed) break;
+      } else if (best == before) {
+        ++misses;
+      }
+      const uint32_t older = Before(q, s_.prev4[q & (kChainRing - 1)]);
+      if (p - older <= p - q) break;
       q = older;
     }
     return count;
@@ -267,35 +364,55 @@ class Encoder {
     to = std::min(to, MakeNode(cost, length, distance));
   }
 
-  // Every length short of a long copy is tried: two lengths of one length code cost the same
-  // but end at different bytes, where different copies may start. Among the lengths of a long
-  // copy only the end of each length code's range and the longest are tried.
-  static uint32_t NextLengthToTry(uint32_t length, uint32_t longest) {
-    if (length < kTakeAtOnceLength) return length + 1;
+  // Every length short of kAllLengthsBelow is tried, and every length from `all_from` on: two
+  // lengths of one length code cost the same but end at different bytes, where different
+  // copies may start. Among the other lengths only the end of each length code's range and the
+  // longest are tried.
+  static uint32_t NextLengthToTry(uint32_t length, uint32_t longest, uint32_t all_from) {
+    if (length + 1 < kAllLengthsBelow || length + 1 >= all_from) return length + 1;
     if (length == longest) return length + 1;
     const uint32_t end = kLengthRangeEnd[length + 1];
-    return end < longest ? end : longest;
+    const uint32_t next = end < longest ? end : longest;
+    return next < all_from ? next : all_from;
   }
 
   // Whether the byte after `p` starts a longer copy than `length`. A long copy found far back
-  // (at the start of a run, say, against the end of an older one) is then no copy to take
-  // whole: a literal and the nearer, longer copy cost far less.
+  // (at the start of a run, say, against the end of an older one) is then no copy to skip
+  // over: a literal and the nearer, longer copy may cost far less.
   bool LongerCopyFollows(uint32_t p, uint32_t left, uint32_t length) {
     if (left < 2) return false;
     const uint32_t limit = left - 1 > kMaxCopyLength ? kMaxCopyLength : left - 1;
     if (limit <= length) return false;
     InsertUpTo(p + 1);
-    Match found[kMaxChainSteps + 3];
-    const int count = FindMatches(p + 1, limit, found);
-    return count > 0 && found[count - 1].length > length;
+    ahead_count_ = FindMatches(p + 1, limit, ahead_found_);
+    ahead_length2_distance_ = length2_distance_;
+    ahead_position_ = p + 1;
+    return ahead_count_ > 0 && ahead_found_[ahead_count_ - 1].length > length;
   }
 
+  // The copies at `p`, from the look ahead of LongerCopyFollows when it searched there.
+  int Matches(uint32_t p, uint32_t limit, Match* found) {
+    if (ahead_position_ != p) return FindMatches(p, limit, found);
+    ahead_position_ = 0;
+    std::copy(ahead_found_, ahead_found_ + ahead_count_, found);
+    length2_distance_ = ahead_length2_distance_;
+    return ahead_count_;
+  }
+
+  // The cheapest path over the block's positions. Positions inside a long match, short of its
+  // last stretch, are not searched: the copies starting there are that match shortened, and
+  // every length of its last stretch is weighed, so the paths may leave it anywhere there.
   void ParseBlock(uint32_t start, uint32_t end) {
     const uint32_t n = end - start;
     s_.node[0] = MakeNode(0, 0, 0);
     for (uint32_t i = 1; i <= n; ++i) s_.node[i] = MakeNode(kInfinite, 0, 0);
-    Match found[kMaxChainSteps + 3];
+    Match found[kMaxMatches];
     uint32_t i = 0;
+    uint32_t search_all_until = 0;
+    uint32_t skip_to = 0;
+    uint32_t landing[kMaxLandings];
+    int landings = 0;
+    int next_landing = 0;
     while (i < n) {
       const uint32_t p = start + i;
       InsertUpTo(p);
@@ -303,33 +420,51 @@ class Encoder {
       Relax(i, 1, 0, here + kLiteralBits);
       uint32_t limit = n - i;
       if (limit > kMaxCopyLength) limit = kMaxCopyLength;
-      const int count = limit >= 2 ? FindMatches(p, limit, found) : 0;
-      if (count > 0 && found[count - 1].length >= kTakeAtOnceLength &&
-          !LongerCopyFollows(p, n - i, found[count - 1].length)) {
-        const Match m = found[count - 1];
-        Relax(i, m.length,  m.distance,
-              here + kLengthTable[m.length].cost + DistanceCost(m.length, m.distance));
-        i += m.length;
-        continue;
+      if (p + 5 <= data_end_) Prefetch(p + 1);
+      const int count = limit >= 2 ? Matches(p, limit, found) : 0;
+      const uint32_t d2 = length2_distance_;
+      const uint32_t longest = count > 0 ? found[count - 1].length : 0;
+      const bool skip = longest >= kLongMatch && i >= search_all_until &&
+                        !LongerCopyFollows(p, n - i, longest);
+      const uint32_t all_from = skip ? longest - kLongMatchTail : kMaxCopyLength + 1;
+      if (skip) {
+        // In a run of one byte, copies from before it that end inside it are followed there: a
+        // path may leave such a copy for the run's own (a run entered by a far copy, say).
+        skip_to = i + all_from;
+        landings = 0;
+        next_landing = 0;
+        const bool in_run = MatchLength(At(p) + 1, At(p), kLongMatch - 1) == kLongMatch - 1;
+        for (uint32_t j = i + 2; in_run && j < skip_to && landings < kMaxLandings; ++j) {
+          if (NodeCost(s_.node[j]) != kInfinite) landing[landings++] = j;
+        }
       }
       uint32_t length = 2;
       for (int k = 0; k < count; ++k) {
         const uint32_t d = found[k].distance;
-        const uint32_t longest = found[k].length;
+        const uint32_t reach = found[k].length;
         if (length == 2) {
-          if (d <= kMaxDistanceOfLength2) {
-            Relax(i, 2, d, here + kLengthTable[2].cost + DistanceCost(2, d));
+          if (d2 <= kMaxDistanceOfLength2) {
+            Relax(i, 2, d2, here + kLengthTable[2].cost + DistanceCost(2, d2));
           }
           length = 3;
         }
         // Longer copies all carry the same distance code and low bits.
         const uint32_t base = here + DistanceCost(3, d);
-        for (; length <= longest; length = NextLengthToTry(length, longest)) {
+        const uint32_t every_until = std::min(reach, kAllLengthsBelow - 1);
+        for (; length <= every_until; ++length) {
           Relax(i, length, d, base + kLengthTable[length].cost);
         }
-        length = longest + 1;
+        for (; length <= reach; length = NextLengthToTry(length, reach, all_from)) {
+          Relax(i, length, d, base + kLengthTable[length].cost);
+        }
+        length = reach + 1;
       }
-      ++i;
+      if (skip) search_all_until = i + longest;
+      if (i + 1 < skip_to) {
+        i = next_landing < landings ? landing[next_landing++] : skip_to;
+      } else {
+        ++i;
+      }
     }
     // Link the cheapest path forwards.
     for (uint32_t j = n; j > 0; j -= NodeLength(s_.node[j])) {
@@ -337,21 +472,26 @@ class Encoder {
     }
   }
 
-  void EmitBlock(uint32_t start, uint32_t end) {
-    const uint32_t n = end - start;
-    for (uint32_t i = 0; i < n && !failed_; i = s_.next[i]) {
-      const uint32_t length = s_.next[i] - i;
+  // Writes the block's path until a token ends at or after `until` (at most the block's end);
+  // returns the position where that token ends.
+  uint32_t EmitBlock(uint32_t start, uint32_t until) {
+    uint32_t i = 0;
+    while (start + i < until && !failed_) {
+      const uint32_t j = s_.next[i];
+      const uint32_t length = j - i;
       if (length == 1) {
         PutBits(uint32_t{At(start + i)[0]} << 1, kLiteralBits);
       } else {
         PutCopyLength(length);
-        const uint32_t distance = NodeDistance(s_.node[s_.next[i]]);
+        const uint32_t distance = NodeDistance(s_.node[j]);
         const int low = length == 2 ? kLength2LowBits : dictionary_code_;
         const PrefixCode code = kDistanceCodes[(distance - 1) >> low];
         PutBits(code.code, code.bits);
         PutBits((distance - 1) & ((1u << low) - 1), low);
       }
+      i = j;
     }
+    return start + i;
   }
 
   void PutCopyLength(uint32_t length) {
@@ -399,6 +539,16 @@ class Encoder {
   uint32_t base_ = 0;
   uint32_t data_end_ = 0;
   uint32_t next_insert_ = 0;
+  uint32_t insert_limit_ = 0;
+  uint32_t length2_distance_ = 0;
+  // The search LongerCopyFollows made one position ahead.
+  uint32_t ahead_position_ = 0;
+  int ahead_count_ = 0;
+  uint32_t ahead_length2_distance_ = 0;
+  Match ahead_found_[kMaxMatches];
+  // The largest distance of each distance code length (for copies longer than 2), nearest first.
+  uint32_t cost_step_[kMaxCodeBits] = {};
+  int cost_steps_ = 0;
   uint64_t bits_ = 0;
   int bit_count_ = 0;
   size_t out_len_ = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/implode/exact_optimum.h"
 #include "platform/implode/kit_test_support.h"
 
 namespace kirva {
@@ -66,6 +69,23 @@ TEST(Implode, ChoosesCheapCopies) {
     Bytes stream;
     ASSERT_EQ(ImplodeBytes(c.data, stream), kImplodeOk);
     EXPECT_LE(stream.size(), c.max_stream) << c.what;
+  }
+}
+
+// Input is parsed in blocks of 16384 bytes: a copy reaching back across one block's end and
+// running on into the next costs nothing extra, nor does a run crossing them, so these streams
+// are the smallest the format allows.
+TEST(Implode, BlockEndsCostNothing) {
+  Bytes copies = kit_test::MakeRandom(17500, 3);
+  std::copy_n(copies.begin() + 13000, 1500, copies.begin() + 15500);
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"zeros", Bytes(17500, 0)},
+      {"random with copies across block ends", copies},
+  };
+  for (const auto& [what, data] : cases) {
+    Bytes stream;
+    ASSERT_EQ(ImplodeBytes(data, stream), kImplodeOk);
+    EXPECT_EQ(stream.size(), kit_test::ExactOptimumBytes(data)) << what;
   }
 }
 

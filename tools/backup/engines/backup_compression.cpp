@@ -5,7 +5,7 @@
 namespace kirva {
 
 bool BackupCompression::AllocateWorkBuffer() {
-  return work_buffer_.Allocate(kImplodeWorkBufferSize);
+  return work_buffer_.Allocate(kImplodeWorkBufferSize, kBackupWorkBufferHeapShare);
 }
 
 void BackupCompression::FreeWorkBuffer() { work_buffer_.Free(); }

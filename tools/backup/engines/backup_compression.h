@@ -5,6 +5,7 @@
 // from this layer, supplies the next-volume step and the progress report (its dialog).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,10 @@
 #include "tools/backup/engines/work_buffer.h"
 
 namespace kirva {
+
+// The DOS heap a backup run's work buffer takes: a run in less memory ends in low memory (1001).
+// What the compressor needs beyond it comes from the host.
+inline constexpr size_t kBackupWorkBufferHeapShare = 35256;
 
 class BackupCompression : public VolumeWriter {
  public:

@@ -357,7 +357,7 @@ TEST_F(CompressionStream, WorkBuffersNeedTheLargestFreeBlock) {
     std::function<bool(VolumeMedia&, ProgressLog&)> allocate;
   };
   const Case cases[] = {
-      {kImplodeWorkBufferSize,
+      {kBackupWorkBufferHeapShare,
        [](VolumeMedia& m, ProgressLog& l) { PumpBackup b(m, l); return b.AllocateWorkBuffer(); }},
       {kExplodeWorkBufferSize,
        [](VolumeMedia& m, ProgressLog& l) { PumpRestore r(m, l); return r.AllocateWorkBuffer(); }},
@@ -373,7 +373,8 @@ TEST_F(CompressionStream, WorkBuffersNeedTheLargestFreeBlock) {
   dos::SetMemorySize(655360);
   PumpBackup backup(media_, backup_log_);
   ASSERT_TRUE(backup.AllocateWorkBuffer());
-  EXPECT_EQ(dos::FreeMemory(), 655360 - kImplodeWorkBufferSize);
+  EXPECT_EQ(dos::FreeMemory(), 655360 - kBackupWorkBufferHeapShare);
+  EXPECT_GE(backup.work_buffer().size(), kImplodeWorkBufferSize) << "the compressor's own need";
   backup.FreeWorkBuffer();
   EXPECT_EQ(dos::FreeMemory(), 655360u);
   EXPECT_EQ(backup.work_buffer().data(), nullptr);

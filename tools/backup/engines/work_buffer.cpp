@@ -4,10 +4,10 @@
 
 namespace kirva {
 
-bool WorkBuffer::Allocate(size_t size) {
+bool WorkBuffer::Allocate(size_t size, size_t heap_share) {
   Free();
-  if (dos::LargestFreeBlock() < size) return false;
-  auto reservation = std::make_unique<dos::MemoryReservation>(static_cast<uint32_t>(size));
+  if (dos::LargestFreeBlock() < heap_share) return false;
+  auto reservation = std::make_unique<dos::MemoryReservation>(static_cast<uint32_t>(heap_share));
   if (!reservation->ok()) return false;
   data_.reset(new (std::nothrow) uint8_t[size]);
   if (data_ == nullptr) return false;

@@ -1,6 +1,7 @@
 // The work buffer an engine hands to implode or explode: allocated once per run, only when the
-// largest free block of memory (the DOS layer's free-memory figure) holds it, and counted
-// against that figure while it lives.
+// largest free block of memory (the DOS layer's free-memory figure) holds the buffer's share of
+// the DOS heap, and that share counted against the figure while it lives. The bytes the routine
+// needs from the host may be more than that share; they come from the host's own memory.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,10 @@ class WorkBuffer {
   WorkBuffer& operator=(const WorkBuffer&) = delete;
   ~WorkBuffer() { Free(); }
 
-  // False, allocating nothing, when the largest free block is smaller than `size` (or the
-  // allocation fails). A buffer already held is freed first.
-  bool Allocate(size_t size);
+  // False, allocating nothing, when the largest free block is smaller than `heap_share` (or
+  // the allocation fails); otherwise `size` bytes. A buffer already held is freed first.
+  bool Allocate(size_t size, size_t heap_share);
+  bool Allocate(size_t size) { return Allocate(size, size); }
   void Free();
 
   uint8_t* data() { return data_.get(); }
