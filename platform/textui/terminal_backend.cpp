@@ -181,10 +181,7 @@ bool TerminalBackend::Start(std::string* error) {
     setab_ = Capability("setb");
     ansi_colors_ = false;
   }
-  if (tigetflag(const_cast<char*>("bce")) > 0) {
-    ech_ = Capability("ech");
-    el_ = Capability("el");
-  }
+  rep_ = Capability("rep");
   last_cell_scrolls_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   if (has_colors() && setaf_ != nullptr && setab_ != nullptr && cup_ != nullptr) {
     start_color();
@@ -327,7 +324,8 @@ void TerminalBackend::Present(const ScreenBuffer& screen) {
       AppendMove(y, x);
       int run = 1;
       while (x + run < w && row[x + run] == row[x] && !(shown_valid_ && old[x + run] == row[x])) ++run;
-      if (run > 1 && AppendErase(row[x], run)) {
+      if (last_cell_scrolls_ && y == rows_ - 1 && x + run == cols_) --run;
+      if (run > 1 && AppendRepeat(row[x], run)) {
         std::copy(row + x, row + x + run, old + x);
         x += run - 1;
         continue;
@@ -400,21 +398,15 @@ void TerminalBackend::AppendMove(int y, int x) {
   at_x_ = x;
 }
 
-bool TerminalBackend::AppendErase(const Cell& cell, int count) {
-  // The terminal blanks cells in the pen's background; worth it for more than a few cells, and
-  // only where the pen's attributes do not show on a blank.
-  // To the row's end the line is cleared instead; the cursor stays where it is.
-  const bool to_end = at_x_ + count == cols_;
-  if (count < 8 || (to_end ? el_ : ech_) == nullptr) return false;
-  Pen pen = PenFor(cell.attr);
-  if (ShownGlyph(cell.ch, utf8_) != U' ' || (pen.attrs & (kPenReverse | kPenUnderline)) != 0) return false;
-  AppendPen(pen);
-  if (to_end) {
-    out_ += el_;
-  } else {
-    out_ += tiparm(ech_, count);
-    AppendMove(at_y_, at_x_ + count);
-  }
+bool TerminalBackend::AppendRepeat(const Cell& cell, int count) {
+  // The terminal repeats a one-byte character (in the pen it was written with); worth it for
+  // more than a few cells.
+  char32_t glyph = ShownGlyph(cell.ch, utf8_);
+  if (rep_ == nullptr || count < 8 || glyph >= 0x80) return false;
+  AppendPen(PenFor(cell.attr));
+  out_ += tiparm(rep_, static_cast<int>(glyph), count);
+  at_x_ += count;
+  if (at_x_ >= cols_) at_y_ = at_x_ = -1;
   return true;
 }
 

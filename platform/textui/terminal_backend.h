@@ -4,6 +4,8 @@
 // reverse and bold without colour (black-and-white palette); only changed cells are written,
 // with the terminal's pen (colours and attributes) and cursor position carried over from one
 // paint to the next, so that a typed character costs only its own cells and a cursor move.
+// Every cell is written as its character in its colours (runs repeated where the terminal can),
+// never erased, so that blanks keep their foreground too.
 // Input: raw bytes decoded by InputDecoder, with xterm's mouse reports and modifyOtherKeys
 // switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a notice replaces
 // the screen and input is ignored until it grows, but for Esc, Alt+Q and Ctrl+C, which close the
@@ -80,8 +82,8 @@ class TerminalBackend : public Backend {
   void AppendPen(const Pen& pen);
   void AppendMove(int y, int x);
   void AppendCell(const Cell& cell);
-  // A run of `count` equal blank cells from the cursor, by erasing; false when it cannot.
-  bool AppendErase(const Cell& cell, int count);
+  // A run of `count` equal cells from the cursor, repeated by the terminal; false when it cannot.
+  bool AppendRepeat(const Cell& cell, int count);
   // An ncurses refresh, which leaves the cursor where HandOutputToCurses expects it.
   void CursesRefresh();
   // Before ncurses writes (the notice, leaving): plain white on black, and ncurses's own idea
@@ -128,9 +130,7 @@ class TerminalBackend : public Backend {
   const char* bold_ = nullptr;
   const char* rev_ = nullptr;
   const char* smul_ = nullptr;
-  // Erasing (characters, to the line's end): only where it fills with the current background.
-  const char* ech_ = nullptr;
-  const char* el_ = nullptr;
+  const char* rep_ = nullptr;  // repeats a character
   bool last_cell_scrolls_ = false;  // automatic margins without the delayed wrap
   uint64_t last_mouse_ms_ = 0;
   bool repeating_ = false;
