@@ -105,6 +105,21 @@ const char* Capability(const char* name) {
   return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
+// A terminfo string as it goes to the terminal: tputs takes out the padding marks ($<5>).
+std::string* g_expanded = nullptr;
+int ExpandChar(int c) {
+  g_expanded->push_back(static_cast<char>(c));
+  return c;
+}
+std::string Expand(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  g_expanded = &out;
+  tputs(s, 1, ExpandChar);
+  g_expanded = nullptr;
+  return out;
+}
+
 // What a cell's character shows as: its Unicode glyph, or its ASCII stand-in.
 char32_t ShownGlyph(uint8_t c, bool utf8) {
   char32_t glyph = utf8 ? kirva::Cp437GlyphToUnicode(c) : static_cast<unsigned char>(AsciiStandIn(c));
@@ -367,9 +382,7 @@ TerminalBackend::Pen TerminalBackend::PenFor(uint8_t a) const {
 
 void TerminalBackend::AppendPen(const Pen& pen) {
   if (pen_known_ && pen == pen_) return;
-  auto put = [this](const char* s) {
-    if (s != nullptr) out_ += s;
-  };
+  auto put = [this](const char* s) { out_ += Expand(s); };
   // An attribute goes off only with all of them (and, on most terminals, the colours).
   if (!pen_known_ || (pen_.attrs & ~pen.attrs) != 0) {
     put(sgr0_);
@@ -387,10 +400,9 @@ void TerminalBackend::AppendPen(const Pen& pen) {
 
 void TerminalBackend::AppendMove(int y, int x) {
   if (y == at_y_ && x == at_x_) return;
-  // tiparm's result lives only until its next call.
-  std::string move = cup_ != nullptr ? tiparm(cup_, y, x) : "";
+  std::string move = cup_ != nullptr ? Expand(tiparm(cup_, y, x)) : "";
   if (y == at_y_ && hpa_ != nullptr) {
-    std::string column = tiparm(hpa_, x);
+    std::string column = Expand(tiparm(hpa_, x));
     if (move.empty() || column.size() < move.size()) move = column;
   }
   out_ += move;
@@ -404,7 +416,7 @@ bool TerminalBackend::AppendRepeat(const Cell& cell, int count) {
   char32_t glyph = ShownGlyph(cell.ch, utf8_);
   if (rep_ == nullptr || count < 8 || glyph >= 0x80) return false;
   AppendPen(PenFor(cell.attr));
-  out_ += tiparm(rep_, static_cast<int>(glyph), count);
+  out_ += Expand(tiparm(rep_, static_cast<int>(glyph), count));
   at_x_ += count;
   if (at_x_ >= cols_) at_y_ = at_x_ = -1;
   return true;
