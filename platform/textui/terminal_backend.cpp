@@ -327,6 +327,8 @@ void TerminalBackend::Present(const ScreenBuffer& screen) {
     pen_known_ = false;
     at_y_ = at_x_ = -1;
   }
+  // ncurses's own copy goes blank, so that its refresh on resuming shows no old notice.
+  if (!painted_) erase();
   out_.clear();
   int h = std::min(screen.Height(), rows_), w = std::min(screen.Width(), cols_);
   for (int y = 0; y < h; ++y) {
