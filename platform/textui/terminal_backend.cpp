@@ -18,6 +18,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 #include "common/cp437.h"
 #include "platform/textui/commands.h"
@@ -96,6 +97,35 @@ char AsciiStandIn(uint8_t c) {
   return c == 0 ? ' ' : '?';
 }
 
+constexpr uint8_t kPenBold = 1, kPenReverse = 2, kPenUnderline = 4;
+
+// A terminfo string, null when the terminal lacks it.
+const char* Capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+// A terminfo string as it goes to the terminal: tputs takes out the padding marks ($<5>).
+std::string* g_expanded = nullptr;
+int ExpandChar(int c) {
+  g_expanded->push_back(static_cast<char>(c));
+  return c;
+}
+std::string Expand(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  g_expanded = &out;
+  tputs(s, 1, ExpandChar);
+  g_expanded = nullptr;
+  return out;
+}
+
+// What a cell's character shows as: its Unicode glyph, or its ASCII stand-in.
+char32_t ShownGlyph(uint8_t c, bool utf8) {
+  char32_t glyph = utf8 ? kirva::Cp437GlyphToUnicode(c) : static_cast<unsigned char>(AsciiStandIn(c));
+  return glyph == 0 ? U' ' : glyph;
+}
+
 constexpr char kTooSmallHowToLeave[] = "Enlarge the window, or press Esc, Alt+Q or Ctrl+C to leave.";
 
 bool LeavesTooSmallScreen(KeyCode code) { return code == kbEsc || code == kbAltQ || code == kbCtrlC; }
@@ -150,24 +180,34 @@ bool TerminalBackend::Start(std::string* error) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
-  if (has_colors()) {
+  // The cells are written with the terminal's own strings rather than through ncurses's
+  // screen copy: ncurses puts the terminal back to its plain colours after every refresh, which
+  // costs two colour changes on every key. ncurses keeps the modes, the notice and the exit.
+  cup_ = Capability("cup");
+  hpa_ = Capability("hpa");
+  sgr0_ = Capability("sgr0");
+  bold_ = Capability("bold");
+  rev_ = Capability("rev");
+  smul_ = Capability("smul");
+  setaf_ = Capability("setaf");
+  setab_ = Capability("setab");
+  if (setaf_ == nullptr || setab_ == nullptr) {
+    setaf_ = Capability("setf");
+    setab_ = Capability("setb");
+    ansi_colors_ = false;
+  }
+  rep_ = Capability("rep");
+  last_cell_scrolls_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  if (has_colors() && setaf_ != nullptr && setab_ != nullptr && cup_ != nullptr) {
     start_color();
     colors_ = COLORS;
-    int fg_n = COLORS >= 16 ? 16 : 8, bg_n = fg_n;
-    if (COLOR_PAIRS <= fg_n * bg_n) bg_n = fg_n = 8;
-    for (int bg = 0; bg < bg_n; ++bg)
-      for (int fg = 0; fg < fg_n; ++fg) {
-        short cf = static_cast<short>(kCursesColor[fg & 7] + (fg >= 8 ? 8 : 0));
-        short cb = static_cast<short>(kCursesColor[bg & 7] + (bg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(1 + bg * 16 + fg), cf, cb);
-      }
     mode_ = PaletteMode::kColor;
   } else {
     colors_ = 0;
     mode_ = tigetstr(const_cast<char*>("rev")) != nullptr ? PaletteMode::kBlackWhite : PaletteMode::kMonochrome;
   }
   ReadSize();
-  refresh();
+  CursesRefresh();
   ModesOn();
   return true;
 }
@@ -176,6 +216,7 @@ TerminalBackend::~TerminalBackend() {
   if (screen_ == nullptr) return;
   set_term(static_cast<SCREEN*>(screen_));
   if (!suspended_ && !released_) {
+    HandOutputToCurses();
     ModesOff();
     endwin();
   }
@@ -185,11 +226,13 @@ TerminalBackend::~TerminalBackend() {
   RestoreSignals();
 }
 
-void TerminalBackend::WriteRaw(const char* s) {
+void TerminalBackend::WriteRaw(const char* s) { WriteRaw(s, std::strlen(s)); }
+
+void TerminalBackend::WriteRaw(const char* s, size_t n) {
   fflush(static_cast<FILE*>(out_file_));
-  size_t n = std::strlen(s);
   while (n > 0) {
     ssize_t w = write(out_fd_, s, n);
+    if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     s += w;
     n -= static_cast<size_t>(w);
@@ -234,7 +277,30 @@ void TerminalBackend::Beep(int, int) {
   beep();
 }
 
+void TerminalBackend::HandOutputToCurses() {
+  out_.clear();
+  AppendPen(PenFor(0x07));
+  // ncurses leaves the cursor on the bottom line's first cell after each of its refreshes
+  // (CursesRefresh) and moves it from there.
+  AppendMove(rows_ - 1, 0);
+  WriteRaw(out_.data(), out_.size());
+  out_.clear();
+  pen_known_ = false;
+  at_y_ = at_x_ = -1;
+}
+
+void TerminalBackend::CursesRefresh() {
+  move(std::max(LINES - 1, 0), 0);
+  refresh();
+}
+
 void TerminalBackend::ShowNotice() {
+  // What ncurses last drew is gone once the cells were written over it.
+  if (painted_) {
+    HandOutputToCurses();
+    clearok(curscr, TRUE);
+    painted_ = false;
+  }
   erase();
   char line[96];
   std::snprintf(line, sizeof line, "The screen needs at least 80 x 25 (now %d x %d).", cols_, rows_);
@@ -242,7 +308,7 @@ void TerminalBackend::ShowNotice() {
   if (rows_ > 1) mvaddnstr(1, 0, kTooSmallHowToLeave, cols_);
   curs_set(0);
   shown_cursor_shape_ = 0xFFFF;
-  refresh();
+  CursesRefresh();
   shown_valid_ = false;
 }
 
@@ -257,6 +323,13 @@ void TerminalBackend::Present(const ScreenBuffer& screen) {
     shown_.Resize(screen.Width(), screen.Height());
     shown_valid_ = false;
   }
+  if (!shown_valid_) {
+    pen_known_ = false;
+    at_y_ = at_x_ = -1;
+  }
+  // ncurses's own copy goes blank, so that its refresh on resuming shows no old notice.
+  if (!painted_) erase();
+  out_.clear();
   int h = std::min(screen.Height(), rows_), w = std::min(screen.Width(), cols_);
   for (int y = 0; y < h; ++y) {
     const Cell* row = screen.Row(y);
@@ -264,39 +337,100 @@ void TerminalBackend::Present(const ScreenBuffer& screen) {
     for (int x = 0; x < w; ++x) {
       if (shown_valid_ && row[x] == old[x]) continue;
       old[x] = row[x];
-      uint8_t a = row[x].attr;
-      attr_t attrs = A_NORMAL;
-      short pair = 0;
-      int fg = a & 0x0F, bg = (a >> 4) & 0x0F;
-      if (mode_ == PaletteMode::kColor) {
-        if (colors_ < 16) {
-          if (fg >= 8) attrs |= A_BOLD;
-          fg &= 7;
-          bg &= 7;
-        }
-        pair = static_cast<short>(1 + bg * 16 + fg);
-      } else {
-        if (bg >= 7 || bg == 3 || bg == 2 || bg == 6) attrs |= A_REVERSE;
-        if (fg >= 9 || (fg == 7 && bg >= 7)) attrs |= A_BOLD;
-        if (fg == 1 && bg == 0 && mode_ == PaletteMode::kMonochrome) attrs |= A_UNDERLINE;
+      if (last_cell_scrolls_ && y == rows_ - 1 && x == cols_ - 1) continue;
+      AppendMove(y, x);
+      int run = 1;
+      while (x + run < w && row[x + run] == row[x] && !(shown_valid_ && old[x + run] == row[x])) ++run;
+      if (last_cell_scrolls_ && y == rows_ - 1 && x + run == cols_) --run;
+      if (run > 1 && AppendRepeat(row[x], run)) {
+        std::copy(row + x, row + x + run, old + x);
+        x += run - 1;
+        continue;
       }
-      wchar_t text[2] = {0, 0};
-      if (utf8_) text[0] = static_cast<wchar_t>(kirva::Cp437GlyphToUnicode(row[x].ch));
-      else text[0] = static_cast<wchar_t>(AsciiStandIn(row[x].ch));
-      if (text[0] == 0) text[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, text, attrs, pair, nullptr);
-      mvadd_wch(y, x, &cc);
+      AppendCell(row[x]);
     }
   }
   shown_valid_ = true;
   uint16_t shape = screen.CursorVisible() ? screen.cursor_shape : kCursorHidden;
+  if (shape != kCursorHidden) AppendMove(screen.cursor.y, screen.cursor.x);
+  WriteRaw(out_.data(), out_.size());
+  painted_ = true;
   if (shape != shown_cursor_shape_) {
     curs_set(shape == kCursorHidden ? 0 : shape == kCursorBlock ? 2 : 1);
+    fflush(static_cast<FILE*>(out_file_));
     shown_cursor_shape_ = shape;
   }
-  if (shape != kCursorHidden) move(screen.cursor.y, screen.cursor.x);
-  refresh();
+}
+
+TerminalBackend::Pen TerminalBackend::PenFor(uint8_t a) const {
+  Pen pen;
+  int fg = a & 0x0F, bg = (a >> 4) & 0x0F;
+  if (mode_ == PaletteMode::kColor) {
+    if (colors_ < 16) {
+      if (fg >= 8) pen.attrs |= kPenBold;
+      fg &= 7;
+      bg &= 7;
+    }
+    // The CGA order is setf's own; setaf counts red before blue.
+    pen.fg = ansi_colors_ ? kCursesColor[fg & 7] + (fg & 8) : fg;
+    pen.bg = ansi_colors_ ? kCursesColor[bg & 7] + (bg & 8) : bg;
+  } else {
+    if (bg >= 7 || bg == 3 || bg == 2 || bg == 6) pen.attrs |= kPenReverse;
+    if (fg >= 9 || (fg == 7 && bg >= 7)) pen.attrs |= kPenBold;
+    if (fg == 1 && bg == 0 && mode_ == PaletteMode::kMonochrome) pen.attrs |= kPenUnderline;
+  }
+  return pen;
+}
+
+void TerminalBackend::AppendPen(const Pen& pen) {
+  if (pen_known_ && pen == pen_) return;
+  auto put = [this](const char* s) { out_ += Expand(s); };
+  // An attribute goes off only with all of them (and, on most terminals, the colours).
+  if (!pen_known_ || (pen_.attrs & ~pen.attrs) != 0) {
+    put(sgr0_);
+    pen_ = Pen{};
+  }
+  uint8_t on = static_cast<uint8_t>(pen.attrs & ~pen_.attrs);
+  if (on & kPenBold) put(bold_);
+  if (on & kPenReverse) put(rev_);
+  if (on & kPenUnderline) put(smul_);
+  if (pen.fg >= 0 && pen.fg != pen_.fg) put(tiparm(setaf_, pen.fg));
+  if (pen.bg >= 0 && pen.bg != pen_.bg) put(tiparm(setab_, pen.bg));
+  pen_ = pen;
+  pen_known_ = true;
+}
+
+void TerminalBackend::AppendMove(int y, int x) {
+  if (y == at_y_ && x == at_x_) return;
+  std::string move = cup_ != nullptr ? Expand(tiparm(cup_, y, x)) : "";
+  if (y == at_y_ && hpa_ != nullptr) {
+    std::string column = Expand(tiparm(hpa_, x));
+    if (move.empty() || column.size() < move.size()) move = column;
+  }
+  out_ += move;
+  at_y_ = y;
+  at_x_ = x;
+}
+
+bool TerminalBackend::AppendRepeat(const Cell& cell, int count) {
+  // The terminal repeats a one-byte character (in the pen it was written with); worth it for
+  // more than a few cells.
+  char32_t glyph = ShownGlyph(cell.ch, utf8_);
+  if (rep_ == nullptr || count < 8 || glyph >= 0x80) return false;
+  AppendPen(PenFor(cell.attr));
+  out_ += Expand(tiparm(rep_, static_cast<int>(glyph), count));
+  at_x_ += count;
+  if (at_x_ >= cols_) at_y_ = at_x_ = -1;
+  return true;
+}
+
+void TerminalBackend::AppendCell(const Cell& cell) {
+  AppendPen(PenFor(cell.attr));
+  char32_t glyph = ShownGlyph(cell.ch, utf8_);
+  if (glyph < 0x80) out_ += static_cast<char>(glyph);
+  else out_ += kirva::EncodeUtf8(glyph);
+  // Past the last column the terminal's cursor is in its wrap state: known to be nowhere.
+  if (++at_x_ >= cols_) at_y_ = at_x_ = -1;
 }
 
 bool TerminalBackend::CheckSignals(Event& event) {
@@ -396,6 +530,7 @@ bool TerminalBackend::PollEvent(Event& event, int wait_ms) {
 void TerminalBackend::Suspend() {
   if (suspended_ || released_ || screen_ == nullptr) return;
   set_term(static_cast<SCREEN*>(screen_));
+  HandOutputToCurses();
   ModesOff();
   endwin();
   suspended_ = true;
@@ -407,7 +542,7 @@ void TerminalBackend::Resume() {
   set_term(static_cast<SCREEN*>(screen_));
   suspended_ = false;
   g_suspended = 0;
-  refresh();
+  CursesRefresh();
   ReadSize();
   clearok(curscr, TRUE);
   ModesOn();

@@ -1,7 +1,11 @@
 // The terminal backend on ncurses (wide-character build). Output: code page 437 cells shown as
 // their Unicode glyphs on a UTF-8 terminal (ASCII stand-ins otherwise), 16 foreground and 16
 // background colours where the terminal has them (bright backgrounds only with 16 colours),
-// reverse and bold without colour (black-and-white palette); only changed cells are written.
+// reverse and bold without colour (black-and-white palette); only changed cells are written,
+// with the terminal's pen (colours and attributes) and cursor position carried over from one
+// paint to the next, so that a typed character costs only its own cells and a cursor move.
+// Every cell is written as its character in its colours (runs repeated where the terminal can),
+// never erased, so that blanks keep their foreground too.
 // Input: raw bytes decoded by InputDecoder, with xterm's mouse reports and modifyOtherKeys
 // switched on for the run. A resize comes as cmScreenResized; below 80 x 25 a notice replaces
 // the screen and input is ignored until it grows, but for Esc, Alt+Q and Ctrl+C, which close the
@@ -67,6 +71,24 @@ class TerminalBackend : public Backend {
   void ModesOn();
   void ModesOff();
   void WriteRaw(const char* s);
+  void WriteRaw(const char* s, size_t n);
+  // One cell's look on this terminal: colour numbers (-1 without colour) and attributes.
+  struct Pen {
+    int fg = -1, bg = -1;
+    uint8_t attrs = 0;  // kPenBold | kPenReverse | kPenUnderline
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  Pen PenFor(uint8_t attr) const;
+  void AppendPen(const Pen& pen);
+  void AppendMove(int y, int x);
+  void AppendCell(const Cell& cell);
+  // A run of `count` equal cells from the cursor, repeated by the terminal; false when it cannot.
+  bool AppendRepeat(const Cell& cell, int count);
+  // An ncurses refresh, which leaves the cursor where HandOutputToCurses expects it.
+  void CursesRefresh();
+  // Before ncurses writes (the notice, leaving): plain white on black, and ncurses's own idea
+  // of the cursor made true.
+  void HandOutputToCurses();
   void ReadSize();
   void ShowNotice();
   bool CheckSignals(Event& event);
@@ -92,6 +114,24 @@ class TerminalBackend : public Backend {
   ScreenBuffer shown_{0, 0};
   bool shown_valid_ = false;
   uint16_t shown_cursor_shape_ = 0xFFFF;
+  // What the terminal holds between paints: its pen (when known) and its cursor (-1: unknown).
+  Pen pen_;
+  bool pen_known_ = false;
+  int at_y_ = -1, at_x_ = -1;
+  std::string out_;      // one paint's output, written at once
+  bool painted_ = false;  // cells were written since ncurses last drew
+  // The terminal's strings (null when it lacks them).
+  const char* cup_ = nullptr;
+  const char* hpa_ = nullptr;
+  const char* sgr0_ = nullptr;
+  const char* setaf_ = nullptr;  // or setf, with the CGA colour order
+  const char* setab_ = nullptr;
+  bool ansi_colors_ = true;
+  const char* bold_ = nullptr;
+  const char* rev_ = nullptr;
+  const char* smul_ = nullptr;
+  const char* rep_ = nullptr;  // repeats a character
+  bool last_cell_scrolls_ = false;  // automatic margins without the delayed wrap
   uint64_t last_mouse_ms_ = 0;
   bool repeating_ = false;
 };
