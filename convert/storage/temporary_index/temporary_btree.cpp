@@ -118,21 +118,6 @@ struct TemporaryBTree::Impl {
     return &buffer;
   }
 
-  bool Load(std::uint32_t page, Page& out) {
-    Buffer* buffer = Fetch(page, true);
-    if (buffer == nullptr) return false;
-    out = buffer->bytes;
-    return true;
-  }
-
-  bool Store(std::uint32_t page, const Page& in) {
-    Buffer* buffer = Fetch(page, false);
-    if (buffer == nullptr) return false;
-    buffer->bytes = in;
-    buffer->dirty = true;
-    return true;
-  }
-
   bool FlushAll() {
     for (Buffer& buffer : buffers) {
       if (buffer.used != 0 && buffer.dirty) {
@@ -152,8 +137,10 @@ struct TemporaryBTree::Impl {
 
   TreeResult ReadNode(int index, std::uint32_t page, Node& node) {
     if (page == 0 || page >= page_count) return TreeResult::kCorrupt;
-    Page bytes;
-    if (!Load(page, bytes)) return TreeResult::kIoError;
+    // Decoded straight from the cache buffer, which stays put until the next fetch.
+    Buffer* buffer = Fetch(page, true);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    const Page& bytes = buffer->bytes;
     const int size = EntrySize(index);
     node.kind = bytes[0];
     int count = ReadU16(bytes, 1);
@@ -167,12 +154,13 @@ struct TemporaryBTree::Impl {
       return TreeResult::kOk;
     }
     if (node.kind != kInner || count < 1 || count > InnerCapacity(index)) return TreeResult::kCorrupt;
-    node.entries.clear();
-    node.children.assign(1, ReadU32(bytes, 3));
+    node.entries.resize(static_cast<std::size_t>(count) * size);
+    node.children.resize(static_cast<std::size_t>(count) + 1);
+    node.children[0] = ReadU32(bytes, 3);
     for (int i = 0; i < count; ++i) {
       int at = kInnerHeader + i * (size + 4);
-      node.entries.insert(node.entries.end(), bytes.begin() + at, bytes.begin() + at + size);
-      node.children.push_back(ReadU32(bytes, at + size));
+      std::copy_n(bytes.begin() + at, size, node.entries.begin() + static_cast<std::ptrdiff_t>(i) * size);
+      node.children[i + 1] = ReadU32(bytes, at + size);
     }
     for (std::uint32_t child : node.children) {
       if (child == 0 || child >= page_count) return TreeResult::kCorrupt;
@@ -183,7 +171,12 @@ struct TemporaryBTree::Impl {
   TreeResult WriteNode(int index, std::uint32_t page, const Node& node) {
     const int size = EntrySize(index);
     const int count = static_cast<int>(node.entries.size()) / size;
-    Page bytes{};
+    // Encoded straight into the page's cache buffer, which is the page from now on.
+    Buffer* buffer = Fetch(page, false);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    buffer->dirty = true;
+    Page& bytes = buffer->bytes;
+    bytes.fill(0);
     bytes[0] = node.kind;
     WriteU16(bytes, 1, static_cast<std::uint16_t>(count));
     if (node.kind == kLeaf) {
@@ -198,7 +191,7 @@ struct TemporaryBTree::Impl {
         WriteU32(bytes, at + size, node.children[i + 1]);
       }
     }
-    return Store(page, bytes) ? TreeResult::kOk : TreeResult::kIoError;
+    return TreeResult::kOk;
   }
 
   ConstEntryBytes EntryAt(int index, const Node& node, int i) const {
