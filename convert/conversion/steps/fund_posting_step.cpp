@@ -15,12 +15,10 @@
 namespace kirva::conversion {
 namespace {
 
-namespace posting = storage::fund_posting;
 namespace contribution = storage::contribution;
 namespace pledge = storage::pledge;
 using storage::Get;
 using storage::Nth;
-using storage::Set;
 
 void AddForMemberAndAll(PostingBook& postings, std::int32_t member_id, std::int32_t fund_id,
                         std::int32_t period_start, std::int32_t period_end, PostingAmount which, double amount) {
