@@ -317,24 +317,80 @@ struct TemporaryBTree::Impl {
     return WriteNode(index, root_page, root);
   }
 
+  // A page looked at in its cache buffer, for the searches that only read: valid until the next
+  // fetch. It passes the same checks as a decoded node.
+  struct PageView {
+    const Page* bytes = nullptr;
+    std::uint8_t kind = kLeaf;
+    int count = 0;
+    std::uint32_t next = 0;
+    std::uint32_t previous = 0;
+  };
+
+  TreeResult ViewPage(int index, std::uint32_t page, PageView& view) {
+    if (page == 0 || page >= page_count) return TreeResult::kCorrupt;
+    Buffer* buffer = Fetch(page, true);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    view.bytes = &buffer->bytes;
+    view.kind = buffer->bytes[0];
+    view.count = ReadU16(buffer->bytes, 1);
+    if (view.kind == kLeaf) {
+      if (view.count > LeafCapacity(index)) return TreeResult::kCorrupt;
+      view.next = ReadU32(buffer->bytes, 3);
+      view.previous = ReadU32(buffer->bytes, 7);
+      if (view.next >= page_count || view.previous >= page_count) return TreeResult::kCorrupt;
+      return TreeResult::kOk;
+    }
+    if (view.kind != kInner || view.count < 1 || view.count > InnerCapacity(index)) return TreeResult::kCorrupt;
+    for (int i = 0; i <= view.count; ++i) {
+      std::uint32_t child = ViewChild(index, view, i);
+      if (child == 0 || child >= page_count) return TreeResult::kCorrupt;
+    }
+    return TreeResult::kOk;
+  }
+  ConstEntryBytes ViewEntry(int index, const PageView& view, int i) const {
+    const int size = EntrySize(index);
+    const int at = view.kind == kLeaf ? kLeafHeader + i * size : kInnerHeader + i * (size + 4);
+    return ConstEntryBytes(view.bytes->data() + at, static_cast<std::size_t>(size));
+  }
+  // Child i of an inner page: 0 the first child, i the right child of entry i - 1.
+  std::uint32_t ViewChild(int index, const PageView& view, int i) const {
+    if (i == 0) return ReadU32(*view.bytes, 3);
+    return ReadU32(*view.bytes, kInnerHeader + (i - 1) * (EntrySize(index) + 4) + EntrySize(index));
+  }
+  int ViewBound(int index, const PageView& view, ConstEntryBytes entry, bool above) const {
+    int lo = 0;
+    int hi = view.count;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = Compare(index, ViewEntry(index, view, mid), entry);
+      if (c < 0 || (above && c == 0)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
   // Moves the cursor one entry on (forward or back), passing over empty leaves.
   TreeResult Step(int index, bool forward, EntryBytes entry) {
     Cursor& cursor = cursors[index];
     if (!cursor.valid) return TreeResult::kNoPosition;
-    Node node;
+    PageView node;
     std::uint32_t page = cursor.leaf;
     int slot = forward ? cursor.slot + 1 : cursor.slot - 1;
     for (std::uint32_t hops = 0; hops <= page_count; ++hops) {
-      TreeResult result = ReadNode(index, page, node);
+      TreeResult result = ViewPage(index, page, node);
       if (result == TreeResult::kOk && node.kind != kLeaf) result = TreeResult::kCorrupt;
       if (result != TreeResult::kOk) {
         cursor.valid = false;
         return result;
       }
-      int count = Count(index, node);
+      int count = node.count;
       if (!forward && slot >= count) slot = count - 1;
       if (slot >= 0 && slot < count) {
-        ConstEntryBytes found = EntryAt(index, node, slot);
+        ConstEntryBytes found = ViewEntry(index, node, slot);
         std::copy(found.begin(), found.end(), entry.begin());
         cursor.leaf = page;
         cursor.slot = slot;
@@ -356,23 +412,32 @@ struct TemporaryBTree::Impl {
     cursor.valid = false;
     if (roots[index] == 0) return TreeResult::kNotFound;
     std::vector<std::uint8_t> wanted(entry.begin(), entry.end());
-    std::uint32_t leaf = 0;
-    Node node;
+    PageView node;
     TreeResult result;
+    std::uint32_t page = roots[index];
     if (relation == Relation::kFirst || relation == Relation::kLast) {
-      std::uint32_t page = roots[index];
       for (std::uint32_t depth = 0;; ++depth) {
         if (depth > page_count) return TreeResult::kCorrupt;
-        if ((result = ReadNode(index, page, node)) != TreeResult::kOk) return result;
+        if ((result = ViewPage(index, page, node)) != TreeResult::kOk) return result;
         if (node.kind == kLeaf) break;
-        page = relation == Relation::kFirst ? node.children.front() : node.children.back();
+        page = ViewChild(index, node, relation == Relation::kFirst ? 0 : node.count);
       }
-      cursor = {true, page, relation == Relation::kFirst ? -1 : Count(index, node)};
+      cursor = {true, page, relation == Relation::kFirst ? -1 : node.count};
       return Step(index, relation == Relation::kFirst, entry);
     }
-    if ((result = Descend(index, wanted, nullptr, leaf, node)) != TreeResult::kOk) return result;
+    // The descent to the leaf where the entry belongs.
+    std::uint32_t leaf = 0;
+    for (std::uint32_t depth = 0; leaf == 0; ++depth) {
+      if (depth >= page_count) return TreeResult::kCorrupt;
+      if ((result = ViewPage(index, page, node)) != TreeResult::kOk) return result;
+      if (node.kind == kLeaf) {
+        leaf = page;
+      } else {
+        page = ViewChild(index, node, ViewBound(index, node, wanted, true));
+      }
+    }
     bool above = relation == Relation::kAbove || relation == Relation::kAtMost;
-    int position = Bound(index, node, wanted, above);
+    int position = ViewBound(index, node, wanted, above);
     bool forward = relation == Relation::kEqual || relation == Relation::kAtLeast || relation == Relation::kAbove;
     cursor = {true, leaf, forward ? position - 1 : position};
     result = Step(index, forward, entry);
