@@ -240,7 +240,7 @@ TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
 
 // The postings held in memory leave the data set as storing every addition at once would: the
 // same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
-// posting stays held or is written back and read again in between.
+// posting stays held or is written back and read again in between, or was there before the book.
 TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
   struct Addition {
     std::int32_t member_id, fund_id, period;
@@ -308,6 +308,8 @@ TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
     std::unique_ptr<PostingBook> book;
     auto held = data_files_after(
         [&](const Addition& a) {
+          // A second book takes over halfway: it finds the postings the first one wrote.
+          if (&a == &additions[additions.size() / 2]) book.reset();
           if (book == nullptr) book = std::make_unique<PostingBook>(ds(), capacity);
           book->Add(a.member_id, a.fund_id, D(1993, a.period, 1), D(1993, a.period, 28), a.which, a.amount);
         },

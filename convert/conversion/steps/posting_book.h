@@ -3,7 +3,9 @@
 // back first), so that adding to a held posting neither looks it up nor reads or rewrites it.
 // What reaches the data set is what storing the posting after every addition would leave: new
 // postings are added at once, a posting about to be deleted is written first, and every changed
-// posting is written when it leaves the book or at Flush (also on destruction).
+// posting is written when it leaves the book or at Flush (also on destruction). The book also
+// knows which postings may exist (those there when it was made and those it added), so that a
+// posting that cannot exist yet is not looked up.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,9 @@ class PostingBook {
   using HeldList = std::list<Held>;
 
   HeldList::iterator Hold(const PostingId& id, std::int32_t record_number, storage::ConstRecordBytes record);
+  // A filter of bits over the postings that may exist: no false "no", few false "maybe".
+  void MarkExisting(const PostingId& id);
+  bool MayExist(const PostingId& id) const;
   void Write(Held& held);
   void Forget(HeldList::iterator held);
 
@@ -62,6 +67,7 @@ class PostingBook {
   std::size_t capacity_;
   HeldList order_;  // the most recently used first
   std::unordered_map<PostingId, HeldList::iterator, PostingIdHash> held_;
+  std::vector<std::uint64_t> may_exist_;
 };
 
 }  // namespace kirva::conversion
