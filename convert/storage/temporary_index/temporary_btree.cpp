@@ -219,16 +219,17 @@ struct TemporaryBTree::Impl {
   TreeResult Descend(int index, ConstEntryBytes entry, std::vector<std::pair<std::uint32_t, int>>* path,
                      std::uint32_t& leaf, Node& node) {
     std::uint32_t page = roots[index];
+    PageView view;  // the inner pages are only looked at; the leaf is decoded
     for (std::uint32_t depth = 0; depth < page_count; ++depth) {
-      TreeResult result = ReadNode(index, page, node);
+      TreeResult result = ViewPage(index, page, view);
       if (result != TreeResult::kOk) return result;
-      if (node.kind == kLeaf) {
+      if (view.kind == kLeaf) {
         leaf = page;
-        return TreeResult::kOk;
+        return ReadNode(index, page, node);
       }
-      int child = Bound(index, node, entry, true);
+      int child = ViewBound(index, view, entry, true);
       if (path != nullptr) path->emplace_back(page, child);
-      page = node.children[child];
+      page = ViewChild(index, view, child);
     }
     return TreeResult::kCorrupt;
   }
