@@ -1,5 +1,6 @@
 #include "convert/conversion/steps/contribution_step.h"
 
+#include "convert/conversion/steps/first_relations.h"
 #include "convert/conversion/steps/member_cache.h"
 #include "convert/conversion/steps/money_log_texts.h"
 #include "convert/conversion/steps/money_rounding.h"
@@ -21,12 +22,9 @@ std::string ContributionHead(storage::ConstRecordBytes record) {
          " totaling:" + MoneyText(Get(record, contribution::kTotal));
 }
 
-void LinkDeposit(ConversionRun& run, storage::RecordBytes record) {
+void LinkDeposit(ConversionRun& run, const FirstRelations& deposits, storage::RecordBytes record) {
   std::int32_t deposit_id = 0;
-  if (!FirstRelationFor(run.data_set, kDepositToContribution, Get(record, storage::header::kId), RelationKey::kByRight,
-                        deposit_id)) {
-    return;
-  }
+  if (!deposits.For(Get(record, storage::header::kId), deposit_id)) return;
   if (run.data_set.DsHasKey(storage::kDeposit, 1, storage::IdKey(deposit_id), 0)) {
     storage::Set(record, contribution::kDepositId, deposit_id);
     return;
@@ -40,13 +38,15 @@ void LinkDeposit(ConversionRun& run, storage::RecordBytes record) {
 void ModifyContributions(ConversionRun& run) {
   run.progress.BeginInlineStep("Modifying Contribution data into version 2 structures.");
   MemberCache members(run.data_set);
+  // The step changes no relation: the deposit of every contribution is read once.
+  const FirstRelations deposits(run.data_set, kDepositToContribution, RelationKey::kByRight);
   VisitRecords(run, storage::kContribution, 2, "No CONTRIBUTIONS were found in the data set",
                [&](storage::RecordBytes record, std::int32_t record_number) {
                  if (!members.Fetch(Get(record, contribution::kMemberId))) {
                    run.log.WriteLine(ContributionHead(record) + "; does not have a valid member");
                  }
                  storage::Set(record, contribution::kLastName, members.LastName());
-                 LinkDeposit(run, record);
+                 LinkDeposit(run, deposits, record);
                  run.data_set.DsStoreAt(record, storage::kContribution, record_number);
                });
   run.progress.EndStepSuccessful();

@@ -15,29 +15,19 @@
 namespace kirva::conversion {
 namespace {
 
-namespace posting = storage::fund_posting;
 namespace contribution = storage::contribution;
 namespace pledge = storage::pledge;
 using storage::Get;
 using storage::Nth;
-using storage::Set;
 
-std::string PostingKey(std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
-  std::string key;
-  storage::AppendS4(key, member_id);
-  storage::AppendS4(key, fund_id);
-  storage::AppendS4(key, period_start);
-  return key;
-}
-
-void AddForMemberAndAll(storage::DataSet& data_set, std::int32_t member_id, std::int32_t fund_id,
+void AddForMemberAndAll(PostingBook& postings, std::int32_t member_id, std::int32_t fund_id,
                         std::int32_t period_start, std::int32_t period_end, PostingAmount which, double amount) {
-  AddToPosting(data_set, member_id, fund_id, period_start, period_end, which, amount);
-  AddToPosting(data_set, 0, fund_id, period_start, period_end, which, amount);
+  postings.Add(member_id, fund_id, period_start, period_end, which, amount);
+  postings.Add(0, fund_id, period_start, period_end, which, amount);
 }
 
 // One pledge entry's payments, period by period of the fund, for one member (0: all members).
-void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t member_id, const PledgeEntry& entry) {
+void PostPledgeEntry(PostingBook& postings, FundCache& funds, std::int32_t member_id, const PledgeEntry& entry) {
   // An entry without dates has no payments (its value is 0 too).
   if (entry.start == kNoDate || entry.end == kNoDate) return;
   FundTerms terms = funds.LookUp(entry.fund_id);
@@ -67,7 +57,7 @@ void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t 
                            entry.frequency, payments);
     if (payments != 0) {
       std::int32_t period_end = period > kBusinessDaily ? next - 1 : period_start;
-      AddToPosting(data_set, member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,
+      postings.Add(member_id, entry.fund_id, period_start, period_end, PostingAmount::kPledged,
                    payments * entry.payment);
     }
     period_start = next;
@@ -77,32 +67,7 @@ void PostPledgeEntry(storage::DataSet& data_set, FundCache& funds, std::int32_t 
 
 }  // namespace
 
-void AddToPosting(storage::DataSet& data_set, std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start,
-                  std::int32_t period_end, PostingAmount which, double amount) {
-  std::array<std::uint8_t, storage::kRecordBufferSize> record{};
-  std::int32_t record_number = 0;
-  bool exists = data_set.DsFindExact(storage::kFundPosting, 1, PostingKey(member_id, fund_id, period_start), record_number) &&
-                data_set.DsReadAt(record, storage::kFundPosting, record_number);
-  if (!exists) {
-    record_number = 0;
-    storage::StartRecord(record, storage::kFundPosting, data_set.today());
-    Set(record, posting::kMemberId, member_id);
-    Set(record, posting::kFundId, fund_id);
-    Set(record, posting::kPeriodStart, period_start);
-    Set(record, posting::kPeriodEnd, period_end);
-  }
-  storage::MoneyField field = which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
-  double sum = Get(record, field);
-  AddMoney(sum, amount);
-  Set(record, field, sum);
-  if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
-    if (exists) data_set.DsDelete(record, storage::kFundPosting, record_number);
-    return;
-  }
-  data_set.DsStoreAt(record, storage::kFundPosting, record_number);
-}
-
-void PostContribution(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes record) {
+void PostContribution(PostingBook& postings, FundCache& funds, storage::ConstRecordBytes record) {
   std::int32_t member_id = Get(record, contribution::kMemberId);
   std::int32_t date = Get(record, contribution::kDate);
   int lines = std::min<int>(Get(record, contribution::kFundLineCount), contribution::kMaxFundLines);
@@ -116,34 +81,36 @@ void PostContribution(storage::DataSet& data_set, FundCache& funds, storage::Con
     if (period == 0 || period == kOnce || period == kNoFrequency) period = kYearly;
     std::int32_t period_start = AlignToPeriod(terms.posting_year_start, date, period);
     std::int32_t period_end = period <= kBusinessDaily ? period_start : StepForward(period_start, period) - 1;
-    AddForMemberAndAll(data_set, member_id, fund_id, period_start, period_end, PostingAmount::kGiven, amount);
+    AddForMemberAndAll(postings, member_id, fund_id, period_start, period_end, PostingAmount::kGiven, amount);
   }
 }
 
-void PostPledge(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes record) {
+void PostPledge(PostingBook& postings, FundCache& funds, storage::ConstRecordBytes record) {
   std::int32_t member_id = Get(record, pledge::kMemberId);
   int entries = std::min<int>(Get(record, pledge::kFundCount), pledge::kMaxFunds);
   for (int i = 0; i < entries; ++i) {
     PledgeEntry entry = ReadPledgeEntry(record, i);
-    PostPledgeEntry(data_set, funds, member_id, entry);
-    PostPledgeEntry(data_set, funds, 0, entry);
+    PostPledgeEntry(postings, funds, member_id, entry);
+    PostPledgeEntry(postings, funds, 0, entry);
   }
 }
 
 void PostFunds(ConversionRun& run) {
   run.progress.BeginInlineStep("Modifying Fund Posting data into version 2 structures.");
   FundCache funds(run.data_set);
+  PostingBook postings(run.data_set);
   bool contributions = VisitRecords(run, storage::kContribution, 1, "No CONTRIBUTIONS were found in the data set",
                                     [&](storage::RecordBytes record, std::int32_t) {
                                       if (Get(record, contribution::kDepositId) != 0) {
-                                        PostContribution(run.data_set, funds, record);
+                                        PostContribution(postings, funds, record);
                                       }
                                     });
   // Pledges are posted whether or not there are contributions: what members pledged does not
   // depend on what was given. A data set without contributions tells only that in the log.
   run.progress.set_counter(0);
   VisitRecords(run, storage::kPledge, 1, contributions ? "No PLEDGES were found in the data set" : "",
-               [&](storage::RecordBytes record, std::int32_t) { PostPledge(run.data_set, funds, record); });
+               [&](storage::RecordBytes record, std::int32_t) { PostPledge(postings, funds, record); });
+  postings.Flush();
   run.progress.EndStepSuccessful();
 }
 

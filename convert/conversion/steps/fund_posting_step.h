@@ -9,22 +9,15 @@
 
 #include "convert/conversion/steps/conversion_run.h"
 #include "convert/conversion/steps/fund_cache.h"
+#include "convert/conversion/steps/posting_book.h"
 
 namespace kirva::conversion {
 
 void PostFunds(ConversionRun& run);
 
-// Which of the two amounts of a posting an amount goes to.
-enum class PostingAmount { kGiven, kPledged };
-
-// Adds `amount` to the posting of (member, fund, period start), starting it with the given
-// period end when there is none; a posting left with both amounts 0 is deleted or not written.
-void AddToPosting(storage::DataSet& data_set, std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start,
-                  std::int32_t period_end, PostingAmount which, double amount);
-
 // The postings of one contribution record (its fund lines, by its date) and of one pledge record
 // (its fund entries' payments), each for the record's member and for member 0.
-void PostContribution(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes contribution);
-void PostPledge(storage::DataSet& data_set, FundCache& funds, storage::ConstRecordBytes pledge);
+void PostContribution(PostingBook& postings, FundCache& funds, storage::ConstRecordBytes contribution);
+void PostPledge(PostingBook& postings, FundCache& funds, storage::ConstRecordBytes pledge);
 
 }  // namespace kirva::conversion

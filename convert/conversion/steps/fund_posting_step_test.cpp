@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <tuple>
 
 #include "common/day_number.h"
+#include "convert/conversion/steps/money_rounding.h"
 #include "convert/conversion/steps/money_test_support.h"
 #include "convert/conversion/steps/payment_schedule.h"
 #include "convert/conversion/steps/pledge_value.h"
@@ -223,12 +227,95 @@ TEST_F(FundPostingStepTest, ContributionsWithoutPledges) {
 }
 
 TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
-  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, 5.0);
-  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 9, 9), PostingAmount::kPledged, 2.0);
+  PostingBook book(ds());
+  book.Add(7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, 5.0);
+  book.Add(7, 1, D(1993, 3, 1), D(1993, 9, 9), PostingAmount::kPledged, 2.0);
+  book.Flush();
   EXPECT_EQ(Postings(), (std::vector<Posting>{{7, 1, D(1993, 3, 1), D(1993, 3, 31), 5.0, 2.0}}));
-  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, -5.0);
-  AddToPosting(ds(), 7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kPledged, -2.0);
+  book.Add(7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kGiven, -5.0);
+  book.Add(7, 1, D(1993, 3, 1), D(1993, 3, 31), PostingAmount::kPledged, -2.0);
   EXPECT_TRUE(Postings().empty());
+  EXPECT_EQ(book.held(), 0u);
+}
+
+// The postings held in memory leave the data set as storing every addition at once would: the
+// same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
+// posting stays held or is written back and read again in between, or was there before the book.
+TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
+  struct Addition {
+    std::int32_t member_id, fund_id, period;
+    PostingAmount which;
+    double amount;
+  };
+  const std::vector<Addition> additions = {
+      {7, 1, 1, PostingAmount::kGiven, 5.0},   {0, 1, 1, PostingAmount::kGiven, 5.0},
+      {8, 1, 1, PostingAmount::kGiven, 2.5},   {0, 1, 1, PostingAmount::kGiven, 2.5},
+      {7, 2, 1, PostingAmount::kPledged, 1.0}, {7, 1, 1, PostingAmount::kGiven, -5.0},  // deleted
+      {9, 1, 2, PostingAmount::kGiven, 0.0},                                           // never written
+      {9, 1, 2, PostingAmount::kGiven, 4.0},   {7, 1, 1, PostingAmount::kPledged, 3.0},  // the freed slot
+      {8, 1, 1, PostingAmount::kGiven, 1.25},  {0, 1, 1, PostingAmount::kGiven, -7.5},  // deleted after changes
+      {7, 2, 1, PostingAmount::kPledged, 2.0}, {0, 2, 2, PostingAmount::kPledged, 6.0},
+  };
+  // Each round on a new data set; what it leaves is the bytes of the data files.
+  auto data_files_after = [&](const std::function<void(const Addition&)>& add, const std::function<void()>& end) {
+    Close();
+    for (int file = 1; file <= 4; ++file) {
+      std::filesystem::remove(Host("KIRVA_" + std::to_string(file) + ".DAT"));
+      std::filesystem::remove(Host("KIRVA_" + std::to_string(file) + ".IDX"));
+    }
+    Open();
+    for (const Addition& a : additions) add(a);
+    end();
+    Close();
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int file = 1; file <= 4; ++file) files.push_back(Bytes("KIRVA_" + std::to_string(file) + ".DAT"));
+    return files;
+  };
+  // Every addition looked up, read and stored (or deleted) at once.
+  auto at_once = data_files_after(
+      [&](const Addition& a) {
+        std::string key;
+        storage::AppendS4(key, a.member_id);
+        storage::AppendS4(key, a.fund_id);
+        storage::AppendS4(key, D(1993, a.period, 1));
+        Record record{};
+        std::int32_t number = 0;
+        bool exists = ds().DsFindExact(storage::kFundPosting, 1, key, number) &&
+                      ds().DsReadAt(record, storage::kFundPosting, number);
+        if (!exists) {
+          number = 0;
+          record = Make(storage::kFundPosting);
+          Set(record, posting::kMemberId, a.member_id);
+          Set(record, posting::kFundId, a.fund_id);
+          Set(record, posting::kPeriodStart, D(1993, a.period, 1));
+          Set(record, posting::kPeriodEnd, D(1993, a.period, 28));
+        }
+        storage::MoneyField field = a.which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
+        double sum = Get(record, field);
+        AddMoney(sum, a.amount);
+        Set(record, field, sum);
+        if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
+          if (exists) {
+            ASSERT_TRUE(ds().DsDelete(record, storage::kFundPosting, number));
+          }
+          return;
+        }
+        ASSERT_TRUE(ds().DsStoreAt(record, storage::kFundPosting, number));
+      },
+      [] {});
+  ASSERT_EQ(at_once.size(), 4u);
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}, PostingBook::kDefaultCapacity}) {
+    std::unique_ptr<PostingBook> book;
+    auto held = data_files_after(
+        [&](const Addition& a) {
+          // A second book takes over halfway: it finds the postings the first one wrote.
+          if (&a == &additions[additions.size() / 2]) book.reset();
+          if (book == nullptr) book = std::make_unique<PostingBook>(ds(), capacity);
+          book->Add(a.member_id, a.fund_id, D(1993, a.period, 1), D(1993, a.period, 28), a.which, a.amount);
+        },
+        [&] { book.reset(); });
+    EXPECT_TRUE(held == at_once) << "capacity " << capacity;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "convert/conversion/steps/first_relations.h"
 #include "convert/conversion/steps/relation_types.h"
 #include "convert/storage/data_set/data_set_test_support.h"
 
@@ -82,6 +84,30 @@ TEST_F(RelationsTest, WalksForAnIdGiveTheOtherIds) {
   EXPECT_EQ(AllFor(102, 50, RelationKey::kByRight), (std::vector<std::int32_t>{}));
   EXPECT_EQ(AllFor(103, 7, RelationKey::kByLeft), (std::vector<std::int32_t>{50}));
   EXPECT_EQ(AllFor(102, 5, RelationKey::kByLeft), (std::vector<std::int32_t>{}));
+}
+
+// The first relations read once answer as the look-up in the data set does, for IDs with one or
+// several relations of the type, IDs with relations of other types only, and IDs with none.
+TEST_F(RelationsTest, FirstRelationsReadOnceAnswerAsTheLookUp) {
+  const std::uint16_t type = kDepositToContribution;
+  const std::uint16_t other_type = kMemberToAddress;
+  for (auto [left, right] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+           {5, 100}, {3, 100}, {9, 100}, {4, 101}, {7, 250}, {2, 251}, {8, 251}, {1, 7}}) {
+    ASSERT_TRUE(AddRelation(data_set(), type, left, right));
+  }
+  ASSERT_TRUE(AddRelation(data_set(), other_type, 1, 102));
+  ASSERT_TRUE(AddRelation(data_set(), other_type, 6, 100));
+  for (RelationKey key : {RelationKey::kByRight, RelationKey::kByLeft}) {
+    const FirstRelations firsts(data_set(), type, key);
+    for (std::int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102, 250, 251, 252}) {
+      std::int32_t expected = -1, got = -1;
+      bool found = FirstRelationFor(data_set(), type, id, key, expected);
+      EXPECT_EQ(firsts.For(id, got), found) << id;
+      if (found) {
+        EXPECT_EQ(got, expected) << id;
+      }
+    }
+  }
 }
 
 TEST(RelationTypesTest, NamesAndRecordTypes) {

@@ -130,7 +130,7 @@ class Scan {
   bool Next(std::int32_t& position, bool peek, std::int32_t& length) {
     last_position_ = position;
     VrReadNextRecord(data_.handle(), static_cast<std::int32_t>(slot_length_), position, peek,
-                     record_.bytes(), length, kScanLinkLimit);
+                     record_.bytes(), length, kScanLinkLimit, &window_);
     return KfOk();
   }
   // After a failed read: dumps an unreadable record and returns 0 so the scan goes on behind
@@ -173,6 +173,7 @@ class Scan {
   HeapBuffer dump_buffer_;
   DumpFile dump_;
   dos::File data_;
+  VrReadWindow window_;  // the data file is only read while it is scanned
   std::int32_t last_position_ = 0;
   std::size_t last_length_ = 0;  // bytes of the record buffer the last read filled
 };

@@ -5,6 +5,7 @@
 
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/engine_result.h"
 #include "convert/storage/keyed_file/rebuild.h"
 #include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
@@ -71,6 +72,7 @@ bool DataSet::CheckType(int type, int key_number) {
 // --- life ---
 
 bool DataSet::DsStart() {
+  Forget();
   if (started_) return true;
   KfStartup(static_cast<std::int32_t>(std::max<std::int64_t>(0, FreeMemoryFigure() - options_.cache_bytes)), false);
   if (!KfOk()) return Finish(false);
@@ -85,6 +87,7 @@ bool DataSet::DsStart() {
 }
 
 bool DataSet::DsStop() {
+  Forget();
   // The engine's shutdown flushes and closes the files still open; the counters are saved by
   // DsClose only.
   if (started_) KfShutdown();
@@ -122,6 +125,7 @@ bool DataSet::OpenFile(int file) {
 }
 
 bool DataSet::DsOpen() {
+  Forget();
   if (!started_) return FailWith(kKfNotStarted, 4);
   if (open_) return true;
   for (int file = 1; file <= kDataSetFileCount; ++file) {
@@ -178,6 +182,7 @@ void DataSet::LoadCounters() {
 }
 
 bool DataSet::DsClose() {
+  Forget();
   if (!open_) return true;
   bool ok = true;
   if (!options_.read_only) {
@@ -223,6 +228,7 @@ void DataSet::Stamp(RecordBytes record) {
 }
 
 bool DataSet::InsertKeys(ConstRecordBytes record, int type, std::int32_t record_number) {
+  Forget();
   KfFileBlock block = BlockOf(type);
   for (int k = 1; k <= TypeInfo(type).key_count; ++k) {
     std::string key = BuildTypeKey(record, type, k);
@@ -243,6 +249,7 @@ bool DataSet::InsertKeys(ConstRecordBytes record, int type, std::int32_t record_
 }
 
 bool DataSet::Add(RecordBytes record, int type) {
+  Forget();
   const RecordTypeInfo& info = TypeInfo(type);
   if (info.assigns_ids) {
     if (archive_) return FailWith(kDsArchiveRefused, 3);
@@ -272,6 +279,7 @@ bool DataSet::Add(RecordBytes record, int type) {
 }
 
 bool DataSet::Update(RecordBytes record, int type, std::int32_t record_number) {
+  Forget();
   const RecordTypeInfo& info = TypeInfo(type);
   KfFileBlock block = BlockOf(type);
   std::span<std::uint8_t> stored(stored_.data(), FileInfo(info.file).record_length);
@@ -314,6 +322,7 @@ bool DataSet::Update(RecordBytes record, int type, std::int32_t record_number) {
 }
 
 bool DataSet::DsStore(RecordBytes record, int type) {
+  Forget();
   if (!CheckType(type, 1)) return false;
   Stamp(record);
   std::int32_t id = Get(record, header::kId);
@@ -335,8 +344,7 @@ bool DataSet::DsStoreAt(RecordBytes record, int type, std::int32_t record_number
   Stamp(record);
   if (record_number != 0) {
     std::span<std::uint8_t> stored(stored_.data(), FileInfo(TypeInfo(type).file).record_length);
-    KfReadRecord(BlockOf(type), record_number, stored);
-    if (KfOk() && IsLive(stored) && Get(stored, header::kKind) == TypeInfo(type).kind) {
+    if (ReadSlot(type, record_number) && IsLive(stored) && Get(stored, header::kKind) == TypeInfo(type).kind) {
       return Update(record, type, record_number);
     }
   }
@@ -352,8 +360,16 @@ bool DataSet::DsStoreDefault(RecordBytes record, std::int32_t id) {
 
 bool DataSet::ReadSlot(int type, std::int32_t record_number) {
   if (record_number == 0) std::exit(kExitReadAtZero);
+  if (Holds(type, record_number)) {
+    keyed::ClearResult();  // as a read of the same bytes would leave the engine
+    return true;
+  }
+  Forget();
   KfReadRecord(BlockOf(type), record_number, std::span(stored_.data(), FileInfo(TypeInfo(type).file).record_length));
-  return KfOk();
+  if (!KfOk()) return false;
+  held_file_ = TypeInfo(type).file;
+  held_number_ = record_number;
+  return true;
 }
 
 bool DataSet::DsReadAt(RecordBytes record, int type, std::int32_t record_number) {
@@ -380,6 +396,7 @@ bool DataSet::DsReadById(RecordBytes record, int type, std::int32_t id) {
 }
 
 bool DataSet::DsDelete(ConstRecordBytes record, int type, std::int32_t record_number) {
+  Forget();
   if (record_number == 0) std::exit(kExitDeleteAtZero);
   if (!CheckType(type, 1)) return false;
   KfFileBlock block = BlockOf(type);

@@ -99,6 +99,12 @@ class DataSet {
   bool InsertKeys(ConstRecordBytes record, int type, std::int32_t record_number);
   void Stamp(RecordBytes record);
   bool ReadSlot(int type, std::int32_t record_number);
+  // Whether `stored_` holds slot `record_number` of the type's file as it is on disk; any change
+  // to the file's slots, and closing or opening, forgets it.
+  bool Holds(int type, std::int32_t record_number) const {
+    return held_file_ == TypeInfo(type).file && held_number_ == record_number && record_number != 0;
+  }
+  void Forget() { held_file_ = 0; }
 
   DataSetOptions options_;
   bool started_ = false;
@@ -106,6 +112,8 @@ class DataSet {
   std::array<FileState, kDataSetFileCount> files_{};
   std::array<std::int32_t, kRecordTypeCount> counters_{};
   std::vector<std::uint8_t> stored_;      // the layer's record buffer: a record as stored
+  int held_file_ = 0;                     // what stored_ holds, see Holds(); file 0: nothing
+  std::int32_t held_number_ = 0;
   std::vector<std::uint8_t> slot_;        // a new record's slot, as handed to the engine
   std::vector<std::uint8_t> default_50_;  // the layer's second buffer
   bool archive_ = false;

@@ -77,6 +77,58 @@ TEST_F(DataSetTest, StoringAnExistingIdUpdatesInPlaceAndTouchesOnlyChangedKeys) 
   EXPECT_EQ(Get(read, contribution::kDate), 2000);
 }
 
+// The layer keeps the slot it read last and does not read it again for the store that follows;
+// every change to the file's slots makes it read again.
+TEST_F(DataSetTest, TheSlotReadLastIsReadAgainAfterEveryChange) {
+  DataSet& ds = Open();
+  auto gift = [&](std::int32_t member_id, double total) {
+    Record record = Make(kContribution);
+    Set(record, contribution::kMemberId, member_id);
+    Set(record, contribution::kDate, 1000);
+    Set(record, contribution::kTotal, total);
+    return record;
+  };
+  auto total_at = [&](std::int32_t number) {
+    Record read{};
+    EXPECT_TRUE(ds.DsReadAt(read, kContribution, number));
+    EXPECT_EQ(ds.error_code(), 0);
+    return Get(read, contribution::kTotal);
+  };
+  Record first = gift(7, 10.0);
+  ASSERT_TRUE(ds.DsStore(first, kContribution));
+  const std::int32_t a = ds.last_record_number();
+  Record second = gift(8, 20.0);
+  ASSERT_TRUE(ds.DsStore(second, kContribution));
+  const std::int32_t b = ds.last_record_number();
+
+  // Read, store in place, read: the stored bytes, also after a failed look-up in between.
+  Record record{};
+  ASSERT_TRUE(ds.DsReadAt(record, kContribution, a));
+  Set(record, contribution::kTotal, 11.0);
+  ASSERT_TRUE(ds.DsStoreAt(record, kContribution, a));
+  std::int32_t none = 0;
+  EXPECT_FALSE(ds.DsFindExact(kContribution, 1, IdKey(999), none));
+  EXPECT_DOUBLE_EQ(total_at(a), 11.0);
+  EXPECT_DOUBLE_EQ(total_at(a), 11.0);
+
+  // Read, delete, store at the freed slot: a new record, added in the slot the free chain gives.
+  ASSERT_TRUE(ds.DsReadAt(record, kContribution, b));
+  ASSERT_TRUE(ds.DsDelete(record, kContribution, b));
+  Record third = gift(9, 30.0);
+  ASSERT_TRUE(ds.DsStoreAt(third, kContribution, b));
+  EXPECT_EQ(ds.last_record_number(), b);
+  EXPECT_EQ(KfCountKeys(ds.file_block(TypeInfo(kContribution).file), 1), 2);
+  EXPECT_DOUBLE_EQ(total_at(b), 30.0);
+
+  // Read, delete, store a new record: it takes the freed slot, and reading it gives its bytes.
+  ASSERT_TRUE(ds.DsReadAt(record, kContribution, b));
+  ASSERT_TRUE(ds.DsDelete(record, kContribution, b));
+  Record fourth = gift(10, 40.0);
+  ASSERT_TRUE(ds.DsStore(fourth, kContribution));
+  EXPECT_EQ(ds.last_record_number(), b);
+  EXPECT_DOUBLE_EQ(total_at(b), 40.0);
+}
+
 TEST_F(DataSetTest, AnUpdateWhoseNewKeyCollidesLeavesRecordAndKeysAsTheyWere) {
   DataSet& ds = Open();
   Record first = Make(kRelation);

@@ -110,6 +110,16 @@ bool DosFile::ReadAt(int64_t offset, std::span<uint8_t> bytes) {
   return got == bytes.size() || Fail(kKfShortRead);
 }
 
+bool DosFile::ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  QuietCriticalErrors quiet;
+  got = 0;
+  if (!FitsSeek(offset) || bytes.size() > kMaxTransfer) return false;
+  auto result = dos::ReadFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset), bytes);
+  if (!result.ok()) return false;
+  got = result.value;
+  return true;
+}
+
 bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   QuietCriticalErrors quiet;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);

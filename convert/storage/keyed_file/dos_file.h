@@ -30,6 +30,9 @@ class DosFile {
   bool ReadAt(int64_t offset, std::span<uint8_t> bytes);
   // Reads up to bytes.size() bytes; `got` tells how many came. Only DOS failures fail.
   bool ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
+  // One DOS read of up to bytes.size() bytes (at most 65520) that records no failure: for reading
+  // ahead, where a read that fails is simply done again as asked.
+  bool ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
   bool WriteAt(int64_t offset, std::span<const uint8_t> bytes);
   bool WriteZerosAt(int64_t offset, int64_t count);
   bool Size(int64_t& size);

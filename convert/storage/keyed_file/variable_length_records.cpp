@@ -201,7 +201,8 @@ void VrReadRecord(KfFileBlock block, int32_t recordNumber, std::span<uint8_t> bu
 }
 
 void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, bool peek,
-                      std::span<uint8_t> buffer, int32_t& length, int32_t linkLimit) {
+                      std::span<uint8_t> buffer, int32_t& length, int32_t linkLimit,
+                      VrReadWindow* window) {
   ClearResult();
   length = 0;
   // A slot counts its bytes in a word: a longer slot cannot be a slot of this format.
@@ -215,13 +216,24 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
   std::span<uint8_t> slot = Slot(recordLength);
   if (slot.empty()) return;
   auto offset = [&](int32_t n) { return static_cast<int64_t>(n) * recordLength; };
+  auto from_window = [&](int64_t at, std::span<uint8_t> bytes) {
+    return window != nullptr &&
+           window->Copy(dataHandle, at, bytes, [&](int64_t from, std::span<uint8_t> into, size_t& got) {
+             return data.ReadAheadAt(from, into, got);
+           });
+  };
+  auto read_some = [&](int64_t at, std::span<uint8_t> bytes, size_t& got) {
+    got = bytes.size();
+    return from_window(at, bytes) || data.ReadSomeAt(at, bytes, got);
+  };
+  auto read = [&](int64_t at, std::span<uint8_t> bytes) { return from_window(at, bytes) || data.ReadAt(at, bytes); };
 
   // 1. The next head: the first slot after the position whose first four bytes are 0.
   int32_t head = position < 0 ? 1 : position + 1;
   for (;; ++head) {
     std::array<uint8_t, 4> first{};
     size_t got = 0;
-    if (!data.ReadSomeAt(offset(head), first, got)) return;
+    if (!read_some(offset(head), first, got)) return;
     if (got < first.size()) return;  // the end of the file: no more records
     if (ReadI32(first, 0).value_or(1) == 0) break;
     if (head == INT32_MAX) return;
@@ -232,7 +244,7 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
     Fail(code);
   };
   // 2. The head slot.
-  if (!data.ReadAt(offset(head), slot)) return broken(kKfShortRead);
+  if (!read(offset(head), slot)) return broken(kKfShortRead);
   int32_t running = Count(slot, shape);
   if (running > shape.HeadBytes()) return broken(kKfRebuildBadRecord);
   if (!peek) {
@@ -245,7 +257,7 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
   while (next != 0 && links < linkLimit) {
     if (next < 0) return broken(kKfRebuildBadRecord);
     int32_t current = next;
-    if (!data.ReadAt(offset(current), slot)) return broken(kKfShortRead);
+    if (!read(offset(current), slot)) return broken(kKfShortRead);
     ++links;
     int count = Count(slot, shape);
     next = Next(slot, shape);

@@ -1,5 +1,6 @@
 #include "convert/storage/keyed_file/variable_length_records.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -155,6 +156,58 @@ TEST_F(VariableRecordTest, ABrokenChainFailsAtItsHeadAndTheNextCallGoesOn) {
   VrReadNextRecord(file.handle(), kR, position, true, buffer, length, 2048);
   EXPECT_EQ(KfErrorCode(), kKfShortRead);
   EXPECT_EQ(position, b + 2);
+}
+
+// Reading ahead through a window gives what reading slot by slot gives, whatever the window's
+// size against the slots: the records, the broken chains and short reads, and the end.
+TEST_F(VariableRecordTest, TheReadWindowChangesNoResult) {
+  Add(Content(30, 1));
+  int32_t gone = Add(Content(250, 2));
+  Add(Content(400, 3));
+  VrDeleteRecord(block_, gone);
+  int32_t reused = Add(Content(180, 4));  // in slots freed before it: a chain out of file order
+  int32_t broken = Add(Content(150, 5));
+  Add(Content(95, 6));
+  Add(Content(300, 7));
+  KfClose(block_);
+  PokeLong("V.DAT", static_cast<uint32_t>((broken - 1) * kR + 96), broken - 1);  // names itself
+  PokeLong("V.DAT", static_cast<uint32_t>(reused * kR + 96), 0);                  // keeps going
+  std::vector<uint8_t> data = Bytes("V.DAT");
+  data.resize(data.size() - kR / 2);  // the last slot cut short
+  {
+    std::ofstream out(dir_ + "/V.DAT", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+  struct Step {
+    int32_t position, length;
+    uint16_t code;
+    std::vector<uint8_t> bytes;
+    bool operator==(const Step&) const = default;
+  };
+  auto scan = [&](VrReadWindow* window) {
+    dos::File file;
+    EXPECT_EQ(file.Open(Name("V.DAT"), dos::kOpenRead), dos::kOk);
+    std::vector<Step> steps;
+    std::vector<uint8_t> buffer(65520);
+    int32_t position = 0;
+    for (int i = 0; i < 40; ++i) {
+      int32_t length = 0;
+      bool peek = i % 2 == 0;
+      int32_t before = position;
+      VrReadNextRecord(file.handle(), kR, position, peek, buffer, length, 2048, window);
+      steps.push_back({position, length, KfErrorCode(),
+                       peek ? std::vector<uint8_t>() : std::vector<uint8_t>(buffer.begin(), buffer.begin() + length)});
+      if (KfOk() && length == 0) break;
+      if (!KfOk() && position == before) ++position;
+    }
+    return steps;
+  };
+  std::vector<Step> slot_by_slot = scan(nullptr);
+  ASSERT_GT(slot_by_slot.size(), 8u);
+  for (size_t bytes : {size_t{4}, size_t{100}, size_t{150}, size_t{250}, size_t{1024}, VrReadWindow::kDefaultBytes}) {
+    VrReadWindow window(bytes);
+    EXPECT_TRUE(scan(&window) == slot_by_slot) << "window of " << bytes << " bytes";
+  }
 }
 
 TEST_F(KeyedFileTest, TheSlotBufferNeedsMemory) {

@@ -118,21 +118,6 @@ struct TemporaryBTree::Impl {
     return &buffer;
   }
 
-  bool Load(std::uint32_t page, Page& out) {
-    Buffer* buffer = Fetch(page, true);
-    if (buffer == nullptr) return false;
-    out = buffer->bytes;
-    return true;
-  }
-
-  bool Store(std::uint32_t page, const Page& in) {
-    Buffer* buffer = Fetch(page, false);
-    if (buffer == nullptr) return false;
-    buffer->bytes = in;
-    buffer->dirty = true;
-    return true;
-  }
-
   bool FlushAll() {
     for (Buffer& buffer : buffers) {
       if (buffer.used != 0 && buffer.dirty) {
@@ -152,8 +137,10 @@ struct TemporaryBTree::Impl {
 
   TreeResult ReadNode(int index, std::uint32_t page, Node& node) {
     if (page == 0 || page >= page_count) return TreeResult::kCorrupt;
-    Page bytes;
-    if (!Load(page, bytes)) return TreeResult::kIoError;
+    // Decoded straight from the cache buffer, which stays put until the next fetch.
+    Buffer* buffer = Fetch(page, true);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    const Page& bytes = buffer->bytes;
     const int size = EntrySize(index);
     node.kind = bytes[0];
     int count = ReadU16(bytes, 1);
@@ -167,12 +154,13 @@ struct TemporaryBTree::Impl {
       return TreeResult::kOk;
     }
     if (node.kind != kInner || count < 1 || count > InnerCapacity(index)) return TreeResult::kCorrupt;
-    node.entries.clear();
-    node.children.assign(1, ReadU32(bytes, 3));
+    node.entries.resize(static_cast<std::size_t>(count) * size);
+    node.children.resize(static_cast<std::size_t>(count) + 1);
+    node.children[0] = ReadU32(bytes, 3);
     for (int i = 0; i < count; ++i) {
       int at = kInnerHeader + i * (size + 4);
-      node.entries.insert(node.entries.end(), bytes.begin() + at, bytes.begin() + at + size);
-      node.children.push_back(ReadU32(bytes, at + size));
+      std::copy_n(bytes.begin() + at, size, node.entries.begin() + static_cast<std::ptrdiff_t>(i) * size);
+      node.children[i + 1] = ReadU32(bytes, at + size);
     }
     for (std::uint32_t child : node.children) {
       if (child == 0 || child >= page_count) return TreeResult::kCorrupt;
@@ -183,7 +171,12 @@ struct TemporaryBTree::Impl {
   TreeResult WriteNode(int index, std::uint32_t page, const Node& node) {
     const int size = EntrySize(index);
     const int count = static_cast<int>(node.entries.size()) / size;
-    Page bytes{};
+    // Encoded straight into the page's cache buffer, which is the page from now on.
+    Buffer* buffer = Fetch(page, false);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    buffer->dirty = true;
+    Page& bytes = buffer->bytes;
+    bytes.fill(0);
     bytes[0] = node.kind;
     WriteU16(bytes, 1, static_cast<std::uint16_t>(count));
     if (node.kind == kLeaf) {
@@ -198,7 +191,7 @@ struct TemporaryBTree::Impl {
         WriteU32(bytes, at + size, node.children[i + 1]);
       }
     }
-    return Store(page, bytes) ? TreeResult::kOk : TreeResult::kIoError;
+    return TreeResult::kOk;
   }
 
   ConstEntryBytes EntryAt(int index, const Node& node, int i) const {
@@ -226,16 +219,17 @@ struct TemporaryBTree::Impl {
   TreeResult Descend(int index, ConstEntryBytes entry, std::vector<std::pair<std::uint32_t, int>>* path,
                      std::uint32_t& leaf, Node& node) {
     std::uint32_t page = roots[index];
+    PageView view;  // the inner pages are only looked at; the leaf is decoded
     for (std::uint32_t depth = 0; depth < page_count; ++depth) {
-      TreeResult result = ReadNode(index, page, node);
+      TreeResult result = ViewPage(index, page, view);
       if (result != TreeResult::kOk) return result;
-      if (node.kind == kLeaf) {
+      if (view.kind == kLeaf) {
         leaf = page;
-        return TreeResult::kOk;
+        return ReadNode(index, page, node);
       }
-      int child = Bound(index, node, entry, true);
+      int child = ViewBound(index, view, entry, true);
       if (path != nullptr) path->emplace_back(page, child);
-      page = node.children[child];
+      page = ViewChild(index, view, child);
     }
     return TreeResult::kCorrupt;
   }
@@ -324,24 +318,80 @@ struct TemporaryBTree::Impl {
     return WriteNode(index, root_page, root);
   }
 
+  // A page looked at in its cache buffer, for the searches that only read: valid until the next
+  // fetch. It passes the same checks as a decoded node.
+  struct PageView {
+    const Page* bytes = nullptr;
+    std::uint8_t kind = kLeaf;
+    int count = 0;
+    std::uint32_t next = 0;
+    std::uint32_t previous = 0;
+  };
+
+  TreeResult ViewPage(int index, std::uint32_t page, PageView& view) {
+    if (page == 0 || page >= page_count) return TreeResult::kCorrupt;
+    Buffer* buffer = Fetch(page, true);
+    if (buffer == nullptr) return TreeResult::kIoError;
+    view.bytes = &buffer->bytes;
+    view.kind = buffer->bytes[0];
+    view.count = ReadU16(buffer->bytes, 1);
+    if (view.kind == kLeaf) {
+      if (view.count > LeafCapacity(index)) return TreeResult::kCorrupt;
+      view.next = ReadU32(buffer->bytes, 3);
+      view.previous = ReadU32(buffer->bytes, 7);
+      if (view.next >= page_count || view.previous >= page_count) return TreeResult::kCorrupt;
+      return TreeResult::kOk;
+    }
+    if (view.kind != kInner || view.count < 1 || view.count > InnerCapacity(index)) return TreeResult::kCorrupt;
+    for (int i = 0; i <= view.count; ++i) {
+      std::uint32_t child = ViewChild(index, view, i);
+      if (child == 0 || child >= page_count) return TreeResult::kCorrupt;
+    }
+    return TreeResult::kOk;
+  }
+  ConstEntryBytes ViewEntry(int index, const PageView& view, int i) const {
+    const int size = EntrySize(index);
+    const int at = view.kind == kLeaf ? kLeafHeader + i * size : kInnerHeader + i * (size + 4);
+    return ConstEntryBytes(view.bytes->data() + at, static_cast<std::size_t>(size));
+  }
+  // Child i of an inner page: 0 the first child, i the right child of entry i - 1.
+  std::uint32_t ViewChild(int index, const PageView& view, int i) const {
+    if (i == 0) return ReadU32(*view.bytes, 3);
+    return ReadU32(*view.bytes, kInnerHeader + (i - 1) * (EntrySize(index) + 4) + EntrySize(index));
+  }
+  int ViewBound(int index, const PageView& view, ConstEntryBytes entry, bool above) const {
+    int lo = 0;
+    int hi = view.count;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = Compare(index, ViewEntry(index, view, mid), entry);
+      if (c < 0 || (above && c == 0)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
   // Moves the cursor one entry on (forward or back), passing over empty leaves.
   TreeResult Step(int index, bool forward, EntryBytes entry) {
     Cursor& cursor = cursors[index];
     if (!cursor.valid) return TreeResult::kNoPosition;
-    Node node;
+    PageView node;
     std::uint32_t page = cursor.leaf;
     int slot = forward ? cursor.slot + 1 : cursor.slot - 1;
     for (std::uint32_t hops = 0; hops <= page_count; ++hops) {
-      TreeResult result = ReadNode(index, page, node);
+      TreeResult result = ViewPage(index, page, node);
       if (result == TreeResult::kOk && node.kind != kLeaf) result = TreeResult::kCorrupt;
       if (result != TreeResult::kOk) {
         cursor.valid = false;
         return result;
       }
-      int count = Count(index, node);
+      int count = node.count;
       if (!forward && slot >= count) slot = count - 1;
       if (slot >= 0 && slot < count) {
-        ConstEntryBytes found = EntryAt(index, node, slot);
+        ConstEntryBytes found = ViewEntry(index, node, slot);
         std::copy(found.begin(), found.end(), entry.begin());
         cursor.leaf = page;
         cursor.slot = slot;
@@ -363,23 +413,32 @@ struct TemporaryBTree::Impl {
     cursor.valid = false;
     if (roots[index] == 0) return TreeResult::kNotFound;
     std::vector<std::uint8_t> wanted(entry.begin(), entry.end());
-    std::uint32_t leaf = 0;
-    Node node;
+    PageView node;
     TreeResult result;
+    std::uint32_t page = roots[index];
     if (relation == Relation::kFirst || relation == Relation::kLast) {
-      std::uint32_t page = roots[index];
       for (std::uint32_t depth = 0;; ++depth) {
         if (depth > page_count) return TreeResult::kCorrupt;
-        if ((result = ReadNode(index, page, node)) != TreeResult::kOk) return result;
+        if ((result = ViewPage(index, page, node)) != TreeResult::kOk) return result;
         if (node.kind == kLeaf) break;
-        page = relation == Relation::kFirst ? node.children.front() : node.children.back();
+        page = ViewChild(index, node, relation == Relation::kFirst ? 0 : node.count);
       }
-      cursor = {true, page, relation == Relation::kFirst ? -1 : Count(index, node)};
+      cursor = {true, page, relation == Relation::kFirst ? -1 : node.count};
       return Step(index, relation == Relation::kFirst, entry);
     }
-    if ((result = Descend(index, wanted, nullptr, leaf, node)) != TreeResult::kOk) return result;
+    // The descent to the leaf where the entry belongs.
+    std::uint32_t leaf = 0;
+    for (std::uint32_t depth = 0; leaf == 0; ++depth) {
+      if (depth >= page_count) return TreeResult::kCorrupt;
+      if ((result = ViewPage(index, page, node)) != TreeResult::kOk) return result;
+      if (node.kind == kLeaf) {
+        leaf = page;
+      } else {
+        page = ViewChild(index, node, ViewBound(index, node, wanted, true));
+      }
+    }
     bool above = relation == Relation::kAbove || relation == Relation::kAtMost;
-    int position = Bound(index, node, wanted, above);
+    int position = ViewBound(index, node, wanted, above);
     bool forward = relation == Relation::kEqual || relation == Relation::kAtLeast || relation == Relation::kAbove;
     cursor = {true, leaf, forward ? position - 1 : position};
     result = Step(index, forward, entry);
