@@ -65,8 +65,8 @@ std::string FormatParams(const std::string& f, const std::vector<FormatParam>& p
       i = j;
       continue;
     }
-    std::string spec = "%";
-    while (j < f.size() && (f[j] == '-' || f[j] == '0' || f[j] == '+' || f[j] == ' ')) spec.push_back(f[j++]);
+    std::string directive = "%";
+    while (j < f.size() && (f[j] == '-' || f[j] == '0' || f[j] == '+' || f[j] == ' ')) directive.push_back(f[j++]);
     int width = 0;
     while (j < f.size() && f[j] >= '0' && f[j] <= '9' && width < 1000) width = width * 10 + (f[j++] - '0');
     int prec = -1;
@@ -79,8 +79,8 @@ std::string FormatParams(const std::string& f, const std::vector<FormatParam>& p
     if (j >= f.size()) break;
     char conv = f[j];
     i = j;
-    if (width > 0) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
+    if (width > 0) directive += std::to_string(width);
+    if (prec >= 0) directive += "." + std::to_string(prec);
     const FormatParam* p = next < params.size() ? &params[next] : nullptr;
     ++next;
     char buf[1100];
@@ -88,7 +88,7 @@ std::string FormatParams(const std::string& f, const std::vector<FormatParam>& p
       case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': {
         const long* v = p != nullptr ? std::get_if<long>(p) : nullptr;
         if (v == nullptr) break;
-        std::string fmt = spec + (conv == 'c' ? "c" : std::string("l") + (conv == 'i' ? 'd' : conv));
+        std::string fmt = directive + (conv == 'c' ? "c" : std::string("l") + (conv == 'i' ? 'd' : conv));
         if (conv == 'c') std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<int>(*v & 0xFF));
         else if (conv == 'u' || conv == 'x' || conv == 'X')
           std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<unsigned long>(*v));
@@ -99,7 +99,7 @@ std::string FormatParams(const std::string& f, const std::vector<FormatParam>& p
       case 's': {
         const std::string* v = p != nullptr ? std::get_if<std::string>(p) : nullptr;
         if (v == nullptr) break;
-        std::string fmt = spec + "s";
+        std::string fmt = directive + "s";
         std::snprintf(buf, sizeof buf, fmt.c_str(), v->c_str());
         out += buf;
         break;
