@@ -24,13 +24,6 @@ bool ContinueDespiteDosShell() {
                                  textui::mfConfirmation | textui::mfYesNoCancel) == textui::cmYes;
 }
 
-// A directory that exists; the root of a drive that exists counts, though it has no entry.
-bool DirectoryExists(const std::string& path) {
-  if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return DriveExists(path[0]);
-  const auto attributes = dos::GetFileAttributes(path);
-  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
-}
-
 }  // namespace
 
 void RunRestoreCommand() {

@@ -1,6 +1,8 @@
 #include "tools/backup/engines/engine_paths.h"
 
 #include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_entries.h"
+#include "tools/backup/engines/drive_class.h"
 
 namespace kirva::backup {
 
@@ -57,6 +59,15 @@ bool StaysInside(std::string_view name) {
 std::string DirectoryPart(std::string_view path) {
   const size_t slash = path.find_last_of("\\:");
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
+}
+
+bool DirectoryExists(std::string_view path) {
+  std::string directory(path);
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  const bool root = (directory.size() == 2 || (directory.size() == 3 && directory[2] == '\\')) && directory[1] == ':';
+  if (root) return DriveExists(directory[0]);
+  const auto attributes = dos::GetFileAttributes(directory);
+  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
 }
 
 }  // namespace kirva::backup

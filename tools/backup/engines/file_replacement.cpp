@@ -22,14 +22,6 @@ bool IsFileOrNothing(const std::string& path) {
   return (attributes.value & (dos::kAttrDirectory | dos::kAttrVolumeLabel)) == 0;
 }
 
-bool DirectoryExists(const std::string& directory) {
-  std::string path = directory;
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
-  if (path.size() <= 3) return true;  // a drive's root
-  const dos::DosResult<std::uint8_t> attributes = dos::GetFileAttributes(path);
-  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
-}
-
 void DeleteEvenReadOnly(const std::string& path) {
   dos::SetFileAttributes(path, dos::kAttrArchive);
   dos::DeleteFile(path);

@@ -14,20 +14,6 @@
 #include "tools/backup/engines/shared_dos_media.h"
 
 namespace kirva::backup {
-namespace {
-
-bool IsDirectory(const std::string& path) {
-  const auto attributes = dos::GetFileAttributes(path);
-  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
-}
-
-bool IsDriveRoot(const std::string& path) {
-  return (path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':' &&
-         DriveExists(path[0]);
-}
-
-}  // namespace
-
 RestoreEngine::RestoreEngine() : RestoreCompression(SharedDosVolumeMedia()) {}
 
 RestoreEngine::~RestoreEngine() {
@@ -88,7 +74,7 @@ bool RestoreEngine::DiskLoop(uint16_t volume) {
 
 void RestoreEngine::SetDestination(std::string_view directory) {
   destination_ = ExpandedPath(Trimmed(directory));
-  if (destination_.empty() || !(IsDirectory(destination_) || IsDriveRoot(destination_))) {
+  if (destination_.empty() || !DirectoryExists(destination_)) {
     status().Report(kRestoreInvalidDestination);
     destination_.clear();
   }
@@ -171,7 +157,7 @@ bool RestoreEngine::MakeDirectories(const std::string& directory) {
   // "C:\A\B\" is made as "C:\A", then "C:\A\B".
   for (size_t at = directory.find('\\', 3); at != std::string::npos; at = directory.find('\\', at + 1)) {
     const std::string level = directory.substr(0, at);
-    if (IsDirectory(level)) continue;
+    if (DirectoryExists(level)) continue;
     if (dos::MakeDirectory(level) != dos::kOk) return false;
     created_directories_.push_back(level);
   }
