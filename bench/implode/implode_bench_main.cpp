@@ -1,5 +1,5 @@
 // Our implode and explode beside libstorm's on the same inputs, per kind of file: compressed
-// size and processor time, ours over libstorm's (median of several rounds), and our size over
+// size and processor time, ours over libstorm's (the fastest of several rounds), and our size over
 // the exact optimum of the format (the smallest stream any compressor can write). Ends with
 // `ratio` lines.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/implode/exact_optimum.h"
@@ -47,16 +48,20 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <typename F>
-double MedianSeconds(F&& f) {
-  std::vector<double> times;
+// The fastest of several rounds of `ours` and `theirs`, run in turn, so a busy moment of the
+// machine slows neither side alone.
+template <typename F, typename G>
+std::pair<double, double> FastestSeconds(F&& ours, G&& theirs) {
+  double best_ours = 1e30, best_theirs = 1e30;
   for (int r = 0; r < kRounds; ++r) {
-    const double start = ThreadSeconds();
-    f();
-    times.push_back(ThreadSeconds() - start);
+    double start = ThreadSeconds();
+    ours();
+    best_ours = std::min(best_ours, ThreadSeconds() - start);
+    start = ThreadSeconds();
+    theirs();
+    best_theirs = std::min(best_theirs, ThreadSeconds() - start);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {best_ours, best_theirs};
 }
 
 }  // namespace
@@ -80,12 +85,14 @@ int main() {
   bool ok = true;
   for (const Kind& kind : kinds) {
     Bytes ours, theirs, back;
-    const double implode_ours =
-        MedianSeconds([&] { kirva::kit_test::ImplodeBytes(kind.data, ours); });
-    const double implode_theirs = MedianSeconds([&] { storm.Implode(kind.data, theirs); });
-    const double explode_ours = MedianSeconds([&] { kirva::kit_test::ExplodeBytes(ours, back); });
+    const auto [implode_ours, implode_theirs] =
+        FastestSeconds([&] { kirva::kit_test::ImplodeBytes(kind.data, ours); },
+                       [&] { storm.Implode(kind.data, theirs); });
+    Bytes back_theirs;
+    const auto [explode_ours, explode_theirs] =
+        FastestSeconds([&] { kirva::kit_test::ExplodeBytes(ours, back); },
+                       [&] { storm.Explode(theirs, back_theirs); });
     if (back != kind.data) ok = false;
-    const double explode_theirs = MedianSeconds([&] { storm.Explode(theirs, back); });
     const size_t optimum = kirva::kit_test::ExactOptimumBytes(kind.data);
     std::printf("%-8s %8zu bytes: ours %7zu (%.2f ms, explode %.2f ms), libstorm %7zu "
                 "(%.2f ms, explode %.2f ms), optimum %7zu\n",

@@ -1,13 +1,15 @@
 // The compressor. Input is parsed in blocks of 16384 bytes, the dictionary carried across; each
-// block's last 512 bytes are parsed again as the start of the next, so no copy is cut at a
-// block's end. Within a block the copies and literals are chosen by their exact cost in bits
-// (the codes are fixed) as a shortest path over the positions. For each position the match
-// finder gives the nearest copy of every length, keeping of the copies with one distance-code
-// length only the longest: the nearest pair (a table of every two bytes), the nearest three
-// bytes (a short chain) and a chain of 4-byte prefixes followed while it gives longer matches,
-// where a run of one byte is weighed at once. Inside a match of 14 bytes or more only its last
-// positions are searched (and, in a run, the positions copies from before it reach), so
-// repetitive data costs linear time.
+// block's last 512 bytes (and a run of one byte reaching into them) are parsed again as the start
+// of the next, so no copy is cut at a block's end. Within a block the copies and literals are
+// chosen by their exact cost in bits (the codes are fixed) as a shortest path over the
+// positions. For each position the match finder gives the nearest copy of every length, keeping
+// of the copies with one distance-code length only the longest: the nearest pair (a table of
+// every two bytes), the nearest three bytes (a short chain) and a chain of 4-byte prefixes
+// followed while it gives longer matches, where a run of one byte is weighed at once. Inside a
+// match of 14 bytes or more only its last positions are searched (and, in a run, the positions
+// copies from before it reach), so repetitive data costs linear time; a path entering such a
+// match goes on with it, and each two neighbouring tokens of the path are moved to meet where
+// their length codes cost least, or joined, as far as the bytes allow.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -91,6 +93,21 @@ constexpr std::array<uint16_t, kEndLength + 1> MakeLengthRangeEnds() {
 
 constexpr std::array<uint16_t, kEndLength + 1> kLengthRangeEnd = MakeLengthRangeEnds();
 
+// The first and the last length of each length code, a literal (length 1) first.
+constexpr std::array<uint16_t, kLengthSymbols + 1> MakeTokenLengthBounds(bool ends) {
+  std::array<uint16_t, kLengthSymbols + 1> table{};
+  table[0] = 1;
+  for (int symbol = 0; symbol < kLengthSymbols; ++symbol) {
+    const int first = kLengthBase[symbol] + 2;
+    const int last = first + (1 << kLengthExtraBits[symbol]) - 1;
+    table[symbol + 1] = static_cast<uint16_t>(ends ? std::min(last, kMaxCopyLength) : first);
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, kLengthSymbols + 1> kTokenLengthStarts = MakeTokenLengthBounds(false);
+constexpr std::array<uint16_t, kLengthSymbols + 1> kTokenLengthEnds = MakeTokenLengthBounds(true);
+
 struct Match {
   uint16_t length;
   uint16_t distance;
@@ -157,6 +174,12 @@ class Encoder {
       if (!input_ended) input_ended = !Fill(pos + kBlock);
       if (data_end_ == pos) break;
       insert_limit_ = input_ended ? data_end_ : data_end_ - kOverlap;
+      // A run of one byte that reaches into the last stretch is parsed anew whole with the next
+      // block, so the way through it is chosen with its end in view.
+      if (!input_ended) {
+        const uint32_t run = s_.run_back[insert_limit_ - base_];
+        if (run > 1 && run < kBlock / 2) insert_limit_ -= run - 1;
+      }
       ParseBlock(pos, data_end_);
       pos = EmitBlock(pos, insert_limit_);
     }
@@ -437,6 +460,14 @@ class Encoder {
         for (uint32_t j = i + 2; in_run && j < skip_to && landings < kMaxLandings; ++j) {
           if (NodeCost(s_.node[j]) != kInfinite) landing[landings++] = j;
         }
+        // Elsewhere a path that enters the match from before it goes on with the match itself.
+        const uint32_t d = found[count - 1].distance;
+        for (uint32_t j = i + 1; !in_run && j < skip_to; ++j) {
+          const uint32_t cost = NodeCost(s_.node[j]);
+          if (cost == kInfinite) continue;
+          const uint32_t rest = i + longest - j;
+          Relax(j, rest, d, cost + kLengthTable[rest].cost + DistanceCost(3, d));
+        }
       }
       uint32_t length = 2;
       for (int k = 0; k < count; ++k) {
@@ -466,9 +497,106 @@ class Encoder {
         ++i;
       }
     }
-    // Link the cheapest path forwards.
-    for (uint32_t j = n; j > 0; j -= NodeLength(s_.node[j])) {
-      s_.next[j - NodeLength(s_.node[j])] = static_cast<uint16_t>(j);
+    // Link the cheapest path forwards, each token weighed with the one after it.
+    uint32_t after = 0;
+    for (uint32_t j = n; j > 0;) {
+      const uint32_t length = NodeLength(s_.node[j]);
+      const uint32_t i = j - length;
+      s_.next[i] = static_cast<uint16_t>(j);
+      if (length >= kLongMatch - kLongMatchTail || after >= kLongMatch - kLongMatchTail) {
+        ImprovePair(start, n, i);
+      }
+      after = s_.next[i] - i;
+      j = i;
+    }
+  }
+
+  // Bits of one token: a literal (length 1) or a copy.
+  uint32_t TokenCost(uint32_t length, uint32_t distance) const {
+    if (length == 1) return kLiteralBits;
+    if (length == 2 && distance > kMaxDistanceOfLength2) return kInfinite;
+    return kLengthTable[length].cost + DistanceCost(length, distance);
+  }
+
+  // How many of the bytes from `from` on (at most `limit`) a copy of `distance` reproduces.
+  uint32_t CopiesForward(uint32_t from, uint32_t distance, uint32_t limit) const {
+    return MatchLength(At(from - distance), At(from), limit);
+  }
+
+  // How many of the bytes just before `from` (at most `limit`) a copy of `distance` reproduces:
+  // the copy could have started that much earlier.
+  uint32_t CopiesBackward(uint32_t from, uint32_t distance, uint32_t limit) const {
+    uint32_t k = 0;
+    while (k < limit && from - k - 1 - distance >= base_ &&
+           At(from - k - 1)[0] == At(from - k - 1 - distance)[0]) {
+      ++k;
+    }
+    return k;
+  }
+
+  // Two neighbouring tokens of the path may meet elsewhere, or be one copy, for fewer bits:
+  // inside a long match the positions were not searched, so the path leaves one copy for the
+  // next where the search was made, not where the length codes are cheapest. The token at `i`
+  // and the next one are moved to their cheapest meeting point, or joined (and the joined copy
+  // weighed with its next), while the bytes allow it.
+  [[gnu::noinline]] void ImprovePair(uint32_t start, uint32_t n, uint32_t i) {
+    for (;;) {
+      const uint32_t j = s_.next[i];
+      if (j >= n) return;
+      const uint32_t k = s_.next[j];
+      const uint32_t first = j - i;
+      const uint32_t second = k - j;
+      const uint32_t da = first > 1 ? NodeDistance(s_.node[j]) : 0;
+      const uint32_t db = second > 1 ? NodeDistance(s_.node[k]) : 0;
+      const uint32_t middle = start + j;
+      // How far the first copy could go on, and how much earlier the second could start.
+      const uint32_t later = da != 0 ? CopiesForward(middle, da, second) : 0;
+      const uint32_t earlier = db != 0 ? CopiesBackward(middle, db, first) : 0;
+      if (later == 0 && earlier == 0) return;
+      uint64_t best = uint64_t{TokenCost(first, da)} + TokenCost(second, db);
+      uint32_t joined_distance = 0;
+      if (k - i <= kMaxCopyLength) {
+        if (later == second && TokenCost(k - i, da) < best) {
+          best = TokenCost(k - i, da);
+          joined_distance = da;
+        }
+        if (earlier == first && TokenCost(k - i, db) < best) {
+          best = TokenCost(k - i, db);
+          joined_distance = db;
+        }
+      }
+      if (joined_distance != 0) {
+        s_.next[i] = static_cast<uint16_t>(k);
+        s_.node[k] = MakeNode(0, k - i, joined_distance);
+        continue;
+      }
+      if (da == 0 || db == 0) return;
+      // The cost is the same all over a stretch where neither token changes its length code,
+      // so only the last meeting point of each stretch is weighed.
+      const uint32_t low =
+          std::max(j - std::min(earlier, first - 1), k > kMaxCopyLength ? k - kMaxCopyLength : 0);
+      const uint32_t high = std::min(j + std::min(later, second - 1), i + kMaxCopyLength);
+      uint32_t meet = j;
+      auto weigh = [&](uint32_t y) {
+        if (y < low || y > high) return;
+        const uint64_t cost = uint64_t{TokenCost(y - i, da)} + TokenCost(k - y, db);
+        if (cost < best) {
+          best = cost;
+          meet = y;
+        }
+      };
+      for (int code = 0; code <= kLengthSymbols; ++code) {
+        weigh(i + kTokenLengthEnds[code]);
+        weigh(k - kTokenLengthStarts[code]);
+      }
+      weigh(high);
+      if (meet != j) {
+        s_.next[i] = static_cast<uint16_t>(meet);
+        s_.next[meet] = static_cast<uint16_t>(k);
+        s_.node[meet] = MakeNode(0, meet - i, da);
+        s_.node[k] = MakeNode(0, k - meet, db);
+      }
+      return;
     }
   }
 

@@ -89,6 +89,23 @@ TEST(Implode, BlockEndsCostNothing) {
   }
 }
 
+// Record files (zero-padded fields, long copies from the records before) and long runs come
+// within half a percent of the smallest stream the format allows: the copies inside a long
+// match meet where their length codes are cheapest, and a run is not cut where a block ends.
+TEST(Implode, RecordFilesAndRunsComeCloseToTheOptimum) {
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"records", kit_test::MakeDataSet(16000, 21)},
+      {"runs", kit_test::MakeRuns(60000, 24)},
+  };
+  for (const auto& [what, data] : cases) {
+    Bytes stream;
+    ASSERT_EQ(ImplodeBytes(data, stream), kImplodeOk);
+    EXPECT_LE(static_cast<double>(stream.size()),
+              1.005 * static_cast<double>(kit_test::ExactOptimumBytes(data)))
+        << what;
+  }
+}
+
 TEST(Implode, RejectsAsciiModeAndOddDictionarySizes) {
   std::vector<uint8_t> work(kImplodeWorkBufferSize);
   const Bytes in{1, 2, 3};
