@@ -6,7 +6,7 @@
 // of the copies with one distance-code length only the longest: the nearest pair (a table of
 // every two bytes), the nearest three bytes (a short chain) and a chain of 4-byte prefixes
 // followed while it gives longer matches, where a run of one byte is weighed at once. Inside a
-// match of 14 bytes or more only its last positions are searched (and, in a run, the positions
+// match of 10 bytes or more only its last positions are searched (and, in a run, the positions
 // copies from before it reach), so repetitive data costs linear time; a path entering such a
 // match goes on with it, and each two neighbouring tokens of the path are moved to meet where
 // their length codes cost least, or joined, as far as the bytes allow.
@@ -34,7 +34,7 @@ constexpr int kHash3Bits = 16;
 constexpr uint32_t kChainRing = 8192;
 // The chain of 4-byte prefixes is followed until this many of its entries in a row give no
 // longer match.
-constexpr int kMaxChainMisses = 12;
+constexpr int kMaxChainMisses = 16;
 constexpr int kMaxChain3Steps = 8;
 // In a run of one byte the chain is followed over at most this many runs.
 constexpr int kMaxRunVisits = 32;
@@ -42,10 +42,10 @@ constexpr int kMaxRunVisitsInside = 8;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
-constexpr uint32_t kAllLengthsBelow = 12;
+constexpr uint32_t kAllLengthsBelow = 10;
 // From the start of a match this long, only its last kLongMatchTail positions are searched:
 // inside it the next copies are the same copy shortened.
-constexpr uint32_t kLongMatch = 14;
+constexpr uint32_t kLongMatch = 10;
 constexpr uint32_t kLongMatchTail = 2;
 // At most this many positions inside a long match are searched besides its last ones.
 constexpr int kMaxLandings = 64;
