@@ -39,6 +39,8 @@ constexpr int kMaxChain3Steps = 8;
 // In a run of one byte the chain is followed over at most this many runs.
 constexpr int kMaxRunVisits = 32;
 constexpr int kMaxRunVisitsInside = 8;
+// ... and only until this many runs in a row give no longer match.
+constexpr int kMaxRunMisses = 6;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
@@ -215,11 +217,20 @@ class Encoder {
       const uint32_t from = data_end_ - base_;
       uint32_t run = from > 0 ? s_.run_back[from - 1] : 0;
       int previous = from > 0 ? s_.window[from - 1] : -1;
-      for (uint32_t k = from; k < from + got; ++k) {
+      const uint32_t end = from + got;
+      for (uint32_t k = from; k < end;) {
         const int byte = s_.window[k];
         run = byte == previous && run < 0xFFFF ? run + 1 : 1;
-        s_.run_back[k] = static_cast<uint16_t>(run);
+        s_.run_back[k++] = static_cast<uint16_t>(run);
         previous = byte;
+        // Inside a run eight bytes are counted at once.
+        if (run < 4) continue;
+        const uint64_t eight = static_cast<uint64_t>(byte) * 0x0101010101010101u;
+        while (k + 8 <= end && run + 8 < 0xFFFF && Load64(s_.window + k) == eight) {
+          for (uint32_t b = 0; b < 8; ++b) s_.run_back[k + b] = static_cast<uint16_t>(run + 1 + b);
+          run += 8;
+          k += 8;
+        }
       }
       data_end_ += got;
     }
@@ -228,6 +239,11 @@ class Encoder {
   // The position with the low bits `entry` that lies last before `from` or is `from` itself.
   static uint32_t Before(uint32_t from, uint16_t entry) { return from - ((from - entry) & 0xFFFFu); }
 
+  static uint64_t Load64(const uint8_t* b) {
+    uint64_t v;
+    std::memcpy(&v, b, 8);
+    return v;
+  }
   static uint32_t Load32(const uint8_t* b) {
     uint32_t v;
     std::memcpy(&v, b, 4);
@@ -329,6 +345,7 @@ class Encoder {
     // cost and the one matching the run's length exactly count; the chain goes on before it.
     const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
     int run_visits = 0;
+    int run_misses = 0;
     // Inside a run the far runs were weighed where it began; the copies found there go on here.
     const bool inside_run = p > kFirstPosition && cur[-1] == cur[0];
     const int run_visits_allowed = inside_run ? kMaxRunVisitsInside : kMaxRunVisits;
@@ -367,6 +384,8 @@ class Encoder {
       // A run costs one step however long it is, so runs are counted apart from other misses.
       if (run >= 4) {
         if (++run_visits == run_visits_allowed) break;
+        run_misses = best == before ? run_misses + 1 : 0;
+        if (run_misses == kMaxRunMisses) break;
       } else if (best == before) {
         ++misses;
       }
