@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/byte_fields.h"
+#include "common/dos_date_time.h"
 #include "platform/disk/floppy_bios.h"
 #include "platform/dos/directory_search.h"
 #include "platform/dos/dos_clock.h"
@@ -21,6 +22,18 @@
 
 namespace kirva::backup {
 namespace {
+
+// 1 January 1980, the earliest date a DOS directory entry holds.
+constexpr uint16_t kEarliestDosDate = (1 << 5) | 1;
+
+// A directory entry may hold a date or time that cannot be (one written by another system, a
+// FAT image's zeros); a restore refuses a set whose table holds one, so the set records the
+// earliest DOS date or midnight in its place.
+DosDateTime RealStamp(DosDateTime stamp) {
+  if (!UnpackDosDate(stamp.date)) stamp.date = kEarliestDosDate;
+  if (!UnpackDosTime(stamp.time)) stamp.time = 0;
+  return stamp;
+}
 
 // The entries a disk is searched for: everything but the volume label.
 constexpr uint8_t kSearchAttributes =
@@ -103,7 +116,7 @@ bool BackupEngine::BuildFileTable(std::vector<std::string> names) {
         return true;
       }
       entry.flags = backup_format::kEntryStored;
-      entry.file_time = DosFileTime(search.entry().stamp);
+      entry.file_time = DosFileTime(RealStamp(search.entry().stamp));
       entry.uncompressed_size = static_cast<int32_t>(search.entry().size);
       entry.attributes = search.entry().attributes;
       set_header().total_size =

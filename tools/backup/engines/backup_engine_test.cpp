@@ -1,5 +1,6 @@
 // The backup engine's decisions about its destination, seen through a scripted user interface:
-// drive classes, the free-space minimum of a disk, a fixed disk that fills up, and a cancel.
+// drive classes, the free-space minimum of a disk, a fixed disk that fills up, a cancel, and a
+// source file whose directory entry holds no real date.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,12 +10,14 @@
 #include "platform/disk/image_test_support.h"
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/drive_faults.h"
 #include "platform/dos/floppy_drive.h"
 #include "tools/backup/engines/backup_engine.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/restore_engine.h"
 #include "tools/backup/format/format_floppy.h"
 
 namespace kirva::backup {
@@ -113,6 +116,45 @@ TEST_F(BackupEngineTest, ACancelInTheProgressDialogQuits) {
 }
 
 // A disk must offer 10240 bytes; one byte less gives the warning and the prompt again.
+class QuietRestore : public RestoreEngine {
+ public:
+  bool DiskPrompt(uint16_t) override { return true; }
+  void Warning(int) override {}
+  bool Progress(ProgressAction, std::string_view) override { return true; }
+};
+
+// A directory entry of a FAT image written elsewhere may hold no real date or time; the set
+// records the earliest DOS date and midnight instead, and restores.
+TEST_F(BackupEngineTest, AFileWithoutARealDateStillMakesARestorableSet) {
+  const std::string image = Host("a.img");
+  Drives("A=floppy360:" + image);
+  dos::InstallFloppyDrives();
+  disk::testing::WriteWholeFile(image, {});
+  FormatMachine machine = CurrentFormatMachine();
+  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SOURCE", nullptr), 0);
+  ASSERT_EQ(dos::MakeDirectory("A:\\DATA"), dos::kOk);
+  {
+    dos::File file;
+    ASSERT_EQ(file.Create("A:\\DATA\\KIRVA_1.DAT"), dos::kOk);
+    const std::string members = "members";
+    ASSERT_TRUE(file.Write({reinterpret_cast<const uint8_t*>(members.data()), members.size()}).ok());
+    ASSERT_EQ(file.SetDateTime(DosDateTime{0, 0xFFFF}), dos::kOk);
+    ASSERT_EQ(file.Close(), dos::kOk);
+  }
+  ScriptedBackup backup;
+  ASSERT_TRUE(backup.Init("A:\\DATA", "D:\\", BackupFileList()));
+  ASSERT_EQ(backup.status().code(), 0);
+
+  QuietRestore restore;
+  ASSERT_TRUE(restore.Init("D:\\"));
+  restore.ReadSetHeader();
+  ASSERT_EQ(restore.status().code(), 0);
+  ASSERT_EQ(restore.table().size(), 1u);
+  EXPECT_EQ(restore.table()[0].file_time, DosFileTime(DosDateTime{(1 << 5) | 1, 0}));
+  restore.VerifyAll();
+  EXPECT_EQ(restore.status().code(), 0);
+}
+
 TEST_F(BackupEngineTest, TheFreeSpaceMinimumOfADisk) {
   const std::string image = Host("a.img");
   Drives("A=floppy360:" + image);
