@@ -2,7 +2,8 @@
 # `program` to the program's path, then use start/keys/wait_for...; `finish` ends the test.
 # Every test gets its own tmux server and work directory, both removed on exit.
 work=$(mktemp -d)
-socket="kirva-test-$$"
+# Process numbers come round again on a busy machine, so the socket's name carries more than ours.
+socket="kirva-test-$$-$RANDOM-$(date +%s%N)"
 failures=0
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -57,8 +58,17 @@ stty -g > "$work/stty.after"
 mv "$work/rc.tmp" "$work/rc"
 sleep 600
 EOS
-  tmux -L "$socket" -f /dev/null new-session -d -s t -x "${cols:-80}" -y "${rows:-25}" \
-    "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh"
+  # On a loaded machine a new server can fail to come up (or a client can still meet the one just
+  # killed): the session is made again until it is there.
+  for attempt in 1 2 3 4 5; do
+    tmux -L "$socket" -f /dev/null new-session -d -s t -x "${cols:-80}" -y "${rows:-25}" \
+      "env TERM=xterm-256color LANG=C.UTF-8 COMSPEC= bash --norc --noprofile $work/run.sh" && \
+      tmux -L "$socket" has-session -t t 2>/dev/null && return 0
+    echo "tmux did not start (attempt $attempt), trying again"
+    tmux -L "$socket" kill-server 2>/dev/null
+    sleep 1
+  done
+  fail "tmux did not start"
 }
 exit_code() { cat "$work/rc" 2>/dev/null; }
 finish() {
