@@ -545,11 +545,18 @@ class Encoder {
   // How many of the bytes just before `from` (at most `limit`) a copy of `distance` reproduces:
   // the copy could have started that much earlier.
   uint32_t CopiesBackward(uint32_t from, uint32_t distance, uint32_t limit) const {
+    const uint32_t room = from - distance - base_;  // window bytes before the copy's source
+    if (limit > room) limit = room;
+    const uint8_t* here = At(from);
+    const uint8_t* source = At(from - distance);
     uint32_t k = 0;
-    while (k < limit && from - k - 1 - distance >= base_ &&
-           At(from - k - 1)[0] == At(from - k - 1 - distance)[0]) {
-      ++k;
+    while (k + 8 <= limit) {
+      const uint64_t x = Load64(here - k - 8);
+      const uint64_t y = Load64(source - k - 8);
+      if (x != y) return k + (std::countl_zero(x ^ y) >> 3);
+      k += 8;
     }
+    while (k < limit && here[-1 - static_cast<int>(k)] == source[-1 - static_cast<int>(k)]) ++k;
     return k;
   }
 
