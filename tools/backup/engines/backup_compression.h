@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/dos/dos_files.h"
+#include "tools/backup/engines/compress_ahead.h"
 #include "tools/backup/engines/progress_action.h"
 #include "tools/backup/set_format/volume_writer.h"
 #include "tools/backup/engines/work_buffer.h"
@@ -20,9 +22,15 @@ namespace kirva {
 // What the compressor needs beyond it comes from the host.
 inline constexpr size_t kBackupWorkBufferHeapShare = 35256;
 
+// Files of at most this many bytes are compressed ahead of their turn, at most this many bytes
+// of them at once.
+inline constexpr size_t kLargestFileCompressedAhead = 16u << 20;
+inline constexpr size_t kBytesCompressedAhead = 48u << 20;
+
 class BackupCompression : public VolumeWriter {
  public:
   using VolumeWriter::VolumeWriter;
+  ~BackupCompression() override;
 
   // Takes the implode work buffer; false (nothing allocated) in low memory, which the engine
   // reports as 1001.
@@ -37,6 +45,18 @@ class BackupCompression : public VolumeWriter {
   // The whole of one file: opens its source (full path) read-only, compresses it, closes it,
   // and reports Done (a cancel there gives 1002). Errors go into the status.
   void BackUpFile(BackupFileEntry& entry);
+
+  // Other threads compress the files of the table from `index` on ahead of their turn, as far
+  // as threads and memory allow: each is read whole through DOS (no prompt; a file that cannot
+  // be read so is left to its turn) and imploded in memory. In its turn such a file is read
+  // again as always, piece by piece with every report and check, and its stream is written only
+  // when the bytes are those compressed; otherwise it is compressed then. The set is the same
+  // byte for byte as one written in turn.
+  void CompressAheadFrom(size_t index);
+  // Stops every file still being compressed ahead.
+  void StopCompressingAhead();
+  // The threads that compress ahead: one fewer than the processors, at most three.
+  virtual int CompressAheadThreads() const;
 
   // The engine's progress report; false when the user has cancelled. `item` is the entry's
   // name, the path being erased or the formatting text.
@@ -54,6 +74,9 @@ class BackupCompression : public VolumeWriter {
   static uint16_t ReadSource(uint8_t* buffer, uint16_t& count, void* context);
   static uint16_t WriteCompressed(const uint8_t* buffer, uint16_t& count, void* context);
   bool SourceAtEnd();
+  // The file's turn with its stream compressed ahead; false (nothing written, the source back
+  // at its start, the counters as before) when the bytes read now are not those compressed.
+  bool WriteCompressedAhead(BackupFileEntry& entry, const CompressedAhead& ahead, int& result);
 
   WorkBuffer work_buffer_;
   dos::File source_;
@@ -61,6 +84,8 @@ class BackupCompression : public VolumeWriter {
   uint16_t last_read_count_ = 0;
   int32_t uncompressed_bytes_read_ = 0;
   int64_t file_bytes_read_ = 0;  // of the current file
+  std::unique_ptr<CompressAhead> ahead_;
+  size_t next_ahead_ = 0;  // the first table index not yet looked at for compressing ahead
 };
 
 // The largest size a set can state (its sizes are longs).

@@ -136,10 +136,11 @@ void BackupEngine::RunBackup() {
     set_volume_number(0);
     set_header().complete = 0;
     set_header().entry_count = static_cast<uint16_t>(table().size());
-    for (BackupFileEntry& entry : table()) {
-      if (!status().ok()) break;
-      BackUpFile(entry);
+    for (size_t index = 0; index < table().size() && status().ok(); ++index) {
+      CompressAheadFrom(index);
+      BackUpFile(table()[index]);
     }
+    StopCompressingAhead();
     CloseVolume(true);
   }
   if (status().ok()) FinishSet();

@@ -116,6 +116,64 @@ TEST_F(BackupEngineTest, ACancelInTheProgressDialogQuits) {
 }
 
 // A disk must offer 10240 bytes; one byte less gives the warning and the prompt again.
+// The same engine with its files compressed in turn, or with three threads compressing ahead
+// whatever the machine has.
+class InTurnBackup : public ScriptedBackup {
+ public:
+  int CompressAheadThreads() const override { return 0; }
+};
+class AheadBackup : public ScriptedBackup {
+ public:
+  // The file to change on the host when the first file is done, after it was read ahead.
+  std::function<void()> after_first_file;
+  int CompressAheadThreads() const override { return 3; }
+  bool Progress(ProgressAction action, std::string_view item) override {
+    if (action == ProgressAction::kDone && after_first_file) {
+      after_first_file();
+      after_first_file = nullptr;
+    }
+    return ScriptedBackup::Progress(action, item);
+  }
+};
+
+// Files compressed ahead on other threads make the very set a run in turn makes, a file changed
+// after it was read ahead included (it is stored as it is in its turn).
+TEST_F(BackupEngineTest, CompressingAheadWritesTheSameSet) {
+  dos::SetClock([] { return dos::FixedClockReading(2024, 3, 7, 14, 5, 9); });
+  MakeHostFile("c/data/KIRVA_2.DAT", std::string(70000, '\0') + "groups");
+  MakeHostFile("c/data/KIRVA_4.DAT", std::string(reinterpret_cast<const char*>(disk::testing::PatternBytes(50000, 9).data()), 50000));
+  MakeHostFile("c/data/bin/KIRVACLR.DAT", "colours");
+  std::filesystem::create_directories(Host("e"));
+  Drives("E=" + Host("e"));
+  // The set's bytes as DOS reads them (its name holds characters a host may spell otherwise).
+  auto set_bytes = [](const std::string& drive) {
+    dos::File file;
+    std::string bytes;
+    if (file.Open(drive + std::string(backup_format::kVolumeFileName), dos::kOpenRead) != dos::kOk) return bytes;
+    uint8_t piece[4096];
+    for (;;) {
+      const auto read = file.Read({piece, sizeof piece});
+      if (!read.ok() || read.value == 0) break;
+      bytes.append(reinterpret_cast<const char*>(piece), read.value);
+    }
+    return bytes;
+  };
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    AheadBackup ahead;
+    // The third file is read ahead with the first.
+    if (change) ahead.after_first_file = [this] { MakeHostFile("c/data/KIRVA_3.DAT", "changed three"); };
+    ASSERT_TRUE(ahead.Init("C:\\DATA", "E:\\", BackupFileList()));
+    ASSERT_EQ(ahead.status().code(), 0);
+    InTurnBackup in_turn;
+    ASSERT_TRUE(in_turn.Init("C:\\DATA", "D:\\", BackupFileList()));
+    ASSERT_EQ(in_turn.status().code(), 0);
+    const std::string written_ahead = set_bytes("E:\\");
+    EXPECT_GT(written_ahead.size(), 100u);
+    EXPECT_EQ(written_ahead, set_bytes("D:\\"));
+  }
+}
+
 class QuietRestore : public RestoreEngine {
  public:
   bool DiskPrompt(uint16_t) override { return true; }
