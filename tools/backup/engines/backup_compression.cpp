@@ -100,16 +100,10 @@ void BackupCompression::CompressFile(BackupFileEntry& entry) {
   bool written = false;
   const size_t index = static_cast<size_t>(&entry - table().data());
   if (ahead_ != nullptr && index < table().size() && ahead_->Has(index)) {
-    const auto ahead = ahead_->Take(index, [this, &entry] {
-      if (Progress(ProgressAction::kCompressing, entry.name)) return true;
-      status().Report(kStatusUserQuit);
-      return false;
-    });
-    if (!status().ok()) {
-      written = true;  // cancelled while the stream was made: nothing of the file was written
-    } else if (ahead) {
-      written = WriteCompressedAhead(entry, *ahead, result);
-    }
+    // The wait makes no report, so a run's reports are the same however the threads fare; a
+    // cancel meanwhile is seen at the first read of the file.
+    const auto ahead = ahead_->Take(index);
+    if (ahead) written = WriteCompressedAhead(entry, *ahead, result);
   }
   if (!written && work_buffer_.data() != nullptr && work_buffer_.size() >= kImplodeWorkBufferSize) {
     result = implode(&ReadSource, &WriteCompressed, work_buffer_.data(), this, kImplodeBinary,

@@ -161,8 +161,15 @@ TEST_F(BackupEngineTest, CompressingAheadWritesTheSameSet) {
   for (const bool change : {false, true}) {
     SCOPED_TRACE(change);
     AheadBackup ahead;
-    // The third file is read ahead with the first.
-    if (change) ahead.after_first_file = [this] { MakeHostFile("c/data/KIRVA_3.DAT", "changed three"); };
+    // The third file is read ahead with the first; its directory entry (listed before the run)
+    // keeps its time, so only its bytes differ from what was read ahead.
+    if (change) {
+      ahead.after_first_file = [this] {
+        const auto stamp = std::filesystem::last_write_time(Host("c/data/KIRVA_3.DAT"));
+        MakeHostFile("c/data/KIRVA_3.DAT", "changed three");
+        std::filesystem::last_write_time(Host("c/data/KIRVA_3.DAT"), stamp);
+      };
+    }
     ASSERT_TRUE(ahead.Init("C:\\DATA", "E:\\", BackupFileList()));
     ASSERT_EQ(ahead.status().code(), 0);
     InTurnBackup in_turn;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <future>
 #include <new>
 #include <thread>
 
@@ -17,7 +15,6 @@ struct CompressAhead::Job {
   std::atomic<bool> stop{false};
   int code = kImplodeBadData;
   size_t position = 0;  // of the content read so far
-  std::future<void> done;
   std::thread thread;
 
   static uint16_t Read(uint8_t* buffer, uint16_t& count, void* context) {
@@ -72,9 +69,7 @@ bool CompressAhead::Start(size_t key, std::vector<uint8_t> content) {
     auto job = std::make_unique<Job>();
     job->result.content = std::move(content);
     Job* raw = job.get();
-    std::packaged_task<void()> task([raw] { raw->Run(); });
-    job->done = task.get_future();
-    job->thread = std::thread(std::move(task));
+    job->thread = std::thread([raw] { raw->Run(); });
     bytes_held_ += raw->result.content.size();
     jobs_.emplace(key, std::move(job));
   } catch (const std::exception&) {
@@ -83,18 +78,14 @@ bool CompressAhead::Start(size_t key, std::vector<uint8_t> content) {
   return true;
 }
 
-std::optional<CompressedAhead> CompressAhead::Take(size_t key,
-                                                   const std::function<bool()>& still_wanted) {
+std::optional<CompressedAhead> CompressAhead::Take(size_t key) {
   const auto found = jobs_.find(key);
   if (found == jobs_.end()) return std::nullopt;
   std::unique_ptr<Job> job = std::move(found->second);
   jobs_.erase(found);
   bytes_held_ -= job->result.content.size();
-  while (job->done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (!job->stop && !still_wanted()) job->stop = true;
-  }
   job->thread.join();
-  if (job->stop || job->code != kImplodeOk) return std::nullopt;
+  if (job->code != kImplodeOk) return std::nullopt;
   return std::move(job->result);
 }
 

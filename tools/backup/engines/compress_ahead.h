@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,10 +31,8 @@ class CompressAhead {
   // Starts compressing `content` as the job `key`; false (nothing started) when it cannot.
   bool Start(size_t key, std::vector<uint8_t> content);
   bool Has(size_t key) const { return jobs_.count(key) != 0; }
-  // Waits for the job `key` and removes it. While it waits, `still_wanted` is asked about every
-  // 50 ms; false from it stops the job. Nothing when there is no such job, it failed, or it was
-  // stopped.
-  std::optional<CompressedAhead> Take(size_t key, const std::function<bool()>& still_wanted);
+  // Waits for the job `key` and removes it; nothing when there is no such job or it failed.
+  std::optional<CompressedAhead> Take(size_t key);
 
  private:
   struct Job;
