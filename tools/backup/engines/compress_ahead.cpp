@@ -69,9 +69,14 @@ bool CompressAhead::Start(size_t key, std::vector<uint8_t> content) {
     auto job = std::make_unique<Job>();
     job->result.content = std::move(content);
     Job* raw = job.get();
-    job->thread = std::thread([raw] { raw->Run(); });
+    const auto placed = jobs_.emplace(key, std::move(job)).first;
+    try {
+      raw->thread = std::thread([raw] { raw->Run(); });
+    } catch (const std::exception&) {
+      jobs_.erase(placed);
+      return false;
+    }
     bytes_held_ += raw->result.content.size();
-    jobs_.emplace(key, std::move(job));
   } catch (const std::exception&) {
     return false;  // no thread or no memory: the file is compressed in its turn
   }
@@ -84,7 +89,7 @@ std::optional<CompressedAhead> CompressAhead::Take(size_t key) {
   std::unique_ptr<Job> job = std::move(found->second);
   jobs_.erase(found);
   bytes_held_ -= job->result.content.size();
-  job->thread.join();
+  if (job->thread.joinable()) job->thread.join();
   if (job->code != kImplodeOk) return std::nullopt;
   return std::move(job->result);
 }
