@@ -230,15 +230,14 @@ bool DosFile::Size(int64_t& size) {
 }
 
 bool DosFile::Truncate(int64_t size) {
-  if (Buffered()) {
-    for (Block& block : blocks_) block = Block{};
-    size_ = size;
-  }
   QuietCriticalErrors quiet;
-  if (!Seek(size)) return false;
-  dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
-  if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
-  return true;
+  for (Block& block : blocks_) block = Block{};
+  size_ = size;
+  bool fine = Seek(size);
+  dos::DosError error = fine ? dos::TruncateFile(static_cast<dos::Handle>(handle_)) : dos::kOk;
+  if (error != dos::kOk) fine = FailDos(error, kFnWrite, readOnly_);
+  if (!fine) blocks_.clear();  // the size is not known: read from the disk from now on
+  return fine;
 }
 
 bool DosFile::Commit() {
