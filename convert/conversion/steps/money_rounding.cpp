@@ -13,18 +13,29 @@ struct Cents {
   bool overflow = false;
 };
 
+// The magnitude in ten-thousandths as its four-decimal text gives it: rounded to the nearest
+// (ties to even) from the exact binary value. The product with 10000 is its rounded value plus
+// the exact error of that rounding, so the side of the half is found without any text.
+std::int64_t TenThousandths(double magnitude) {
+  double product = magnitude * 10000.0;
+  double error = std::fma(magnitude, 10000.0, -product);
+  double whole = std::floor(product);
+  // (product - whole) and its difference to 0.5 are exact; adding the error keeps the sign.
+  double beyond_half = ((product - whole) - 0.5) + error;
+  std::int64_t count = static_cast<std::int64_t>(whole);
+  if (beyond_half > 0 || (beyond_half == 0 && (count & 1) != 0)) ++count;
+  return count;
+}
+
 // The amount as whole cents by the decimal-text rule.
 Cents ToCents(double amount) {
   constexpr std::int64_t kLargestCents = 99999999999;
   if (std::isnan(amount)) return {0, true};
   if (amount > kLargestAmount) return {kLargestCents, true};
   if (amount < -kLargestAmount) return {-kLargestCents, true};
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", std::fabs(amount));
-  char* point = nullptr;
-  std::int64_t units = std::strtoll(text, &point, 10);
-  std::int64_t cents = units * 100 + (point[1] - '0') * 10 + (point[2] - '0');
-  if (point[3] >= '5') ++cents;  // away from zero, also when the cut value is 0
+  std::int64_t ten_thousandths = TenThousandths(std::fabs(amount));
+  std::int64_t cents = ten_thousandths / 100;
+  if (ten_thousandths % 100 >= 50) ++cents;  // away from zero, also when the cut value is 0
   return {amount < 0 ? -cents : cents, false};
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 
 namespace kirva::conversion {
 namespace {
@@ -37,6 +40,45 @@ TEST(MoneyRoundingTest, RoundsThroughTheFourDecimalText) {
     EXPECT_EQ(got.amount, c.rounded) << c.amount;
     EXPECT_EQ(got.overflow, c.overflow) << c.amount;
     EXPECT_FALSE(std::signbit(got.amount) && got.amount == 0) << "negative zero for " << c.amount;
+  }
+}
+
+// The rule as it reads: the four-decimal text, cut after the second decimal, a cent more when the
+// third is 5 or more.
+double RoundedByText(double amount) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", std::fabs(amount));
+  char* point = nullptr;
+  long long cents = std::strtoll(text, &point, 10) * 100 + (point[1] - '0') * 10 + (point[2] - '0');
+  if (point[3] >= '5') ++cents;
+  return cents == 0 ? 0.0 : static_cast<double>(amount < 0 ? -cents : cents) / 100.0;
+}
+
+TEST(MoneyRoundingTest, AgreesWithTheTextRuleNearEveryKindOfBoundary) {
+  std::mt19937_64 random(11);
+  std::vector<double> amounts;
+  // Amounts near the half of a ten-thousandth and of a cent, a few units of the last place
+  // either way, across the magnitudes amounts have; binary ties such as 1/32; sums of cents.
+  for (double scale : {1e-4, 1e-2, 1.0, 1e2, 1e4, 1e6, 1e8}) {
+    for (int i = 0; i < 4000; ++i) {
+      double base = std::floor(std::uniform_real_distribution<double>(0, 10)(random) * scale * 1e4) / 1e4;
+      for (double offset : {0.00005, 0.0005, 0.005, 0.0}) {
+        double near = base + offset;
+        for (int step = 0; step < 3; ++step) {
+          amounts.push_back(near);
+          amounts.push_back(-near);
+          near = std::nextafter(near, 1e300);
+        }
+        amounts.push_back(std::nextafter(base + offset, -1e300));
+      }
+    }
+  }
+  for (int k = 0; k < 4096; ++k) amounts.push_back(k / 32.0);
+  double sum = 0;
+  for (int k = 0; k < 20000; ++k) amounts.push_back(sum += 0.01 * (k % 7) + 0.005);
+  for (double amount : amounts) {
+    if (std::fabs(amount) > kLargestAmount) continue;
+    ASSERT_EQ(RoundAmount(amount).amount, RoundedByText(amount)) << std::hexfloat << amount;
   }
 }
 

@@ -67,6 +67,7 @@ bool DosFile::Open(const std::string& name, bool readOnly) {
 
 bool DosFile::Close() {
   if (!IsOpen()) return true;
+  blocks_.clear();
   if (!owned_) {
     handle_ = -1;
     return true;
@@ -90,6 +91,24 @@ bool DosFile::Seek(int64_t offset) {
 }
 
 bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  if (!Buffered()) return DirectReadSomeAt(offset, bytes, got);
+  got = 0;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  while (got < bytes.size()) {
+    int64_t at = offset + static_cast<int64_t>(got);
+    Block* block = BlockAt(at);
+    if (block == nullptr) return false;
+    size_t inside = static_cast<size_t>(at - block->start);
+    if (inside >= block->valid) break;
+    size_t piece = std::min(bytes.size() - got, block->valid - inside);
+    std::copy_n(block->bytes.begin() + static_cast<std::ptrdiff_t>(inside), piece, bytes.begin() + static_cast<std::ptrdiff_t>(got));
+    got += piece;
+    if (block->valid < blockBytes_) break;  // the end of the file
+  }
+  return true;
+}
+
+bool DosFile::DirectReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
   QuietCriticalErrors quiet;
   got = 0;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
@@ -121,6 +140,57 @@ bool DosFile::ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got)
 }
 
 bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  if (!Buffered()) return DirectWriteAt(offset, bytes);
+  if (!DirectWriteAt(offset, bytes)) {
+    blocks_.clear();  // what reached the disk is not known: read it from there from now on
+    return false;
+  }
+  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  for (Block& block : blocks_) {  // the copies in memory keep up with the disk
+    int64_t blockEnd = block.start + static_cast<int64_t>(blockBytes_);
+    if (block.start < 0 || block.start >= end || blockEnd <= offset) continue;
+    int64_t from = std::max(offset, block.start);
+    int64_t to = std::min(end, blockEnd);
+    std::copy(bytes.begin() + (from - offset), bytes.begin() + (to - offset),
+              block.bytes.begin() + (from - block.start));
+    block.valid = std::max(block.valid, static_cast<size_t>(to - block.start));
+  }
+  size_ = std::max(size_, end);
+  return true;
+}
+
+bool DosFile::CacheReads(size_t blockBytes, int blocks) {
+  int64_t size = 0;
+  if (blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
+  blocks_.assign(static_cast<size_t>(blocks), Block{});
+  blockBytes_ = blockBytes;
+  size_ = size;
+  return true;
+}
+
+DosFile::Block* DosFile::BlockAt(int64_t offset) {
+  int64_t start = offset - offset % static_cast<int64_t>(blockBytes_);
+  Block* victim = &blocks_[0];
+  for (Block& block : blocks_) {
+    if (block.start == start) {
+      block.used = ++clock_;
+      return &block;
+    }
+    if (block.used < victim->used) victim = &block;
+  }
+  victim->start = -1;
+  victim->bytes.assign(blockBytes_, 0);
+  size_t got = 0;
+  int64_t inFile = std::max<int64_t>(0, std::min<int64_t>(size_ - start, static_cast<int64_t>(blockBytes_)));
+  if (inFile > 0 && !DirectReadSomeAt(start, std::span<uint8_t>(victim->bytes.data(), static_cast<size_t>(inFile)), got))
+    return nullptr;
+  victim->start = start;
+  victim->valid = got;
+  victim->used = ++clock_;
+  return victim;
+}
+
+bool DosFile::DirectWriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   QuietCriticalErrors quiet;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
   size_t done = 0;
@@ -148,6 +218,10 @@ bool DosFile::WriteZerosAt(int64_t offset, int64_t count) {
 }
 
 bool DosFile::Size(int64_t& size) {
+  if (Buffered()) {
+    size = size_;
+    return true;
+  }
   QuietCriticalErrors quiet;
   auto result = dos::FileSize(static_cast<dos::Handle>(handle_));
   if (!result.ok()) return FailDos(result.error, kFnSeek, readOnly_);
@@ -157,10 +231,13 @@ bool DosFile::Size(int64_t& size) {
 
 bool DosFile::Truncate(int64_t size) {
   QuietCriticalErrors quiet;
-  if (!Seek(size)) return false;
-  dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
-  if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
-  return true;
+  for (Block& block : blocks_) block = Block{};
+  size_ = size;
+  bool fine = Seek(size);
+  dos::DosError error = fine ? dos::TruncateFile(static_cast<dos::Handle>(handle_)) : dos::kOk;
+  if (error != dos::kOk) fine = FailDos(error, kFnWrite, readOnly_);
+  if (!fine) blocks_.clear();  // the size is not known: read from the disk from now on
+  return fine;
 }
 
 bool DosFile::Commit() {

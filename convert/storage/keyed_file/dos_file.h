@@ -2,12 +2,14 @@
 // and its name, positioned reads and writes that come in pieces of at most 65520 bytes, and the
 // engine's error rules. A read that returns fewer bytes than asked fails with 10070, a write that
 // writes fewer with 10075; a DOS failure records its error number once and maps it to an engine
-// code (10397 instead of 10140 on a file opened read-only).
+// code (10397 instead of 10140 on a file opened read-only). On request it serves reads from a few
+// blocks in memory (see CacheReads).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kirva::keyed {
 
@@ -39,8 +41,28 @@ class DosFile {
   bool Truncate(int64_t size);
   bool Commit();
 
+  // From now on reads are served from `blocks` blocks of `blockBytes` kept in memory (the least
+  // recently used one is read again for other bytes). Writes still go to disk at once, in the
+  // same calls as without the blocks, and update the copies; after a failed write the blocks
+  // are dropped. Only for a file that no other handle writes while this one is open.
+  bool CacheReads(size_t blockBytes, int blocks);
+
  private:
+  struct Block {
+    int64_t start = -1;
+    std::vector<uint8_t> bytes;
+    size_t valid = 0;  // bytes of the block that lie inside the file
+    uint64_t used = 0;
+  };
   bool Seek(int64_t offset);
+  bool DirectReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
+  bool DirectWriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  Block* BlockAt(int64_t offset);  // loads it when needed; null on a failure
+  bool Buffered() const { return !blocks_.empty(); }
+  std::vector<Block> blocks_;
+  size_t blockBytes_ = 0;
+  int64_t size_ = 0;  // the file's size, as the writes made it
+  uint64_t clock_ = 0;
   int handle_ = -1;
   bool owned_ = true;
   std::string name_;

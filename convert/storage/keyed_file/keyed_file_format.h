@@ -20,6 +20,9 @@ inline constexpr int kDataIndexCount = 16;    // long written, low byte read
 inline constexpr int kDataInUse = 20;         // byte: 1 while changes are not written back
 inline constexpr int32_t kNoSlot = -1;        // end of a deleted-record or free-page chain
 inline constexpr int kSlotLinkBytes = 4;      // a deleted record / free page starts with its link
+// A data file opened for writing keeps these blocks of it in memory for its reads.
+inline constexpr size_t kDataReadBlockBytes = 4096;
+inline constexpr int kDataReadBlocks = 32;
 
 // --- Index file: rows of one page per index; row 0 holds the index headers. ---
 inline constexpr int kMinKeyLength = 1;

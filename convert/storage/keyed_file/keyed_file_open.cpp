@@ -110,6 +110,11 @@ bool HandleJournal(KfFile& file, DataHeader& header) {
 bool OpenFile(KfFile& file, bool& dataOpened) {
   if (!file.data.Open(file.dataName, file.readOnly)) return false;
   dataOpened = true;
+  // Only this handle changes the file while it is open for writing, so its reads can come from
+  // memory; the writes still reach the disk as before. Journal mode keeps its plain reads.
+  if (!file.readOnly && !file.journalMode &&
+      !file.data.CacheReads(kDataReadBlockBytes, kDataReadBlocks))
+    return false;
   DataHeader header;
   if (!ReadDataHeader(file.data, header) || !CheckDataHeader(header)) return false;
   // Slots the header counts must be in the file; otherwise the header cannot be trusted.

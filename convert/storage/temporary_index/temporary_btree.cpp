@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
-#include <unordered_map>
+#include <vector>
 
 namespace kirva::storage {
 namespace {
@@ -55,6 +55,9 @@ struct TemporaryBTree::Impl {
     std::uint32_t page = 0;
     bool dirty = false;
     std::uint64_t used = 0;
+    // The index whose rules the bytes passed as they stand (-1: not checked since they last
+    // changed). Page numbers only grow, so a page that passed stays sound until it changes.
+    int checked_for = -1;
     Page bytes{};
   };
 
@@ -65,7 +68,10 @@ struct TemporaryBTree::Impl {
   std::uint32_t page_count = 1;
   std::deque<Buffer> buffers;  // grows up to `capacity` as pages are touched
   std::size_t capacity = 1;
-  std::unordered_map<std::uint32_t, std::size_t> cached;
+  // cached[page]: the buffer holding the page, kNotCached when none. Page numbers are dense (each
+  // new page is the next number), so a table by number finds a buffer without hashing.
+  static constexpr std::size_t kNotCached = ~std::size_t{0};
+  std::vector<std::size_t> cached;
   std::uint64_t clock = 0;
   bool closed = false;
 
@@ -84,10 +90,10 @@ struct TemporaryBTree::Impl {
 
   Buffer* Fetch(std::uint32_t page, bool read_from_device) {
     ++clock;
-    auto found = cached.find(page);
-    if (found != cached.end()) {
-      buffers[found->second].used = clock;
-      return &buffers[found->second];
+    if (page < cached.size() && cached[page] != kNotCached) {
+      Buffer& buffer = buffers[cached[page]];
+      buffer.used = clock;
+      return &buffer;
     }
     std::size_t slot = 0;
     if (buffers.size() < capacity) {
@@ -101,11 +107,12 @@ struct TemporaryBTree::Impl {
     Buffer& buffer = buffers[slot];
     if (buffer.used != 0) {
       if (buffer.dirty && !device->WritePage(buffer.page, buffer.bytes)) return nullptr;
-      cached.erase(buffer.page);
+      cached[buffer.page] = kNotCached;
     }
     buffer.page = page;
     buffer.dirty = false;
     buffer.used = clock;
+    buffer.checked_for = -1;
     if (read_from_device) {
       if (!device->ReadPage(page, buffer.bytes)) {
         buffer.used = 0;
@@ -114,6 +121,7 @@ struct TemporaryBTree::Impl {
     } else {
       buffer.bytes.fill(0);
     }
+    if (page >= cached.size()) cached.resize(static_cast<std::size_t>(page) + 1, kNotCached);
     cached[page] = slot;
     return &buffer;
   }
@@ -175,6 +183,7 @@ struct TemporaryBTree::Impl {
     Buffer* buffer = Fetch(page, false);
     if (buffer == nullptr) return TreeResult::kIoError;
     buffer->dirty = true;
+    buffer->checked_for = -1;
     Page& bytes = buffer->bytes;
     bytes.fill(0);
     bytes[0] = node.kind;
@@ -335,18 +344,23 @@ struct TemporaryBTree::Impl {
     view.bytes = &buffer->bytes;
     view.kind = buffer->bytes[0];
     view.count = ReadU16(buffer->bytes, 1);
+    const bool checked = buffer->checked_for == index;
     if (view.kind == kLeaf) {
-      if (view.count > LeafCapacity(index)) return TreeResult::kCorrupt;
       view.next = ReadU32(buffer->bytes, 3);
       view.previous = ReadU32(buffer->bytes, 7);
+      if (checked) return TreeResult::kOk;
+      if (view.count > LeafCapacity(index)) return TreeResult::kCorrupt;
       if (view.next >= page_count || view.previous >= page_count) return TreeResult::kCorrupt;
+      buffer->checked_for = index;
       return TreeResult::kOk;
     }
+    if (checked) return TreeResult::kOk;
     if (view.kind != kInner || view.count < 1 || view.count > InnerCapacity(index)) return TreeResult::kCorrupt;
     for (int i = 0; i <= view.count; ++i) {
       std::uint32_t child = ViewChild(index, view, i);
       if (child == 0 || child >= page_count) return TreeResult::kCorrupt;
     }
+    buffer->checked_for = index;
     return TreeResult::kOk;
   }
   ConstEntryBytes ViewEntry(int index, const PageView& view, int i) const {
