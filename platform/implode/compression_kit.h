@@ -32,7 +32,7 @@ inline constexpr uint16_t kImplodeAscii = 1;
 // Work buffer sizes. The compressor keeps tables of every two-byte pair and of hashed prefixes
 // and chooses its copies by cost over blocks of input, which needs far more room than a greedy
 // compressor; a host that counts memory for it may count less (the backup counts 35256 bytes).
-inline constexpr size_t kImplodeWorkBufferSize = 593920;
+inline constexpr size_t kImplodeWorkBufferSize = 643072;
 inline constexpr size_t kExplodeWorkBufferSize = 12574;
 
 // Compresses everything `read` delivers (until it returns 0) into one stream. `type` must be

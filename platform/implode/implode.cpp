@@ -5,7 +5,8 @@
 // positions. For each position the match finder gives the nearest copy of every length, keeping
 // of the copies with one distance-code length only the longest: the nearest pair (a table of
 // every two bytes), the nearest three bytes (a short chain) and a chain of 4-byte prefixes
-// followed while it gives longer matches, where a run of one byte is weighed at once. Inside a
+// followed while it gives longer matches, where a run of one byte is weighed at once (with the
+// runs at least as long that end before the same two bytes, from a chain of run ends). Inside a
 // match of 10 bytes or more only its last positions are searched (and, in a run, the positions
 // copies from before it reach), so repetitive data costs linear time; a path entering such a
 // match goes on with it, and each two neighbouring tokens of the path are moved to meet where
@@ -30,6 +31,7 @@ constexpr uint32_t kBlock = 16384;
 constexpr uint32_t kOverlap = 512;
 constexpr int kHash4Bits = 15;
 constexpr int kHash3Bits = 16;
+constexpr int kRunEndBits = 14;
 // More than the window and the overlap, so live links are never reused.
 constexpr uint32_t kChainRing = 8192;
 // The chain of 4-byte prefixes is followed until this many of its entries in a row give no
@@ -41,6 +43,10 @@ constexpr int kMaxRunVisits = 32;
 constexpr int kMaxRunVisitsInside = 8;
 // ... and only until this many runs in a row give no longer match.
 constexpr int kMaxRunMisses = 6;
+// Runs ending before the bytes that follow a run here are looked at up to this many.
+constexpr int kMaxRunEndSteps = 16;
+// Runs of at least this many bytes join the chain of run ends.
+constexpr uint32_t kIndexedRun = 4;
 // Matches kept per position: one per length of the distance code, and the nearest.
 constexpr int kMaxMatches = 8;
 // Every copy length short of this is weighed; above it only the ends of each length code's range.
@@ -137,6 +143,9 @@ struct ImplodeState {
   uint16_t head3[1u << kHash3Bits];
   uint16_t prev3[kChainRing];
   uint16_t head2[1u << 16];  // by the two bytes themselves
+  // The ends of runs of one byte, by that byte and the two bytes after the run.
+  uint16_t head_end[1u << kRunEndBits];
+  uint16_t prev_end[kChainRing];
   PathNode node[kBlock + 1];
   uint16_t next[kBlock + 1];
   static_assert(kBlock <= 0xFFFF);
@@ -155,6 +164,7 @@ class Encoder {
     std::memset(s_.head4, 0, sizeof(s_.head4));
     std::memset(s_.head3, 0, sizeof(s_.head3));
     std::memset(s_.head2, 0, sizeof(s_.head2));
+    std::memset(s_.head_end, 0, sizeof(s_.head_end));
     for (int symbol = 0; symbol < kDistanceSymbols; ++symbol) {
       if (symbol + 1 == kDistanceSymbols ||
           kDistanceCodes[symbol + 1].bits != kDistanceCodes[symbol].bits) {
@@ -244,6 +254,7 @@ class Encoder {
     std::memcpy(&v, b, 8);
     return v;
   }
+  static uint32_t Load16(const uint8_t* b) { return b[0] | (uint32_t{b[1]} << 8); }
   static uint32_t Load32(const uint8_t* b) {
     uint32_t v;
     std::memcpy(&v, b, 4);
@@ -263,6 +274,17 @@ class Encoder {
     s_.prev3[q & (kChainRing - 1)] = s_.head3[h3];
     s_.head3[h3] = static_cast<uint16_t>(q);
     s_.head2[four & 0xFFFFu] = static_cast<uint16_t>(q);
+    // A run of one byte ending here joins the chain of run ends.
+    if (q > base_ && s_.run_back[q - 1 - base_] >= kIndexedRun && b[0] != b[-1]) {
+      const uint32_t h = RunEndHash(b[-1], four);
+      s_.prev_end[q & (kChainRing - 1)] = s_.head_end[h];
+      s_.head_end[h] = static_cast<uint16_t>(q);
+    }
+  }
+
+  // A run's end by the run's byte and the two bytes after it.
+  static uint32_t RunEndHash(uint8_t byte, uint32_t after) {
+    return Hash(((after & 0xFFFFu) << 8) | byte, kRunEndBits);
   }
 
   // Brings the table entries of position `q` into the cache while `q - 1` is searched.
@@ -346,6 +368,17 @@ class Encoder {
     const uint32_t run = four == (four & 0xFFu) * 0x01010101u ? 1 + MatchLength(cur + 1, cur, limit - 1) : 0;
     int run_visits = 0;
     int run_misses = 0;
+    // Copies of the whole run here and of what follows it, weighed in order of distance among
+    // the runs the prefix chain meets.
+    Match ends[kMaxRunEndSteps];
+    const int end_count = run >= kIndexedRun && run + 2 <= limit ? RunEndCopies(p, run, limit, ends) : 0;
+    int next_end = 0;
+    auto record_in_order = [&](uint32_t d, uint32_t length) {
+      for (; next_end < end_count && ends[next_end].distance < d; ++next_end) {
+        record(ends[next_end].distance, ends[next_end].length);
+      }
+      record(d, length);
+    };
     // Inside a run the far runs were weighed where it began; the copies found there go on here.
     const bool inside_run = p > kFirstPosition && cur[-1] == cur[0];
     const int run_visits_allowed = inside_run ? kMaxRunVisitsInside : kMaxRunVisits;
@@ -364,12 +397,12 @@ class Encoder {
           const uint32_t step = ahead >= run ? 0 : std::min(run - ahead, steps);
           for (int k = 0; k < cost_steps_; ++k) {
             const uint32_t far = cost_step_[k];
-            if (far > d && far < d + step) record(far, ahead + (far - d));
+            if (far > d && far < d + step) record_in_order(far, ahead + (far - d));
           }
           uint32_t length = ahead + step;
           if (length == run) length += MatchLength(m - step + run, cur + run, limit - run);
           if (length > run) length = ahead > run ? run : length;
-          record(d + step, length);
+          record_in_order(d + step, length);
           if (best >= limit) break;
           q -= steps;
         }
@@ -392,6 +425,29 @@ class Encoder {
       const uint32_t older = Before(q, s_.prev4[q & (kChainRing - 1)]);
       if (p - older <= p - q) break;
       q = older;
+    }
+    for (; next_end < end_count; ++next_end) record(ends[next_end].distance, ends[next_end].length);
+    return count;
+  }
+
+  // Copies of the run of `run` bytes at `p` and of what follows it: runs at least as long that
+  // end before the same two bytes, nearest first from the chain of run ends.
+  [[gnu::noinline]] int RunEndCopies(uint32_t p, uint32_t run, uint32_t limit, Match* ends) const {
+    const uint8_t* cur = At(p);
+    const uint32_t after = Load16(cur + run);
+    uint32_t e = Before(p, s_.head_end[RunEndHash(cur[0], after)]);
+    int count = 0;
+    for (int step = 0; step < kMaxRunEndSteps && e < p; ++step) {
+      const uint32_t d = p + run - e;
+      if (d > dictionary_bytes_ || e - run < base_) break;
+      const uint8_t* m = At(e);
+      if (m[-1] == cur[0] && s_.run_back[e - 1 - base_] >= run && Load16(m) == after) {
+        const uint32_t length = run + 2 + MatchLength(m + 2, cur + run + 2, limit - run - 2);
+        ends[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d)};
+      }
+      const uint32_t older = Before(e, s_.prev_end[e & (kChainRing - 1)]);
+      if (older >= e) break;
+      e = older;
     }
     return count;
   }
@@ -603,9 +659,19 @@ class Encoder {
           std::max(j - std::min(earlier, first - 1), k > kMaxCopyLength ? k - kMaxCopyLength : 0);
       const uint32_t high = std::min(j + std::min(later, second - 1), i + kMaxCopyLength);
       uint32_t meet = j;
+      // The distance codes stay; only the lengths change.
+      const uint32_t first_far = DistanceCost(3, da);
+      const uint32_t second_far = DistanceCost(3, db);
+      const uint32_t first_near = da <= kMaxDistanceOfLength2 ? DistanceCost(2, da) : kInfinite;
+      const uint32_t second_near = db <= kMaxDistanceOfLength2 ? DistanceCost(2, db) : kInfinite;
+      auto cost_of = [](uint32_t length, uint32_t near, uint32_t far) -> uint64_t {
+        if (length == 1) return kLiteralBits;
+        if (length == 2) return near == kInfinite ? kInfinite : kLengthTable[2].cost + near;
+        return kLengthTable[length].cost + far;
+      };
       auto weigh = [&](uint32_t y) {
         if (y < low || y > high) return;
-        const uint64_t cost = uint64_t{TokenCost(y - i, da)} + TokenCost(k - y, db);
+        const uint64_t cost = cost_of(y - i, first_near, first_far) + cost_of(k - y, second_near, second_far);
         if (cost < best) {
           best = cost;
           meet = y;

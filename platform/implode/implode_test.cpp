@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "platform/implode/exact_optimum.h"
 #include "platform/implode/kit_test_support.h"
@@ -93,9 +94,20 @@ TEST(Implode, BlockEndsCostNothing) {
 // within half a percent of the smallest stream the format allows: the copies inside a long
 // match meet where their length codes are cheapest, and a run is not cut where a block ends.
 TEST(Implode, RecordFilesAndRunsComeCloseToTheOptimum) {
+  // Zero padding of many lengths, each run followed by a key that an older record shares: the
+  // cheap copy takes the padding and the key together from far back.
+  Bytes padded;
+  std::mt19937 rng(1);
+  while (padded.size() < 20000) {
+    padded.insert(padded.end(), 30 + rng() % 30, 0);
+    padded.push_back('K');
+    padded.push_back(static_cast<uint8_t>(rng() % 24));
+    for (int i = 0; i < 4; ++i) padded.push_back(static_cast<uint8_t>(rng()));
+  }
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"records", kit_test::MakeDataSet(16000, 21)},
       {"runs", kit_test::MakeRuns(60000, 24)},
+      {"padded keys", padded},
   };
   for (const auto& [what, data] : cases) {
     Bytes stream;
