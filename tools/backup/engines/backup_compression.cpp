@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <thread>
@@ -98,11 +99,13 @@ void BackupCompression::CompressFile(BackupFileEntry& entry) {
   file_bytes_read_ = 0;
   int result = kImplodeBadData;
   bool written = false;
-  const size_t index = static_cast<size_t>(&entry - table().data());
-  if (ahead_ != nullptr && index < table().size() && ahead_->Has(index)) {
+  const BackupFileEntry* const first = table().data();
+  const std::less<const BackupFileEntry*> before;
+  if (ahead_ != nullptr && !table().empty() && !before(&entry, first) &&
+      before(&entry, first + table().size()) && ahead_->Has(static_cast<size_t>(&entry - first))) {
     // The wait makes no report, so a run's reports are the same however the threads fare; a
     // cancel meanwhile is seen at the first read of the file.
-    const auto ahead = ahead_->Take(index);
+    const auto ahead = ahead_->Take(static_cast<size_t>(&entry - first));
     if (ahead) written = WriteCompressedAhead(entry, *ahead, result);
   }
   if (!written && work_buffer_.data() != nullptr && work_buffer_.size() >= kImplodeWorkBufferSize) {
