@@ -261,7 +261,6 @@ class Encoder {
     return v;
   }
   static uint32_t Hash(uint32_t key, int bits) { return (key * 2654435761u) >> (32 - bits); }
-  static uint32_t Key2(const uint8_t* b) { return Load32(b) & 0xFFFFu; }
   static uint32_t Key3(const uint8_t* b) { return Load32(b) & 0xFFFFFFu; }
 
   void Insert(uint32_t q) {
@@ -342,7 +341,7 @@ class Encoder {
       if (d <= nearest || d > max_distance) return;
       record(d, MatchLength(At(q), cur, limit));
     };
-    consider(Before(p, s_.head2[Key2(cur)]), kMaxDistanceOfLength2);
+    consider(Before(p, s_.head2[Load16(cur)]), kMaxDistanceOfLength2);
     if (best >= limit || limit < 4) return count;
     const uint32_t four = Load32(cur);
     // The nearest pair, if it is three bytes long already, is the nearest three bytes too.
@@ -659,19 +658,9 @@ class Encoder {
           std::max(j - std::min(earlier, first - 1), k > kMaxCopyLength ? k - kMaxCopyLength : 0);
       const uint32_t high = std::min(j + std::min(later, second - 1), i + kMaxCopyLength);
       uint32_t meet = j;
-      // The distance codes stay; only the lengths change.
-      const uint32_t first_far = DistanceCost(3, da);
-      const uint32_t second_far = DistanceCost(3, db);
-      const uint32_t first_near = da <= kMaxDistanceOfLength2 ? DistanceCost(2, da) : kInfinite;
-      const uint32_t second_near = db <= kMaxDistanceOfLength2 ? DistanceCost(2, db) : kInfinite;
-      auto cost_of = [](uint32_t length, uint32_t near, uint32_t far) -> uint64_t {
-        if (length == 1) return kLiteralBits;
-        if (length == 2) return near == kInfinite ? kInfinite : kLengthTable[2].cost + near;
-        return kLengthTable[length].cost + far;
-      };
       auto weigh = [&](uint32_t y) {
         if (y < low || y > high) return;
-        const uint64_t cost = cost_of(y - i, first_near, first_far) + cost_of(k - y, second_near, second_far);
+        const uint64_t cost = uint64_t{TokenCost(y - i, da)} + TokenCost(k - y, db);
         if (cost < best) {
           best = cost;
           meet = y;

@@ -75,7 +75,7 @@ void BackupCompression::CompressAheadFrom(size_t index) {
     }
     if (!ahead_->CanStart(static_cast<size_t>(entry.uncompressed_size))) return;
     auto bytes = ReadWholeFile(entry.full_path, kLargestFileCompressedAhead);
-    if (bytes && ahead_->CanStart(bytes->size())) ahead_->Start(next_ahead_, std::move(*bytes));
+    if (bytes) ahead_->Start(next_ahead_, std::move(*bytes));  // refused when it no longer fits
     ++next_ahead_;
   }
 }

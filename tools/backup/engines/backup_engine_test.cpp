@@ -62,6 +62,15 @@ class BackupEngineTest : public dos::testing::DosTest {
   void Drives(const std::string& extra) {
     dos::SetDriveTable(dos::ParseDriveTable("C=" + Host("c") + ";D=" + Host("d") + ";" + extra));
   }
+  // A: a 360 KB floppy drive with a freshly formatted disk labelled `label`.
+  void FormattedFloppyInA(const char* label) {
+    const std::string image = Host("a.img");
+    Drives("A=floppy360:" + image);
+    dos::InstallFloppyDrives();
+    disk::testing::WriteWholeFile(image, {});
+    FormatMachine machine = CurrentFormatMachine();
+    ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, label, nullptr), 0);
+  }
 };
 
 TEST_F(BackupEngineTest, DriveClassesDecideHowTheSetIsWritten) {
@@ -191,12 +200,7 @@ class QuietRestore : public RestoreEngine {
 // A directory entry of a FAT image written elsewhere may hold no real date or time; the set
 // records the earliest DOS date and midnight instead, and restores.
 TEST_F(BackupEngineTest, AFileWithoutARealDateStillMakesARestorableSet) {
-  const std::string image = Host("a.img");
-  Drives("A=floppy360:" + image);
-  dos::InstallFloppyDrives();
-  disk::testing::WriteWholeFile(image, {});
-  FormatMachine machine = CurrentFormatMachine();
-  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SOURCE", nullptr), 0);
+  ASSERT_NO_FATAL_FAILURE(FormattedFloppyInA("SOURCE"));
   ASSERT_EQ(dos::MakeDirectory("A:\\DATA"), dos::kOk);
   {
     dos::File file;
@@ -221,12 +225,7 @@ TEST_F(BackupEngineTest, AFileWithoutARealDateStillMakesARestorableSet) {
 }
 
 TEST_F(BackupEngineTest, TheFreeSpaceMinimumOfADisk) {
-  const std::string image = Host("a.img");
-  Drives("A=floppy360:" + image);
-  dos::InstallFloppyDrives();
-  disk::testing::WriteWholeFile(image, {});
-  FormatMachine machine = CurrentFormatMachine();
-  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SPARE", nullptr), 0);
+  ASSERT_NO_FATAL_FAILURE(FormattedFloppyInA("SPARE"));
   for (uint64_t free : {10239u, 10240u}) {
     SCOPED_TRACE(free);
     ASSERT_EQ(dos::SetDriveFaults('A', dos::DriveFaults::FullAfter(free)), dos::kOk);
@@ -248,12 +247,7 @@ TEST_F(BackupEngineTest, TheFreeSpaceMinimumOfADisk) {
 // A disk holding an older set and another file, both erased: the set's size no longer counts on
 // top of what DOS reports free, so a disk with less than the minimum left is still refused.
 TEST_F(BackupEngineTest, AnErasedSetIsNotCountedAsFreeSpaceTwice) {
-  const std::string image = Host("a.img");
-  Drives("A=floppy360:" + image);
-  dos::InstallFloppyDrives();
-  disk::testing::WriteWholeFile(image, {});
-  FormatMachine machine = CurrentFormatMachine();
-  ASSERT_EQ(FormatFloppyOn(machine, 0, 1, false, 0, "SPARE", nullptr), 0);
+  ASSERT_NO_FATAL_FAILURE(FormattedFloppyInA("SPARE"));
   dos::SetClock([] { return dos::FixedClockReading(2024, 3, 7, 14, 5, 9); });
   {
     ScriptedBackup first;
