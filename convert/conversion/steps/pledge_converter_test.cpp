@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/day_number.h"
 #include "convert/conversion/steps/money_test_support.h"
 #include "convert/conversion/steps/pledge_overflow.h"
@@ -107,6 +109,31 @@ TEST_F(PledgeConverterTest, TheSecondPledgeIdWrapsToOneAfterTheHighestId) {
   Record second = Read(storage::kPledge, 2);
   EXPECT_EQ(Get(second, pledge::kFundCount), 2);
   EXPECT_EQ(Get(second, pledge::kEnvelope), "E2147483");  // envelope numbers keep 8 characters
+}
+
+// The second pledge takes the first free ID counting up from the first pledge's, negative IDs
+// included (0 is no ID), across a run of taken IDs, and from 1 on after the highest ID.
+TEST_F(PledgeConverterTest, TheSecondPledgeTakesTheFirstFreeIdAboveTheFirst) {
+  struct Case {
+    std::int32_t first;
+    std::vector<std::int32_t> taken;
+    std::int32_t second;
+  };
+  const std::int32_t top = storage::kHighestId;
+  for (const Case& c : {Case{-13, {}, -12}, Case{-13, {-12, -11, -9}, -10}, Case{-2, {-1}, 1},
+                        Case{5, {6, 7, 8, 10}, 9}, Case{5, {4, 3}, 6}, Case{top - 2, {top - 1, top, 1, 2}, 3},
+                        Case{top - 1, {}, top}}) {
+    SCOPED_TRACE(c.first);
+    run_.reset();
+    split_created_ = false;
+    TearDown();
+    SetUp();
+    for (std::int32_t id : c.taken) ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(id, 1))));
+    ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(c.first, 9))));
+    AddSplitPledges(run());
+    ASSERT_TRUE(Has(storage::kPledge, c.second));
+    EXPECT_EQ(Get(Read(storage::kPledge, c.second), pledge::kFundCount), 3);
+  }
 }
 
 TEST_F(PledgeConverterTest, APledgeThatCannotBeStoredIsLoggedAndLeavesNoOverflow) {

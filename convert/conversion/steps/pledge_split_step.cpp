@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "convert/conversion/steps/pledge_overflow.h"
 #include "convert/storage/data_set/data_set.h"
 #include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
+#include "convert/storage/data_set/record_types.h"
+#include "convert/storage/keyed_file/keyed_file_engine.h"
 
 namespace kirva::conversion {
 namespace {
@@ -16,12 +19,28 @@ namespace entry = storage::pledge_fund;
 using storage::Get;
 using storage::Set;
 
-// The first ID above `first_id` that no pledge has; after the highest ID the search goes on at 1.
+// The first ID above `first_id` that no pledge has; after the highest ID the search goes on at 1,
+// and 0, which is no ID (a store gives such a record the next counted one), is passed over.
+// One descent finds the first pledge ID above the candidate's predecessor, and the walk along key 1
+// goes on only while the IDs met are the candidates themselves, so that a run of taken IDs costs
+// a step each and no search of its own.
 std::int32_t FreePledgeIdAbove(storage::DataSet& data_set, std::int32_t first_id) {
-  std::int32_t candidate = first_id;
+  const storage::RecordTypeInfo& info = storage::TypeInfo(storage::kPledge);
+  KfFileBlock block = data_set.file_block(info.file);
+  const int index = info.keys[0].index_number;
+  std::int32_t after = first_id >= storage::kHighestId ? 0 : first_id;
   for (;;) {
-    candidate = (candidate >= storage::kHighestId || candidate < 0) ? 1 : candidate + 1;
-    if (!data_set.DsHasKey(storage::kPledge, 1, storage::IdKey(candidate), 0)) return candidate;
+    std::int32_t candidate = after == -1 ? 1 : after + 1;
+    std::string key = storage::IdKey(after);
+    std::int32_t record_number = 0;
+    KfFindAbove(block, index, record_number, key);
+    while (KfOk() && key == storage::IdKey(candidate)) {
+      if (candidate >= storage::kHighestId) break;
+      candidate = candidate == -1 ? 1 : candidate + 1;
+      KfStepForward(block, index, record_number, key);
+    }
+    if (!KfOk() || key != storage::IdKey(candidate)) return candidate;
+    after = 0;  // the highest ID is taken: on at 1
   }
 }
 
