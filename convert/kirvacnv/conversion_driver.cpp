@@ -184,13 +184,18 @@ class ConversionDriver {
       ScanOptions options;
       options.consume = [this, &run](const std::string& file_name) { Consume(run, file_name); };
       std::uint16_t code = ScanRecordFile(name, row.slot_length, DispatchByKind(run, row.kinds), options);
+      run.data_set.DsWriteBack();
       progress_.EndStep(ScanResultText(name, code));
     }
   }
 
   // True when the run completed.
   bool Convert() {
-    storage::DataSet data_set;
+    // A run cut short is done again from the version-1 files kept aside, so the data files may
+    // hold their writes and write them back at the end of each step.
+    storage::DataSetOptions options;
+    options.hold_data_writes = true;
+    storage::DataSet data_set(options);
     bool opened = data_set.DsStart() && data_set.DsOpen();
     ErrorLog log;
     ConversionRun run(data_set, log, progress_);
@@ -211,6 +216,7 @@ class ConversionDriver {
 
     ScanRecordFiles(run);
     AddSplitPledges(run);
+    data_set.DsWriteBack();
 
     if (run.renumbering) {
       RenumberIdsAndLinks(run);
@@ -223,13 +229,11 @@ class ConversionDriver {
       progress_.Line(kNoShell);
       return false;
     }
-    ModifyPledges(run);
-    ModifyMembersIntoHouseholds(run);
-    ModifyContributions(run);
-    ModifyDeposits(run);
-    PostFunds(run);
-    ModifyMeetings(run);
-    ClearOutdatedRelations(run);
+    for (void (*step)(ConversionRun&) : {ModifyPledges, ModifyMembersIntoHouseholds, ModifyContributions,
+                                          ModifyDeposits, PostFunds, ModifyMeetings, ClearOutdatedRelations}) {
+      step(run);
+      data_set.DsWriteBack();
+    }
 
     data_set.DsClose();
     run.log.Close();

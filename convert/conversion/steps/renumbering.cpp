@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <set>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,6 +149,32 @@ std::vector<StoredRelation> AllRelations(storage::DataSet& data_set) {
   return relations;
 }
 
+// The relations added while relations are renumbered, in two sorted vectors of 12-byte entries: a
+// short one that takes each new relation in order, merged into the long one whenever it fills,
+// so that an addition moves at most the short one's bytes and a look-up is two bisections.
+class AddedRelations {
+ public:
+  bool contains(const StoredRelation& relation) const {
+    return std::binary_search(merged_.begin(), merged_.end(), relation) ||
+           std::binary_search(recent_.begin(), recent_.end(), relation);
+  }
+  void insert(const StoredRelation& relation) {
+    if (contains(relation)) return;
+    recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), relation), relation);
+    if (recent_.size() < kRecentMost) return;
+    std::vector<StoredRelation> both;
+    both.reserve(merged_.size() + recent_.size());
+    std::merge(merged_.begin(), merged_.end(), recent_.begin(), recent_.end(), std::back_inserter(both));
+    merged_.swap(both);
+    recent_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kRecentMost = 2048;
+  std::vector<StoredRelation> merged_;
+  std::vector<StoredRelation> recent_;
+};
+
 class RelationTranslator {
  public:
   explicit RelationTranslator(ConversionRun& run) : run_(run), table_(*run.id_table) {}
@@ -181,7 +207,7 @@ class RelationTranslator {
  private:
   ConversionRun& run_;
   TemporaryIndex& table_;
-  std::set<StoredRelation> added_;
+  AddedRelations added_;
 };
 
 void ModifyRelations(ConversionRun& run) {

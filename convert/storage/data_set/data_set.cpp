@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -9,6 +11,7 @@
 #include "convert/storage/keyed_file/rebuild.h"
 #include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
+#include "platform/dos/dos_system.h"
 
 namespace kirva::storage {
 namespace {
@@ -71,9 +74,23 @@ bool DataSet::CheckType(int type, int key_number) {
 
 // --- life ---
 
+std::int64_t CacheKilobytesSetting() {
+  std::optional<std::string> text = dos::GetEnvironment("KIRVA_CACHE_KB");
+  if (!text || text->empty() || text->size() > 7) return kDefaultCacheKilobytes;
+  std::int64_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return kDefaultCacheKilobytes;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 1048576 ? value : kDefaultCacheKilobytes;
+}
+
 bool DataSet::DsStart() {
   Forget();
   if (started_) return true;
+  std::int64_t kilobytes = options_.cache_kilobytes >= 0 ? options_.cache_kilobytes : CacheKilobytesSetting();
+  KfSetCacheBytes(kilobytes * 1024);
+  KfSetHeldDataWrites(options_.hold_data_writes);
   KfStartup(static_cast<std::int32_t>(std::max<std::int64_t>(0, FreeMemoryFigure() - options_.cache_bytes)), false);
   if (!KfOk()) return Finish(false);
   started_ = true;
@@ -91,12 +108,22 @@ bool DataSet::DsStop() {
   // The engine's shutdown flushes and closes the files still open; the counters are saved by
   // DsClose only.
   if (started_) KfShutdown();
+  KfSetHeldDataWrites(false);
   for (FileState& state : files_) state.block = nullptr;
   open_ = false;
   started_ = false;
   stored_.clear();
   default_50_.clear();
   return true;
+}
+
+bool DataSet::DsWriteBack() {
+  for (FileState& state : files_) {
+    if (state.block == nullptr) continue;
+    KfWriteBackData(state.block);
+    if (!KfOk()) return Finish(false);
+  }
+  return Finish(true);
 }
 
 bool DataSet::OpenFile(int file) {

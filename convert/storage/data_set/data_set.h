@@ -33,8 +33,18 @@ struct DataSetOptions {
   bool create_missing = true;  // create a file whose .DAT is missing
   std::int32_t today = -2;     // the layer's date; -2 = take the clock's
   std::int32_t now = -2;       // seconds since midnight; -2 = take the clock's
-  std::int32_t cache_bytes = 50000;  // memory for the engine's page cache
+  std::int32_t cache_bytes = 50000;  // DOS memory for the engine's page cache
+  // The page cache in all, in KB of the host's memory (at least what cache_bytes buys); -1: the
+  // setting KIRVA_CACHE_KB, or kDefaultCacheKilobytes when it is unset or not a number.
+  std::int64_t cache_kilobytes = -1;
+  // Record writes held in memory and written back in offset order (KfSetHeldDataWrites): only for
+  // a run that can be done again from its sources, such as the conversion.
+  bool hold_data_writes = false;
 };
+
+inline constexpr std::int64_t kDefaultCacheKilobytes = 4096;
+// KIRVA_CACHE_KB as a number of kilobytes (0..1048576), else kDefaultCacheKilobytes.
+std::int64_t CacheKilobytesSetting();
 
 class DataSet {
  public:
@@ -47,6 +57,8 @@ class DataSet {
   bool DsOpen();
   bool DsClose();
   bool DsStop();
+  // Writes back the record writes the open files hold (see hold_data_writes).
+  bool DsWriteBack();
 
   bool DsStore(RecordBytes record, int type);
   bool DsStoreAt(RecordBytes record, int type, std::int32_t record_number);

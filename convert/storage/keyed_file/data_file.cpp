@@ -50,7 +50,7 @@ bool ReadDataHeader(DosFile& data, DataHeader& header) {
 bool WriteDataHeader(KfFile& file, bool inUse) {
   std::array<uint8_t, kDataHeaderBytes> bytes{};
   EncodeDataHeader(DataHeaderOf(file, inUse), bytes);
-  if (!file.data.WriteAt(0, bytes)) return false;
+  if (!file.data.WriteNowAt(0, bytes)) return false;
   file.Data().headerDirty = false;
   return true;
 }
@@ -59,7 +59,7 @@ bool MarkModified(KfFile& file) {
   if (file.modified) return true;
   if (!file.journalMode) {
     const std::array<uint8_t, 1> one{1};
-    if (!file.data.WriteAt(kDataInUse, one)) return false;
+    if (!file.data.WriteNowAt(kDataInUse, one)) return false;
   }
   file.modified = true;
   return true;

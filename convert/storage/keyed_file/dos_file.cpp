@@ -35,6 +35,11 @@ bool FitsSeek(int64_t offset) {
 }  // namespace
 
 DosFile::~DosFile() {
+  if (IsOpen() && hold_) {
+    EngineResult kept = Result();  // a destructor reports nothing
+    WriteBack();
+    Result() = kept;
+  }
   if (IsOpen() && owned_) dos::CloseFile(static_cast<dos::Handle>(handle_));
 }
 
@@ -67,10 +72,12 @@ bool DosFile::Open(const std::string& name, bool readOnly) {
 
 bool DosFile::Close() {
   if (!IsOpen()) return true;
+  bool written = !hold_ || WriteBack();
+  hold_ = false;
   blocks_.clear();
   if (!owned_) {
     handle_ = -1;
-    return true;
+    return written;
   }
   QuietCriticalErrors quiet;
   dos::DosError error = dos::CloseFile(static_cast<dos::Handle>(handle_));
@@ -79,7 +86,7 @@ bool DosFile::Close() {
     FailDos(error, kFnClose, readOnly_);
     return Fail(kKfCloseFailed);
   }
-  return true;
+  return written;
 }
 
 bool DosFile::Seek(int64_t offset) {
@@ -140,22 +147,76 @@ bool DosFile::ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got)
 }
 
 bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  if (hold_) return HoldAt(offset, bytes);
+  return WriteNowAt(offset, bytes);
+}
+
+bool DosFile::WriteNowAt(int64_t offset, std::span<const uint8_t> bytes) {
   if (!Buffered()) return DirectWriteAt(offset, bytes);
   if (!DirectWriteAt(offset, bytes)) {
-    blocks_.clear();  // what reached the disk is not known: read it from there from now on
+    if (!hold_) blocks_.clear();  // what reached the disk is not known: read it from there from now on
     return false;
   }
+  CopyIntoBlocks(offset, bytes);
+  size_ = std::max(size_, offset + static_cast<int64_t>(bytes.size()));
+  return true;
+}
+
+void DosFile::CopyIntoBlocks(int64_t offset, std::span<const uint8_t> bytes) {
   int64_t end = offset + static_cast<int64_t>(bytes.size());
-  for (Block& block : blocks_) {  // the copies in memory keep up with the disk
-    int64_t blockEnd = block.start + static_cast<int64_t>(blockBytes_);
-    if (block.start < 0 || block.start >= end || blockEnd <= offset) continue;
+  const int64_t size = static_cast<int64_t>(blockBytes_);
+  for (int64_t start = offset - offset % size; start < end; start += size) {
+    int slot = ResidentAt(start);
+    if (slot < 0) continue;
+    Block& block = blocks_[static_cast<size_t>(slot)];  // the copies in memory keep up with the disk
     int64_t from = std::max(offset, block.start);
-    int64_t to = std::min(end, blockEnd);
+    int64_t to = std::min(end, block.start + size);
     std::copy(bytes.begin() + (from - offset), bytes.begin() + (to - offset),
               block.bytes.begin() + (from - block.start));
     block.valid = std::max(block.valid, static_cast<size_t>(to - block.start));
   }
+}
+
+bool DosFile::HoldAt(int64_t offset, std::span<const uint8_t> bytes) {
+  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (!FitsSeek(offset) || !FitsSeek(end)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t at = offset + static_cast<int64_t>(done);
+    Block* block = BlockAt(at);
+    if (block == nullptr) return false;
+    size_t inside = static_cast<size_t>(at - block->start);
+    size_t piece = std::min(bytes.size() - done, blockBytes_ - inside);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), piece,
+                block->bytes.begin() + static_cast<std::ptrdiff_t>(inside));
+    block->valid = std::max(block->valid, inside + piece);
+    block->dirty = true;
+    done += piece;
+  }
   size_ = std::max(size_, end);
+  return true;
+}
+
+bool DosFile::WriteBlock(Block& block) {
+  if (!block.dirty) return true;
+  if (!DirectWriteAt(block.start, std::span<const uint8_t>(block.bytes.data(), block.valid))) return false;
+  block.dirty = false;
+  return true;
+}
+
+bool DosFile::WriteBack() {
+  std::vector<Block*> held;
+  for (Block& block : blocks_)
+    if (block.dirty) held.push_back(&block);
+  std::sort(held.begin(), held.end(), [](const Block* a, const Block* b) { return a->start < b->start; });
+  for (Block* block : held)
+    if (!WriteBlock(*block)) return false;
+  return true;
+}
+
+bool DosFile::HoldWrites(size_t blockBytes, int blocks) {
+  if (!CacheReads(blockBytes, blocks)) return false;
+  hold_ = true;
   return true;
 }
 
@@ -163,21 +224,31 @@ bool DosFile::CacheReads(size_t blockBytes, int blocks) {
   int64_t size = 0;
   if (blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
   blocks_.assign(static_cast<size_t>(blocks), Block{});
+  resident_.clear();
   blockBytes_ = blockBytes;
   size_ = size;
   return true;
 }
 
+int& DosFile::ResidentAt(int64_t start) {
+  size_t number = static_cast<size_t>(start / static_cast<int64_t>(blockBytes_));
+  if (number >= resident_.size()) resident_.resize(number + 1 + number / 4, -1);
+  return resident_[number];
+}
+
 DosFile::Block* DosFile::BlockAt(int64_t offset) {
   int64_t start = offset - offset % static_cast<int64_t>(blockBytes_);
-  Block* victim = &blocks_[0];
-  for (Block& block : blocks_) {
-    if (block.start == start) {
-      block.used = ++clock_;
-      return &block;
-    }
-    if (block.used < victim->used) victim = &block;
+  int& slot = ResidentAt(start);
+  if (slot >= 0) {
+    Block& block = blocks_[static_cast<size_t>(slot)];
+    block.used = ++clock_;
+    return &block;
   }
+  Block* victim = &blocks_[0];
+  for (Block& block : blocks_)
+    if (block.used < victim->used) victim = &block;
+  if (!WriteBlock(*victim)) return nullptr;  // held bytes leave only for the disk
+  if (victim->start >= 0) ResidentAt(victim->start) = -1;
   victim->start = -1;
   victim->bytes.assign(blockBytes_, 0);
   size_t got = 0;
@@ -185,8 +256,10 @@ DosFile::Block* DosFile::BlockAt(int64_t offset) {
   if (inFile > 0 && !DirectReadSomeAt(start, std::span<uint8_t>(victim->bytes.data(), static_cast<size_t>(inFile)), got))
     return nullptr;
   victim->start = start;
-  victim->valid = got;
+  // Held bytes may lie beyond what the disk has: below the size they read as zeros until written.
+  victim->valid = hold_ ? static_cast<size_t>(inFile) : got;
   victim->used = ++clock_;
+  ResidentAt(start) = static_cast<int>(victim - blocks_.data());
   return victim;
 }
 
@@ -230,8 +303,10 @@ bool DosFile::Size(int64_t& size) {
 }
 
 bool DosFile::Truncate(int64_t size) {
+  if (hold_ && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   for (Block& block : blocks_) block = Block{};
+  resident_.clear();
   size_ = size;
   bool fine = Seek(size);
   dos::DosError error = fine ? dos::TruncateFile(static_cast<dos::Handle>(handle_)) : dos::kOk;
@@ -241,6 +316,7 @@ bool DosFile::Truncate(int64_t size) {
 }
 
 bool DosFile::Commit() {
+  if (hold_ && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   dos::DosError error = dos::CommitFile(static_cast<dos::Handle>(handle_));
   if (error != dos::kOk) return FailDos(error, kFnCommit, readOnly_);

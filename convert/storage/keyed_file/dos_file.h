@@ -3,7 +3,7 @@
 // engine's error rules. A read that returns fewer bytes than asked fails with 10070, a write that
 // writes fewer with 10075; a DOS failure records its error number once and maps it to an engine
 // code (10397 instead of 10140 on a file opened read-only). On request it serves reads from a few
-// blocks in memory (see CacheReads).
+// blocks in memory (see CacheReads), and may hold writes there too until they are written back.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,14 @@ class DosFile {
   // same calls as without the blocks, and update the copies; after a failed write the blocks
   // are dropped. Only for a file that no other handle writes while this one is open.
   bool CacheReads(size_t blockBytes, int blocks);
+  // The same, and writes stay in the blocks as well: a block reaches the disk when it makes room
+  // for another, at WriteBack and at Close. For a run that can be done again from its sources
+  // should it be cut short (a kill loses what was held).
+  bool HoldWrites(size_t blockBytes, int blocks);
+  // Writes the held blocks in the order of their offsets.
+  bool WriteBack();
+  // Writes to the disk at once, whatever is held (the copy in memory keeps up).
+  bool WriteNowAt(int64_t offset, std::span<const uint8_t> bytes);
 
  private:
   struct Block {
@@ -53,16 +61,23 @@ class DosFile {
     std::vector<uint8_t> bytes;
     size_t valid = 0;  // bytes of the block that lie inside the file
     uint64_t used = 0;
+    bool dirty = false;  // held bytes not yet on the disk
   };
   bool Seek(int64_t offset);
   bool DirectReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
   bool DirectWriteAt(int64_t offset, std::span<const uint8_t> bytes);
   Block* BlockAt(int64_t offset);  // loads it when needed; null on a failure
+  int& ResidentAt(int64_t start);   // the block holding the bytes from `start` on, or -1
+  bool WriteBlock(Block& block);
+  bool HoldAt(int64_t offset, std::span<const uint8_t> bytes);
+  void CopyIntoBlocks(int64_t offset, std::span<const uint8_t> bytes);
   bool Buffered() const { return !blocks_.empty(); }
   std::vector<Block> blocks_;
+  std::vector<int> resident_;  // by block number: the index in blocks_, -1 when not in memory
   size_t blockBytes_ = 0;
   int64_t size_ = 0;  // the file's size, as the writes made it
   uint64_t clock_ = 0;
+  bool hold_ = false;
   int handle_ = -1;
   bool owned_ = true;
   std::string name_;

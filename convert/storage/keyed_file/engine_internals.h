@@ -25,6 +25,8 @@ struct Engine {
   std::unique_ptr<PageCache> cache;
   std::vector<KfFile*> open;  // the open-file list
   bool stepWithoutPosition = true;
+  bool holdDataWrites = false;  // data files opened for writing hold their writes (KfSetHeldDataWrites)
+  int64_t cacheBytes = 0;       // KfSetCacheBytes
   bool exitHandlerInstalled = false;
   int expandedBuffers = 0;
   uint32_t reservedBytes = 0;  // the conventional buffers, taken from the free-memory figure

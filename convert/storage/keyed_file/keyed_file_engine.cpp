@@ -48,7 +48,8 @@ std::string KeyString(const IndexEntry& entry) { return std::string(entry.Key())
 bool WriteEverything(KfFile& file) {
   if (!E().cache->WriteBack(file)) return false;
   if (file.indexCount > 0 && !WriteDirtyIndexHeaders(file)) return false;
-  if (!WriteDataHeader(file, false)) return false;
+  // The records before the header that tells they are all there.
+  if (!file.data.WriteBack() || !WriteDataHeader(file, false)) return false;
   if (!file.data.Commit()) return false;
   return file.indexCount == 0 || file.index.Commit();
 }
@@ -150,7 +151,10 @@ int32_t KfStartup(int32_t memoryToLeaveFree, bool useExpandedMemory) {
     return 0;
   }
   engine.expandedBuffers = expanded;
-  engine.cache = std::make_unique<PageCache>(expanded + conventional, engine.store);
+  // Buffers beyond the heap's come from the host's memory when a larger cache was asked for.
+  int buffers = expanded + conventional;
+  buffers = static_cast<int>(std::max<int64_t>(buffers, engine.cacheBytes / kBufferCost));
+  engine.cache = std::make_unique<PageCache>(buffers, engine.store);
   SetCache(engine.cache.get());
   engine.started = true;
   if (!engine.exitHandlerInstalled) {
@@ -175,9 +179,14 @@ void KfShutdown() {
   SetCache(nullptr);
   engine.cache.reset();
   ReleaseBuffers();
+  engine.cacheBytes = 0;
   engine.started = false;
 }
 
 void KfSetStepWithoutPosition(bool allowed) { E().stepWithoutPosition = allowed; }
+
+void KfSetHeldDataWrites(bool held) { E().holdDataWrites = held; }
+
+void KfSetCacheBytes(int64_t bytes) { E().cacheBytes = bytes < 0 ? 0 : bytes; }
 
 }  // namespace kirva

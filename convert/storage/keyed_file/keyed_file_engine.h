@@ -41,6 +41,15 @@ void KfShutdown();
 // Whether a step without a valid cursor may re-establish it from the caller's key; copied into
 // each index at open. On by default.
 void KfSetStepWithoutPosition(bool allowed);
+// Whether data files opened from now on for writing (not journalled) hold their record writes in
+// memory, written back in offset order at KfWriteBackData, flush and close (or when the blocks are
+// needed for others), instead of at every call. Off by default: then a stored record reaches the
+// operating system within the call. For a run that can be done again from its sources.
+void KfSetHeldDataWrites(bool held);
+// Cache size beyond what the DOS heap pays for: from the next KfStartup on, the page cache holds at
+// least `bytes` / 2592 buffers (the return value still counts the heap's). 0: the heap's only.
+// KfShutdown sets it back to 0.
+void KfSetCacheBytes(int64_t bytes);
 
 // --- Files. ---
 // Creates the data file and, with indexes, the index file; leaves them closed.
@@ -53,6 +62,8 @@ void KfOpen(KfFileBlock& block, std::string_view name, bool readOnly, bool readO
 // block; `block` is set to null when the block was open.
 void KfClose(KfFileBlock& block);
 void KfFlush(KfFileBlock block);
+// Writes the data blocks a file holds back (see KfSetHeldDataWrites); nothing else changes.
+void KfWriteBackData(KfFileBlock block);
 
 // --- Records. Buffers hold the record length R; their first four bytes are 0. A shorter buffer
 // is read into as far as it goes (10205) and is refused for writing (10140). ---

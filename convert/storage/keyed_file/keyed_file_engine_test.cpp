@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,89 @@ TEST_F(KeyedFileTest, TheExitHandlerClosesWhatIsStillOpen) {
   KfFindExact(block, 1, n, "ABCD");
   EXPECT_EQ(n, 1);
   Close(block);
+}
+
+
+// Without held writes a record inserted, rewritten or removed is in the data file when the call
+// returns; with them the records wait for KfWriteBackData (or a flush or close) and then the file
+// holds exactly what the same calls leave without holding.
+TEST_F(KeyedFileTest, RecordsReachTheFileWithinTheCallUnlessWritesAreHeld) {
+  auto run = [&](bool held, bool& seen_at_once, std::vector<uint8_t>& after_write_back) {
+    Create("W", kR, {{8, false}});
+    KfSetHeldDataWrites(held);
+    KfFileBlock block = Open("W");
+    KfSetHeldDataWrites(false);
+    seen_at_once = true;
+    for (int i = 1; i <= 300; ++i) {
+      int32_t n = 0;
+      KfInsertRecord(block, n, Record(kR, static_cast<uint8_t>(i)));
+      ASSERT_TRUE(KfOk());
+      if (i % 7 == 0) KfRemoveRecord(block, n - 3);
+      if (i % 5 == 0) KfWriteRecord(block, n - 1, Record(kR, 0xEE));
+      std::vector<uint8_t> bytes = Bytes("W.DAT");
+      seen_at_once = seen_at_once && bytes.size() >= static_cast<size_t>((n + 1) * kR) &&
+                     bytes[static_cast<size_t>(n * kR + 4)] == static_cast<uint8_t>(i);
+    }
+    KfWriteBackData(block);
+    ASSERT_TRUE(KfOk());
+    after_write_back = Bytes("W.DAT");
+    Close(block);
+  };
+  bool plain_at_once = false, held_at_once = true;
+  std::vector<uint8_t> plain, held;
+  run(false, plain_at_once, plain);
+  std::vector<uint8_t> plain_closed = Bytes("W.DAT");
+  run(true, held_at_once, held);
+  EXPECT_TRUE(plain_at_once);
+  EXPECT_FALSE(held_at_once);
+  // Written back, the records are all there; only the header's counts wait for the close.
+  ASSERT_EQ(held.size(), plain.size());
+  EXPECT_TRUE(std::equal(held.begin() + kR, held.end(), plain.begin() + kR));
+  EXPECT_EQ(Bytes("W.DAT"), plain_closed);
+}
+
+// A cache asked for beyond the DOS heap holds that many pages: once a tree of hundreds of pages
+// has been walked, the walk needs none of the file's pages again (they are spoilt on the disk
+// here). The heap still pays for 19 buffers only; a cache of those alone meets the spoilt pages.
+TEST_F(KeyedFileTest, ACacheBeyondTheHeapHoldsThePagesAskedFor) {
+  Create("T", kR, {{8, false}});
+  KfFileBlock block = Open("T");
+  for (int32_t i = 1; i <= 12000; ++i) {
+    char key[9];
+    std::snprintf(key, sizeof key, "%08d", static_cast<int>((i * 7919) % 12000));
+    KfInsertKey(block, 1, i, key);
+    ASSERT_TRUE(KfOk());
+  }
+  Close(block);
+  const std::vector<uint8_t> sound = Bytes("T.IDX");
+  auto walk_twice = [&](int64_t cacheBytes) {
+    Poke("T.IDX", 0, sound);
+    KfShutdown();
+    KfSetCacheBytes(cacheBytes);
+    EXPECT_EQ(KfStartup(static_cast<int32_t>(kMemory) - 50000, false), 19);
+    EXPECT_EQ(dos::FreeMemory(), kMemory - 19 * 2592);
+    KfFileBlock b = KfFileBlock{};
+    KfOpen(b, Name("T"), true, false, false, false);
+    int found_all = 0;
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) Poke("T.IDX", 4096, std::vector<uint8_t>(sound.size() - 4096, 0xFF));
+      int found = 0;
+      for (int32_t i = 0; i < 12000; ++i) {
+        char key[9];
+        std::snprintf(key, sizeof key, "%08d", static_cast<int>(i));
+        int32_t record = 0;
+        KfFindExact(b, 1, record, key);
+        if (KfOk()) ++found;
+      }
+      found_all += found == 12000 ? 1 : 0;
+    }
+    KfClose(b);
+    return found_all;
+  };
+  EXPECT_EQ(walk_twice(2000 * 2592), 2);
+  EXPECT_EQ(walk_twice(0), 1);
+  KfShutdown();
+  EXPECT_EQ(dos::FreeMemory(), kMemory);
 }
 
 }  // namespace

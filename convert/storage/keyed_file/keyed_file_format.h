@@ -23,6 +23,9 @@ inline constexpr int kSlotLinkBytes = 4;      // a deleted record / free page st
 // A data file opened for writing keeps these blocks of it in memory for its reads.
 inline constexpr size_t kDataReadBlockBytes = 4096;
 inline constexpr int kDataReadBlocks = 32;
+// Held writes (KfSetHeldDataWrites): 256 KB of a data file in memory, written back a block a call.
+inline constexpr size_t kDataHeldBlockBytes = 4096;
+inline constexpr int kDataHeldBlocks = 64;
 
 // --- Index file: rows of one page per index; row 0 holds the index headers. ---
 inline constexpr int kMinKeyLength = 1;

@@ -112,9 +112,11 @@ bool OpenFile(KfFile& file, bool& dataOpened) {
   dataOpened = true;
   // Only this handle changes the file while it is open for writing, so its reads can come from
   // memory; the writes still reach the disk as before. Journal mode keeps its plain reads.
-  if (!file.readOnly && !file.journalMode &&
-      !file.data.CacheReads(kDataReadBlockBytes, kDataReadBlocks))
-    return false;
+  if (!file.readOnly && !file.journalMode) {
+    bool fine = E().holdDataWrites ? file.data.HoldWrites(kDataHeldBlockBytes, kDataHeldBlocks)
+                                   : file.data.CacheReads(kDataReadBlockBytes, kDataReadBlocks);
+    if (!fine) return false;
+  }
   DataHeader header;
   if (!ReadDataHeader(file.data, header) || !CheckDataHeader(header)) return false;
   // Slots the header counts must be in the file; otherwise the header cannot be trusted.
@@ -258,6 +260,12 @@ void KfClose(KfFileBlock& block) {
   }
   CloseFromList(block);
   block = nullptr;
+}
+
+void KfWriteBackData(KfFileBlock block) {
+  ClearResult();
+  if (!CheckBlock(block)) return;
+  block->data.WriteBack();
 }
 
 void KfFlush(KfFileBlock block) {

@@ -19,21 +19,16 @@ PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
   }
   head_ = 0;
   names_.assign(buffers_.size(), Key{nullptr, 0, 0});
+  size_t buckets = 1;
+  while (buckets < 2 * buffers_.size()) buckets *= 2;
+  buckets_.assign(buckets, -1);
+  chain_.assign(buffers_.size(), -1);
 }
 
 int PageCache::Find(const KfFile& file, int index, int32_t page) const {
   const Key* names = names_.data();
-  int& hint = hints_[HintOf(index, page)];
-  const Key& guess = names[hint];
-  if (guess.page == page && guess.file == &file && guess.index == index) return hint;
-  // A handful of buffers: one pass over their packed names beats hashing. A free buffer is
-  // named by no file, so it never matches.
-  const int n = static_cast<int>(names_.size());
-  for (int b = 0; b < n; ++b)
-    if (names[b].page == page && names[b].file == &file && names[b].index == index) {
-      hint = b;
-      return b;
-    }
+  for (int b = buckets_[BucketOf(&file, index, page)]; b >= 0; b = chain_[static_cast<size_t>(b)])
+    if (names[b].page == page && names[b].file == &file && names[b].index == index) return b;
   return -1;
 }
 
@@ -70,11 +65,19 @@ void PageCache::MoveToBack(int b) {
 void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
   buffers_[b].keyLength = file.Index(index).keyLength;
   names_[static_cast<size_t>(b)] = Key{&file, index, page};
-  hints_[HintOf(index, page)] = b;
+  int& bucket = buckets_[BucketOf(&file, index, page)];
+  chain_[static_cast<size_t>(b)] = bucket;
+  bucket = b;
 }
 
 void PageCache::Clear(int b) {
-  names_[static_cast<size_t>(b)] = Key{nullptr, 0, 0};
+  Key& name = names_[static_cast<size_t>(b)];
+  if (name.file != nullptr) {
+    int* link = &buckets_[BucketOf(name.file, name.index, name.page)];
+    while (*link != b) link = &chain_[static_cast<size_t>(*link)];
+    *link = chain_[static_cast<size_t>(b)];
+  }
+  name = Key{nullptr, 0, 0};
   buffers_[b].dirty = false;
   buffers_[b].journalled = false;
 }

@@ -6,7 +6,6 @@
 // next call that may bring another page in.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,9 +77,11 @@ class PageCache {
     PackedPage View() { return {bytes.data(), keyLength}; }
   };
 
-  static size_t HintOf(int index, int32_t page) {
-    uint32_t mixed = static_cast<uint32_t>(page) * 0x9E3779B1u ^ static_cast<uint32_t>(index) * 0x85EBCA77u;
-    return mixed >> (32 - kHintBits);
+  size_t BucketOf(const KfFile* file, int index, int32_t page) const {
+    uint64_t mixed = (static_cast<uint64_t>(static_cast<uint32_t>(page)) * 0x9E3779B97F4A7C15ull) ^
+                     (static_cast<uint64_t>(index) * 0xC2B2AE3D27D4EB4Full) ^
+                     (reinterpret_cast<uintptr_t>(file) >> 4) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>(mixed >> 32) & (buckets_.size() - 1);
   }
   int Find(const KfFile& file, int index, int32_t page) const;
   // A buffer to hold a new page: the least recently used, written back when dirty; -1 on failure.
@@ -105,10 +106,10 @@ class PageCache {
   };
   std::vector<Link> ring_;
   std::vector<int> claimed_;  // Reserve's scratch: the buffers it brought in
-  // A guess per hash of (index, page) at the buffer that holds the page, checked against its name
-  // before use: most fetches are of pages met a moment ago, and the guess spares the search.
-  static constexpr int kHintBits = 6;
-  mutable std::array<int, 1 << kHintBits> hints_{};
+  // The named buffers by hash of their names: each bucket heads a chain through chain_, so that a
+  // page is found in a few steps however large the cache.
+  std::vector<int> buckets_;
+  std::vector<int> chain_;
   int head_ = 0;
 };
 

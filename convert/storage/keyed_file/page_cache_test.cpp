@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -138,6 +139,51 @@ TEST_F(PageCacheTest, APageIsFoundOnlyWhereItIsHeld) {
   EXPECT_GT(Read(again, 1, 5), before);
   EXPECT_GT(Read(again, 2, 5), before);
   EXPECT_EQ(TakeLog(), "rC1:5 rC2:5 ");
+}
+
+
+// A cache of hundreds of buffers against a model of least-recently-used order: for thousands of
+// fetches, discards and releases over two files, two indexes and page numbers that collide in
+// any hash, a page is read exactly when the model says it is not held.
+TEST_F(PageCacheTest, ALargeCacheKeepsLeastRecentlyUsedOrder) {
+  constexpr int kBuffers = 300;
+  PageCache cache(kBuffers, store_);
+  std::optional<KfFile> slotA, slotB;
+  KfFile* files[2] = {&NewFile(slotA, "A"), &NewFile(slotB, "B")};
+  struct Name {
+    KfFile* file;
+    int index;
+    int32_t page;
+    bool operator==(const Name&) const = default;
+  };
+  std::vector<Name> model;  // most recently used first
+  uint32_t random = 12345;
+  auto next = [&](uint32_t range) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 8) % range;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    Name name{files[next(2)], 1 + static_cast<int>(next(2)), static_cast<int32_t>(next(450)) * 1024};
+    auto held = std::find(model.begin(), model.end(), name);
+    uint32_t action = next(100);
+    if (action == 0) {
+      cache.Release(*name.file);
+      std::erase_if(model, [&](const Name& n) { return n.file == name.file; });
+      continue;
+    }
+    if (action < 4) {
+      cache.Discard(*name.file, name.index, name.page);
+      if (held != model.end()) model.erase(held);
+      continue;
+    }
+    int32_t reads = store_.reads;
+    ASSERT_TRUE(cache.Fetch(*name.file, name.index, name.page).has_value());
+    ASSERT_EQ(store_.reads != reads, held == model.end()) << step;
+    if (held != model.end()) model.erase(held);
+    model.insert(model.begin(), name);
+    if (model.size() > static_cast<size_t>(kBuffers)) model.pop_back();
+  }
+  for (const Name& name : model) EXPECT_TRUE(cache.IsCached(*name.file, name.index, name.page));
 }
 
 }  // namespace
