@@ -2,11 +2,14 @@
 // their households, groups, attendance, deposits and pledges) in a fresh directory, beside
 // SQLite loading the same rows: every version-2 record the conversion wrote, one table per
 // record type with the type's keys as unique indexes, one transaction, synchronous off, its
-// page cache held to the same 50 000 bytes as the data-set layer's. Wall time, the best of three
-// rounds; the peak resident memory of the kirvacnv process. The set is generated in a child
-// process and the rows are read only after the conversions, so that a forked child starts from
-// a small bench process (a child's peak counts the pages it shares with its parent until exec).
-// Ends with `ratio` lines: the time ours over SQLite's, and the peak memory over 16 MB.
+// page cache held to the same 50 000 bytes as the DOS heap's share of the data-set layer's. Wall
+// time, the median of three rounds; the peak resident memory of the kirvacnv process. The set is
+// generated in a child process and the rows are read only after the conversions, so that a
+// forked child starts from a small bench process (a child's peak counts the pages it shares with
+// its parent until exec). Then a scale run: beside that set of 10 000 members one of 50 000 (ten
+// contributions a member in both), the median of three conversions, to see that the time a
+// member stays the same. Ends with `ratio` lines: the time ours over SQLite's, the peak memory over
+// 16 MB, and the time a member at 50 000 over that at 10 000.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -38,6 +41,7 @@ using namespace kirva::storage;
 constexpr int kMembers = 10000;
 constexpr int kContributions = 100000;
 constexpr int kRounds = 3;
+constexpr int kScaleMembers = 50000;
 constexpr double kMemoryGoalBytes = 16.0 * 1024 * 1024;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -60,6 +64,7 @@ struct ConversionRun {
 // The real program in `directory`, its output thrown away; its time and peak resident memory.
 ConversionRun RunKirvacnv(const fs::path& program, const fs::path& directory) {
   ConversionRun run;
+  std::fflush(stdout);  // the child's freopen would write what is buffered once more
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
@@ -149,24 +154,52 @@ double LoadIntoSqlite(const std::vector<Row>& rows, bool& ok) {
   return seconds;
 }
 
-}  // namespace
-
-int main() {
-  fs::path root = FreshDirectory();
-  fs::path source = root / "V1";
+bool WriteSet(const fs::path& source, int members, int contributions) {
   fs::create_directories(source);
+  std::fflush(stdout);
   pid_t generator = fork();
   if (generator == 0) {
     dos::SetDriveTable({{'C', dos::DriveKind::kHost, source.string()}});
     conversion::Version1SampleOptions options;
     options.seed = 7;
-    options.members = kMembers;
-    options.contributions = kContributions;
+    options.members = members;
+    options.contributions = contributions;
     _exit(conversion::WriteVersion1Sample(conversion::BuildVersion1Sample(options), "") ? 0 : 1);
   }
   int status = 0;
   waitpid(generator, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Converts a fresh copy of `source` `rounds` times; the median time and the largest peak. The
+// last round's converted directory is left in `data`.
+bool ConvertRounds(const fs::path& program, const fs::path& source, const fs::path& root, int rounds,
+                   double& median, long& peak_kilobytes, fs::path& data) {
+  std::vector<double> seconds;
+  for (int round = 0; round < rounds; ++round) {
+    if (!data.empty()) fs::remove_all(data);
+    data = root / ("DATA" + std::to_string(round));
+    fs::copy(source, data);
+    ConversionRun run = RunKirvacnv(program, data);
+    if (!run.ok) return false;
+    seconds.push_back(run.seconds);
+    peak_kilobytes = std::max(peak_kilobytes, run.peak_kilobytes);
+  }
+  median = Median(seconds);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  fs::path root = FreshDirectory();
+  fs::path source = root / "V1";
+  if (!WriteSet(source, kMembers, kContributions)) {
     std::fprintf(stderr, "convert_bench: writing the version-1 set failed\n");
     return 1;
   }
@@ -175,21 +208,14 @@ int main() {
   fs::create_directories(program.parent_path());
   fs::copy_file(KIRVACNV_PROGRAM, program);
 
-  std::vector<double> ours, theirs;
+  double ours = 0;
   long peak_kilobytes = 0;
   fs::path data;
-  for (int round = 0; round < kRounds; ++round) {
-    if (!data.empty()) fs::remove_all(data);
-    data = root / ("DATA" + std::to_string(round));
-    fs::copy(source, data);
-    ConversionRun run = RunKirvacnv(program, data);
-    if (!run.ok) {
-      std::fprintf(stderr, "convert_bench: kirvacnv failed\n");
-      return 1;
-    }
-    ours.push_back(run.seconds);
-    peak_kilobytes = std::max(peak_kilobytes, run.peak_kilobytes);
+  if (!ConvertRounds(program, source, root, kRounds, ours, peak_kilobytes, data)) {
+    std::fprintf(stderr, "convert_bench: kirvacnv failed\n");
+    return 1;
   }
+  std::vector<double> theirs;
   std::vector<Row> rows = ConvertedRows(data);
   for (int round = 0; round < kRounds; ++round) {
     bool ok = false;
@@ -199,14 +225,34 @@ int main() {
       return 1;
     }
   }
-  fs::remove_all(root);
-  double best_ours = *std::min_element(ours.begin(), ours.end());
-  double best_theirs = *std::min_element(theirs.begin(), theirs.end());
+  double median_theirs = Median(theirs);
   double peak_bytes = static_cast<double>(peak_kilobytes) * 1024;
   std::printf("convert %d members, %d contributions (%zu version-2 records): kirvacnv %.3f s, sqlite load %.3f s\n",
-              kMembers, kContributions, rows.size(), best_ours, best_theirs);
+              kMembers, kContributions, rows.size(), ours, median_theirs);
   std::printf("kirvacnv peak memory %.1f MB\n", peak_bytes / (1024 * 1024));
-  std::printf("ratio convert %.3f\n", best_ours / best_theirs);
+
+  fs::remove_all(data);
+
+  // The set above is the scale run's small one; the large one has five times its members and
+  // contributions.
+  static_assert(kContributions == 10 * kMembers);
+  const double small_per_member = ours * 1000 / kMembers;
+  fs::path large = root / "SCALE";
+  fs::path converted;
+  double large_seconds = 0;
+  long large_peak = 0;
+  if (!WriteSet(large, kScaleMembers, 10 * kScaleMembers) ||
+      !ConvertRounds(program, large, root, kRounds, large_seconds, large_peak, converted)) {
+    std::fprintf(stderr, "convert_bench: the scale run of %d members failed\n", kScaleMembers);
+    return 1;
+  }
+  const double large_per_member = large_seconds * 1000 / kScaleMembers;
+  std::printf("scale: %.3f ms a member at %d members, %.3f ms at %d (%.3f s, peak memory %.1f MB)\n",
+              small_per_member, kMembers, large_per_member, kScaleMembers, large_seconds,
+              static_cast<double>(large_peak) / 1024);
+  fs::remove_all(root);
+  std::printf("ratio convert %.3f\n", ours / median_theirs);
   std::printf("ratio convert_peak_memory_over_16mb %.3f\n", peak_bytes / kMemoryGoalBytes);
+  std::printf("ratio convert_ms_per_member_50k_over_10k %.3f\n", large_per_member / small_per_member);
   return 0;
 }

@@ -77,6 +77,7 @@ bool RunOurs(const Workload& work, Phases& phases) {
     DataSetOptions options;
     options.today = kFirstDay;
     options.now = 0;
+    options.cache_kilobytes = 0;  // the 50 000 bytes of the DOS heap only, as SQLite's cache
     DataSet ds(options);
     auto start = std::chrono::steady_clock::now();
     ok = ds.DsStart() && ds.DsOpen();

@@ -132,8 +132,10 @@ bool DataSet::OpenFile(int file) {
   std::array<std::uint8_t, 200> pairs = KeyPairs(file);
   bool data_missing = !FileExists(KfFileName(name, "DAT"));
   // A rebuild that was cut short left the records in the .SAV file: creating an empty file in
-  // their place would lose them, so the rebuild is taken up again instead.
-  bool interrupted_rebuild = data_missing && FileExists(KfFileName(name, "SAV"));
+  // their place would lose them, so the rebuild is taken up again instead. Beside a .DAT (which
+  // may be the new file the rebuild had begun to fill) the rebuild refuses with 10465 and touches
+  // neither; opening that .DAT would show a set without the records of the .SAV.
+  bool interrupted_rebuild = FileExists(KfFileName(name, "SAV"));
   if (data_missing && !interrupted_rebuild && options_.create_missing) {
     KfCreate(name, info.record_length, info.index_count, pairs);
     if (!KfOk()) return false;

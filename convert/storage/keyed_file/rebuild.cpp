@@ -139,14 +139,15 @@ bool RebuildKeyedFile(std::string_view name, std::int32_t record_length, int ind
     KfFlush(block);
     ok = KfOk();
   }
-  if (ok) {
-    save.Close();
-    DeleteFileQuietly(save_name);
-    ok = BuildIndexes(name, block, record_length, index_count, key_builder);
-  }
+  // The .SAV goes only once the new file is whole, indexes included: until then a rebuild cut
+  // short leaves it beside the new file, never a file that opens without its records or keys.
+  if (ok) ok = BuildIndexes(name, block, record_length, index_count, key_builder);
   if (ok) {
     KfClose(block);
-    return KfOk();
+    if (!KfOk()) return false;
+    save.Close();
+    DeleteFileQuietly(save_name);
+    return true;
   }
   // Keep the failure while closing what is open. Without its index file the new file fails the
   // next open, which rebuilds again. While the ".SAV" still holds the records the half-copied new

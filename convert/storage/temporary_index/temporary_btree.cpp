@@ -426,7 +426,17 @@ struct TemporaryBTree::Impl {
     Cursor& cursor = cursors[index];
     cursor.valid = false;
     if (roots[index] == 0) return TreeResult::kNotFound;
-    std::vector<std::uint8_t> wanted(entry.begin(), entry.end());
+    // The entry asked for, kept apart from `entry`, which receives the one found; on the stack
+    // for the short entries of every table in use.
+    std::array<std::uint8_t, 32> held{};
+    std::vector<std::uint8_t> longer;
+    std::span<std::uint8_t> wanted(held.data(), entry.size());
+    if (entry.size() > held.size()) {
+      longer.assign(entry.begin(), entry.end());
+      wanted = longer;
+    } else {
+      std::copy(entry.begin(), entry.end(), held.begin());
+    }
     PageView node;
     TreeResult result;
     std::uint32_t page = roots[index];
