@@ -119,7 +119,8 @@ double LoadIntoSqlite(const std::vector<Row>& rows, bool& ok) {
   for (int type = 0; type < kRecordTypeCount && ok; ++type) {
     const RecordTypeInfo& info = TypeInfo(type);
     if (info.key_count == 0) continue;
-    std::string table = "t" + std::to_string(type);
+    std::string table = "t";  // appended, not "t" + ...: GCC 12 warns wrongly of overlapping copies
+    table += std::to_string(type);
     std::string sql = "CREATE TABLE " + table + " (key1 BLOB, key2 BLOB, record BLOB);";
     for (int k = 1; k <= info.key_count; ++k) {
       sql += "CREATE UNIQUE INDEX " + table + "_key" + std::to_string(k) + " ON " + table + "(key" + std::to_string(k) + ");";
