@@ -32,6 +32,7 @@ void NotepadEditor::HandleEvent(textui::Event& event) {
   if (!IsFileCommand(event)) editor::Editor::HandleEvent(event);
   if (!IsFileCommand(event)) return;
   const std::uint16_t command = event.message.command;
+  CancelPrefix();
   ClearEvent(event);
   switch (command) {
     case editor::cmNew: NewText(); break;
