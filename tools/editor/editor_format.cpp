@@ -17,7 +17,7 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == 9; }
 
 // With a wide margin, a break within the first characters of the whole text is not taken: the
 // line's first word has to fit instead (message 15).
-constexpr TextPos kShortestWideLine = 20;
+constexpr TextPos kUnbrokenTextStart = 20;
 constexpr int kWideMargin = 50;
 
 }  // namespace
@@ -57,7 +57,7 @@ Editor::WrapResult Editor::WrapLine() {
     TextPos e = cur;
     while (e > first_break && kept_end(e) - start > static_cast<TextPos>(right_margin_)) e = PrevWord(e);
     // At the very start of the text a wide margin takes no break that short.
-    if (right_margin_ > kWideMargin && e < kShortestWideLine) e = first_break;
+    if (right_margin_ > kWideMargin && e < kUnbrokenTextStart) e = first_break;
     if (e <= first_break) {
       // Refused: the cursor stays where it was.
       Message(edReformNotPossible);
