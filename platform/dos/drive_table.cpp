@@ -86,7 +86,7 @@ void LoadFromEnvironment(State& state) {
   const auto parsed = place ? ParseDosPath(*place) : std::nullopt;
   if (!parsed) return;
   state.current_drive = parsed->drive;
-  state.drives[size_t(parsed->drive - 'A')]->current_directory = DosPath{parsed->names};
+  state.drives[size_t(parsed->drive - 'A')]->current_directory = DosPath{parsed->names, {}};
 }
 
 }  // namespace
