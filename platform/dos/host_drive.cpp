@@ -487,6 +487,11 @@ DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
   }
   if (rename(move.value.source.c_str(), target.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
   BindNew(target);
+  // The new name on the disk too, so that a crash finds the old file or the new one there.
+  if (const int dir = open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return kOk;
 }
 
@@ -496,7 +501,8 @@ DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
   if (move.value.target.exists) return kAccessDenied;
   struct stat st {};
   if (lstat(move.value.source.c_str(), &st) != 0) return DosErrorOfErrno(errno);
-  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  // A symbolic link or a directory gets no second name here: a caller copies the file instead.
+  if (!S_ISREG(st.st_mode)) return kInvalidFunction;
   if (link(move.value.source.c_str(), move.value.target.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
   BindNew(move.value.target);
   return kOk;
@@ -521,7 +527,6 @@ DosError HostDrive::CopyAccess(const DosPath& from, const DosPath& to) {
     [[maybe_unused]] const int ignored = fchown(fd, uid_t(-1), st.st_gid);
   }
   if (error == kOk && fchmod(fd, st.st_mode & 07777) != 0) error = DosErrorOfErrno(errno);
-  if (error == kOk && fstat(fd, &now) == 0) StoreKeptBitsOfFile(fd, now, KeptBits(source.value, st) | kAttrArchive);
   close(fd);
   return error;
 }

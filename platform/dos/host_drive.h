@@ -44,7 +44,7 @@ class HostDrive : public DriveBackend {
   // One rename(2) over the old file: the name always holds the old or the new file. A symbolic
   // link under the name is replaced itself, never its target.
   DosError Replace(const DosPath& from, const DosPath& to) override;
-  // Owner, group, permissions and the kept DOS bits of the file `from` onto `to`.
+  // Owner, group and permissions of the file `from` onto `to`.
   DosError CopyAccess(const DosPath& from, const DosPath& to) override;
   // link(2).
   DosError Link(const DosPath& from, const DosPath& to) override;
