@@ -75,6 +75,20 @@ TEST_F(FileCreation, AnAliasHandedOutKeepsNamingItsEntryWhateverAppearsBeside) {
   EXPECT_NE(DosPathOfHostPath(Host("c/data/datasets_old")), dos_path);
 }
 
+// A drive whose root is given through a link: the DOS path made from the host path and the
+// lookups through the drive's root are one directory with one set of names.
+TEST_F(FileCreation, NamesStayWhenTheDrivesRootIsALink) {
+  std::filesystem::create_directories(Host("c/data/datasets_scratch"));
+  std::filesystem::create_directory_symlink(Host("c"), Host("linked"));
+  SetDriveTable({{'C', DriveKind::kHost, Host("linked")}});
+  const auto dos_path = DosPathOfHostPath(Host("c/data/datasets_scratch"));
+  ASSERT_EQ(dos_path, "C:\\DATA\\DATASE~1");
+  MakeHostFile("c/data/datasets_production/KIRVA_1.DAT", "production");
+  ASSERT_EQ(WriteDos(*dos_path + "\\KIRVA_1.DAT", "scratch"), kOk);
+  EXPECT_EQ(ReadHostFile("c/data/datasets_scratch/KIRVA_1.DAT"), "scratch");
+  EXPECT_EQ(ReadHostFile("c/data/datasets_production/KIRVA_1.DAT"), "production");
+}
+
 TEST_F(FileCreation, AnOwnNameStaysWithItsSpellingAndANewFileTakesTheCaseGiven) {
   MakeHostFile("c/Data/a.txt", "mixed");
   ASSERT_EQ(ReadDos("C:\\DATA\\A.TXT"), "mixed");

@@ -1,5 +1,7 @@
 #include "platform/dos/name_bindings.h"
 
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -23,7 +25,11 @@ Table& GetTable() {
   return *table;
 }
 
+// A directory by its canonical path, so that every way to it (a drive's root given through a
+// link, a host path turned into a DOS path, a linked directory on the way) shares its names.
 std::string DirectoryKey(const std::string& host_dir) {
+  char canonical[PATH_MAX];
+  if (realpath(host_dir.c_str(), canonical) != nullptr) return canonical;
   std::string key = host_dir;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;

@@ -4,7 +4,8 @@
 // later: a sibling created meanwhile (datasets_production beside datasets_scratch) gets another
 // alias, never the one already handed out. A bound alias whose entry is renamed or removed is
 // given to no other entry: a path through it is no longer found. So a DOS path resolved once
-// keeps naming the same host entries for the whole run. Safe to use from several threads.
+// keeps naming the same host entries for the whole run. A directory is known by its canonical
+// path, whichever way it is reached. Safe to use from several threads.
 #pragma once
 
 #include <optional>
