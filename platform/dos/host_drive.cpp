@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <random>
@@ -460,7 +461,12 @@ DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
   const auto target = LocateTarget(to);
   if (!target.ok()) return target.error;
   if (target.value.exists) return kAccessDenied;
-  if (rename(source.value.c_str(), target.value.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
+  // Never over an entry that appeared since the look (a link planted meanwhile); a file system
+  // that cannot promise that gets a plain rename.
+  if (renameat2(AT_FDCWD, source.value.c_str(), AT_FDCWD, target.value.host_path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? kAccessDenied : DosErrorOfErrno(errno);
+    if (rename(source.value.c_str(), target.value.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
+  }
   BindNew(target.value);
   return kOk;
 }
