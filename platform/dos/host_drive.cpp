@@ -509,7 +509,14 @@ DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
   if (lstat(move.value.source.c_str(), &st) != 0) return DosErrorOfErrno(errno);
   // A symbolic link or a directory gets no second name here: a caller copies the file instead.
   if (!S_ISREG(st.st_mode)) return kInvalidFunction;
-  if (link(move.value.source.c_str(), move.value.target.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
+  if (link(move.value.source.c_str(), move.value.target.host_path.c_str()) != 0) {
+    // A file system without hard links (a FAT stick) or one that refuses this one: a caller
+    // copies the file instead.
+    if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP) {
+      return kInvalidFunction;
+    }
+    return DosErrorOfErrno(errno);
+  }
   BindNew(move.value.target);
   return kOk;
 }

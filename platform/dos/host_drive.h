@@ -46,7 +46,8 @@ class HostDrive : public DriveBackend {
   DosError Replace(const DosPath& from, const DosPath& to) override;
   // Owner, group and permissions of the file `from` onto `to`.
   DosError CopyAccess(const DosPath& from, const DosPath& to) override;
-  // link(2).
+  // link(2); kInvalidFunction where the host gives the file no second name (not a regular
+  // file, a file system without hard links).
   DosError Link(const DosPath& from, const DosPath& to) override;
   bool AcceptsNewEntries(const DosPath& directory) override;
 
