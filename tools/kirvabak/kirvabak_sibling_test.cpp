@@ -144,6 +144,37 @@ TEST_F(KirvabakSiblings, ADirectoryMadeBesideTheDestinationDuringARestoreGetsNot
   }
 }
 
+// The destination renamed away during the backup, with a newcomer beside it: the run either
+// finished in the renamed directory or fails; the newcomer never gets a byte.
+TEST_F(KirvabakSiblings, ADestinationRenamedDuringABackupIsNeverFollowedIntoANewcomer) {
+  MakeDataSet("c/data", "data");
+  std::filesystem::create_directories(Host("c/first/backups_scratch"));
+  const int count = CountResolutions([&] {
+    ASSERT_EQ(Kirvabak({"backup", "--yes", Host("c/data"), Host("c/first/backups_scratch")}), kExitSuccess);
+  });
+  for (const int moment : Moments(count)) {
+    SCOPED_TRACE(moment);
+    const std::string place = "c/at" + std::to_string(moment);
+    std::filesystem::create_directories(Host(place + "/backups_scratch"));
+    int exit_code = -1;
+    RunWithNewcomerAt(
+        moment,
+        [&] {
+          std::filesystem::rename(Host(place + "/backups_scratch"), Host(place + "/backups_moved"));
+          MakeHostFile(place + "/backups_production/" + kVolumeHostName, "the set kept there");
+          std::filesystem::create_directories(Host(place + "/backups_scratch_new"));
+        },
+        [&] { exit_code = Kirvabak({"backup", "--yes", Host("c/data"), Host(place + "/backups_scratch")}); });
+    EXPECT_EQ(Tree(place + "/backups_production"),
+              (std::map<std::string, std::string>{{kVolumeHostName, "the set kept there"}}));
+    EXPECT_TRUE(std::filesystem::is_empty(Host(place + "/backups_scratch_new")));
+    if (exit_code == kExitSuccess) {
+      EXPECT_EQ(Tree(place + "/backups_moved").count(kVolumeHostName), 1u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host(place)), {}), 3);
+  }
+}
+
 // Symbolic links planted under the names a backup and a restore create (the new set's temporary
 // name, the set itself, the restore's temporary files) lead to files that are never written.
 TEST_F(KirvabakSiblings, LinksPlantedUnderTheNamesTheRunsCreateAreNeverWrittenThrough) {
