@@ -539,7 +539,7 @@ DosError HostDrive::CopyAccess(const DosPath& from, const DosPath& to) {
   if (error == kOk && (now.st_uid != st.st_uid || now.st_gid != st.st_gid) && fchown(fd, st.st_uid, st.st_gid) != 0) {
     [[maybe_unused]] const int ignored = fchown(fd, uid_t(-1), st.st_gid);
   }
-  if (error == kOk && fchmod(fd, st.st_mode & 07777) != 0) error = DosErrorOfErrno(errno);
+  if (error == kOk && fchmod(fd, st.st_mode & 0777) != 0) error = DosErrorOfErrno(errno);
   close(fd);
   return error;
 }
