@@ -58,7 +58,7 @@ keys Escape
 wait_for "has been"
 keys y
 wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "notepad exit code $(exit_code)"
-[[ "$(row 24)" == "Unloading Note Pad..." ]] || fail "bottom row after the notepad: [$(row 24)]"
+[[ "$(row 23)" == "Unloading Note Pad..." ]] || fail "last line after the notepad: [$(row 23)]"
 cmp -s "$work/dos.txt" <(printf 'xCR LF\r\nfile\r\n') || fail "dos.txt after Esc, Yes: $(od -An -c "$work/dos.txt")"
 
 # Full mode: Tools > Note pad, a calculator over it, then Tools > Note pad brings it back.
