@@ -183,7 +183,9 @@ TEST_F(KirvacnvTest, ACommandLineThatIsNotTheTokenIsRefusedAndTouchesNothing) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), Banner());
     EXPECT_EQ(lines[4] == "This program MUST be executed from Kirva.EXE", c.refused) << run.output;
-    if (c.refused) EXPECT_EQ(lines.size(), 5u);
+    if (c.refused) {
+      EXPECT_EQ(lines.size(), 5u);
+    }
     EXPECT_EQ(FilesIn(data_), before);
     EXPECT_FALSE(fs::exists(data_ / "V1KEEP"));
     EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));

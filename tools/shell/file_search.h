@@ -19,7 +19,7 @@ struct SearchPlaces {
   std::string current_directory;  // full DOS path, with or without a trailing "\"
   std::string program_directory;  // directory of the running program; empty when unknown
   std::string path_variable;      // the PATH environment variable, entries separated by ";"
-  std::string installed_data_directory;  // SHARE\KIRVA beside the program's directory; empty when unknown
+  std::string installed_data_directory{};  // SHARE\KIRVA beside the program's directory; empty when unknown
 };
 
 // SHARE\KIRVA\ in the parent of a program directory ("C:\USR\BIN\" gives "C:\USR\SHARE\KIRVA\"),
