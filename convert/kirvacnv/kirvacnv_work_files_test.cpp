@@ -74,6 +74,9 @@ TEST_F(KirvacnvWorkFiles, ADirectoryMadeBesideTheDataSetDuringTheConversionKeeps
   for (int i = 0; i < 10; ++i) moments.push_back(1 + (count - 1) * i / 9);
   std::mt19937 random(25);
   for (int i = 0; i < 5; ++i) moments.push_back(1 + int(random() % unsigned(count)));
+  // Each moment once: a second run at a moment would meet the directory the first one copied.
+  std::sort(moments.begin(), moments.end());
+  moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
   for (const int moment : moments) {
     SCOPED_TRACE(moment);
     const fs::path place = root_ / ("at" + std::to_string(moment));
