@@ -190,6 +190,9 @@ bool DosFile::HoldAt(int64_t offset, std::span<const uint8_t> bytes) {
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), piece,
                 block->bytes.begin() + static_cast<std::ptrdiff_t>(inside));
     block->valid = std::max(block->valid, inside + piece);
+    // Only the bytes changed go back: a record rewritten here and there costs its own length.
+    block->dirtyFrom = block->dirty ? std::min(block->dirtyFrom, inside) : inside;
+    block->dirtyTo = block->dirty ? std::max(block->dirtyTo, inside + piece) : inside + piece;
     block->dirty = true;
     done += piece;
   }
@@ -199,7 +202,8 @@ bool DosFile::HoldAt(int64_t offset, std::span<const uint8_t> bytes) {
 
 bool DosFile::WriteBlock(Block& block) {
   if (!block.dirty) return true;
-  if (!DirectWriteAt(block.start, std::span<const uint8_t>(block.bytes.data(), block.valid))) return false;
+  std::span<const uint8_t> changed(block.bytes.data() + block.dirtyFrom, block.dirtyTo - block.dirtyFrom);
+  if (!DirectWriteAt(block.start + static_cast<int64_t>(block.dirtyFrom), changed)) return false;
   block.dirty = false;
   return true;
 }

@@ -61,7 +61,8 @@ class DosFile {
     std::vector<uint8_t> bytes;
     size_t valid = 0;  // bytes of the block that lie inside the file
     uint64_t used = 0;
-    bool dirty = false;  // held bytes not yet on the disk
+    bool dirty = false;  // held bytes not yet on the disk: those in [dirtyFrom, dirtyTo)
+    size_t dirtyFrom = 0, dirtyTo = 0;
   };
   bool Seek(int64_t offset);
   bool DirectReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);

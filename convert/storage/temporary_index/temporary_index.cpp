@@ -1,5 +1,6 @@
 #include "convert/storage/temporary_index/temporary_index.h"
 
+#include <algorithm>
 #include <array>
 
 #include "convert/storage/keyed_file/dos_services.h"
@@ -73,6 +74,7 @@ void TemporaryIndex::CloseAndDelete() {
 }
 
 bool TemporaryIndex::Insert(int index, std::uint8_t type, std::int32_t first, std::int32_t second) {
+  if (index == kIdTable) Changed();
   Entry entry = MakeEntry(type, first, second);
   last_result_ = tree_->Insert(index, entry);
   return last_result_ == TreeResult::kOk || last_result_ == TreeResult::kDuplicate;
@@ -88,7 +90,13 @@ bool TemporaryIndex::FindAtLeast(int index, std::uint8_t& type, std::int32_t& fi
 
 bool TemporaryIndex::TmPut(std::uint8_t type, std::int32_t id) { return Insert(kIdTable, type, id, 0); }
 
-bool TemporaryIndex::TmTranslate(std::uint8_t type, std::int32_t& id) {
+void TemporaryIndex::Changed() {
+  if (++generation_ != 0) return;
+  std::fill(remembered_.begin(), remembered_.end(), Remembered{});  // the generations came round
+  generation_ = 1;
+}
+
+bool TemporaryIndex::LookUp(std::uint8_t type, std::int32_t& id) {
   std::uint8_t found_type = type;
   std::int32_t found_id = id;
   std::int32_t new_id = 0;
@@ -98,11 +106,28 @@ bool TemporaryIndex::TmTranslate(std::uint8_t type, std::int32_t& id) {
   return true;
 }
 
+bool TemporaryIndex::TmTranslate(std::uint8_t type, std::int32_t& id) {
+  if (remembered_.empty()) remembered_.resize(std::size_t{1} << kRememberedBits);
+  std::uint64_t mixed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 8 | type) * 0x9E3779B97F4A7C15ull;
+  Remembered& slot = remembered_[static_cast<std::size_t>(mixed >> (64 - kRememberedBits))];
+  if (slot.generation == generation_ && slot.type == type && slot.id == id) {
+    last_result_ = slot.result;
+    if (slot.found) id = slot.new_id;
+    return slot.found;
+  }
+  std::int32_t translated = id;
+  bool found = LookUp(type, translated);
+  slot = Remembered{generation_, id, translated, type, found, last_result_};
+  id = translated;
+  return found;
+}
+
 bool TemporaryIndex::TmSetMapping(std::uint8_t type, std::int32_t old_id, std::int32_t new_id) {
   std::uint8_t found_type = type;
   std::int32_t found_id = old_id;
   std::int32_t mapped = 0;
   if (FindAtLeast(kIdTable, found_type, found_id, mapped) && found_type == type && found_id == old_id) {
+    Changed();
     last_result_ = tree_->DeleteCurrent(kIdTable);
     if (last_result_ != TreeResult::kOk) return false;
   }

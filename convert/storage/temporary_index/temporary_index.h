@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/storage/temporary_index/temporary_btree.h"
 
@@ -46,12 +47,29 @@ class TemporaryIndex {
 
  private:
   bool Insert(int index, std::uint8_t type, std::int32_t first, std::int32_t second);
+  bool LookUp(std::uint8_t type, std::int32_t& id);
+  void Changed();  // the ID table changed: every remembered translation is forgotten
   bool FindAtLeast(int index, std::uint8_t& type, std::int32_t& first, std::int32_t& second);
 
   std::string base_name_;
   std::unique_ptr<TemporaryBTree> tree_;
   TreeResult last_result_ = TreeResult::kOk;
   bool open_ = true;
+
+  // Translations met since the ID table last changed, by a hash of (type, ID): the renumbering
+  // translates the same few thousand IDs hundreds of thousands of times while the table stands
+  // still. An answer counts only while its generation is the table's.
+  struct Remembered {
+    std::uint32_t generation = 0;
+    std::int32_t id = 0;
+    std::int32_t new_id = 0;
+    std::uint8_t type = 0;
+    bool found = false;
+    TreeResult result = TreeResult::kOk;
+  };
+  static constexpr std::size_t kRememberedBits = 15;
+  std::vector<Remembered> remembered_;
+  std::uint32_t generation_ = 1;  // 0 marks an empty entry
 };
 
 // A new table in base name + ".IDX" (created anew, an old file is replaced), or none when the

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <tuple>
+
 #include "convert/storage/data_set/data_set_test_support.h"
 
 namespace kirva::storage::testing {
@@ -113,6 +117,35 @@ TEST_F(TemporaryIndexTest, CreateReplacesALeftOverFile) {
   ASSERT_NE(table_, nullptr);
   std::int32_t id = 1;
   EXPECT_FALSE(table_->TmTranslate(1, id));
+}
+
+
+// Translations asked again and again, between puts and mappings that change the answers, agree
+// with a model of the table's entries at every step (so none is answered from before a change).
+TEST_F(TemporaryIndexTest, RepeatedTranslationsFollowEveryChange) {
+  std::set<std::tuple<std::uint8_t, std::int32_t, std::int32_t>> model;
+  std::mt19937 random(8);
+  for (int step = 0; step < 30000; ++step) {
+    const std::uint8_t type = static_cast<std::uint8_t>(random() % 3);
+    const std::int32_t id = static_cast<std::int32_t>(random() % 400) - 50;
+    const unsigned action = random() % 20;
+    if (action == 0) {
+      ASSERT_TRUE(table_->TmPut(type, id));
+      model.insert({type, id, 0});
+    } else if (action == 1) {
+      const std::int32_t new_id = static_cast<std::int32_t>(random() % 1000);
+      ASSERT_TRUE(table_->TmSetMapping(type, id, new_id));
+      auto at = model.lower_bound({type, id, 0});
+      if (at != model.end() && std::get<0>(*at) == type && std::get<1>(*at) == id) model.erase(at);
+      model.insert({type, id, new_id});
+    } else {
+      auto at = model.lower_bound({type, id, 0});
+      const bool expected = at != model.end() && std::get<0>(*at) == type && std::get<1>(*at) == id;
+      std::int32_t translated = id;
+      ASSERT_EQ(table_->TmTranslate(type, translated), expected) << step;
+      ASSERT_EQ(translated, expected ? std::get<2>(*at) : id) << step;
+    }
+  }
 }
 
 }  // namespace
