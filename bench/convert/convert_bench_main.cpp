@@ -179,12 +179,12 @@ double Median(std::vector<double> values) {
 
 // Converts a fresh copy of `source` `rounds` times; the median time and the largest peak. The
 // last round's converted directory is left in `data`.
-bool ConvertRounds(const fs::path& program, const fs::path& source, const fs::path& root, int rounds,
-                   double& median, long& peak_kilobytes, fs::path& data) {
+bool ConvertRounds(const fs::path& program, const fs::path& source, const fs::path& root, const std::string& name,
+                   int rounds, double& median, long& peak_kilobytes, fs::path& data) {
   std::vector<double> seconds;
   for (int round = 0; round < rounds; ++round) {
     if (!data.empty()) fs::remove_all(data);
-    data = root / ("DATA" + std::to_string(round));
+    data = root / (name + std::to_string(round));
     fs::copy(source, data);
     ConversionRun run = RunKirvacnv(program, data);
     if (!run.ok) return false;
@@ -212,10 +212,30 @@ int main() {
   double ours = 0;
   long peak_kilobytes = 0;
   fs::path data;
-  if (!ConvertRounds(program, source, root, kRounds, ours, peak_kilobytes, data)) {
+  if (!ConvertRounds(program, source, root, "DATA", kRounds, ours, peak_kilobytes, data)) {
     std::fprintf(stderr, "convert_bench: kirvacnv failed\n");
     return 1;
   }
+  // Before the rows are read, so that the children start from a small bench process. The set
+  // above is the scale run's small one; the large one has five times its members and
+  // contributions.
+  static_assert(kContributions == 10 * kMembers);
+  const double small_per_member = ours * 1000 / kMembers;
+  fs::path large = root / "SCALE";
+  fs::path converted;
+  double large_seconds = 0;
+  long large_peak = 0;
+  if (!WriteSet(large, kScaleMembers, 10 * kScaleMembers) ||
+      !ConvertRounds(program, large, root, "SCALEDATA", kRounds, large_seconds, large_peak, converted)) {
+    std::fprintf(stderr, "convert_bench: the scale run of %d members failed\n", kScaleMembers);
+    return 1;
+  }
+  fs::remove_all(converted);
+  fs::remove_all(large);
+  const double large_per_member = large_seconds * 1000 / kScaleMembers;
+  std::printf("scale: %.3f ms a member at %d members, %.3f ms at %d (%.3f s, peak memory %.1f MB)\n",
+              small_per_member, kMembers, large_per_member, kScaleMembers, large_seconds,
+              static_cast<double>(large_peak) / 1024);
   std::vector<double> theirs;
   std::vector<Row> rows = ConvertedRows(data);
   for (int round = 0; round < kRounds; ++round) {
@@ -226,31 +246,13 @@ int main() {
       return 1;
     }
   }
+  fs::remove_all(data);
   double median_theirs = Median(theirs);
   double peak_bytes = static_cast<double>(peak_kilobytes) * 1024;
   std::printf("convert %d members, %d contributions (%zu version-2 records): kirvacnv %.3f s, sqlite load %.3f s\n",
               kMembers, kContributions, rows.size(), ours, median_theirs);
   std::printf("kirvacnv peak memory %.1f MB\n", peak_bytes / (1024 * 1024));
 
-  fs::remove_all(data);
-
-  // The set above is the scale run's small one; the large one has five times its members and
-  // contributions.
-  static_assert(kContributions == 10 * kMembers);
-  const double small_per_member = ours * 1000 / kMembers;
-  fs::path large = root / "SCALE";
-  fs::path converted;
-  double large_seconds = 0;
-  long large_peak = 0;
-  if (!WriteSet(large, kScaleMembers, 10 * kScaleMembers) ||
-      !ConvertRounds(program, large, root, kRounds, large_seconds, large_peak, converted)) {
-    std::fprintf(stderr, "convert_bench: the scale run of %d members failed\n", kScaleMembers);
-    return 1;
-  }
-  const double large_per_member = large_seconds * 1000 / kScaleMembers;
-  std::printf("scale: %.3f ms a member at %d members, %.3f ms at %d (%.3f s, peak memory %.1f MB)\n",
-              small_per_member, kMembers, large_per_member, kScaleMembers, large_seconds,
-              static_cast<double>(large_peak) / 1024);
   fs::remove_all(root);
   std::printf("ratio convert %.3f\n", ours / median_theirs);
   std::printf("ratio convert_peak_memory_over_16mb %.3f\n", peak_bytes / kMemoryGoalBytes);
