@@ -251,8 +251,14 @@ std::string OpenFailureText(const std::string& name, std::uint16_t code) {
   if (code == kKfInUse) {
     return text + " (not closed cleanly, or its .IDX does not open: the next open of the data set rebuilds it)";
   }
-  std::string title = MessageForCode(code, 0).title;
-  return title.empty() ? text : text + " (" + title + ")";
+  if (code == kKfRebuildBothFiles) {
+    return text + " (" + save + " and " + data + " both exist: a rebuild that was cut short, or one whose copy "
+           "was never removed; the .SAV is the file as it was before that rebuild: move one of them away)";
+  }
+  ErrorMessage message = MessageForCode(code, KfDosError());
+  std::string words = message.title;
+  if (!message.detail.empty()) words += (words.empty() ? "" : " ") + message.detail;
+  return words.empty() ? text : text + " (" + words + ")";
 }
 
 DataSetCheck CheckDataSet(const std::string& path_prefix) {

@@ -1,11 +1,13 @@
 #include "convert/kirvadb/data_set_dump.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "convert/kirvadb/data_set_check.h"
 #include "convert/storage/keyed_file/keyed_file_engine.h"
 #include "convert/kirvadb/record_json.h"
 #include "convert/storage/keyed_file/data_file_reader.h"
+#include "convert/storage/keyed_file/dos_file.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/keyed_file_names.h"
 #include "convert/storage/data_set/record_layouts.h"
@@ -45,6 +47,33 @@ class SlotReader {
   DataFileReader data_;
 };
 
+// Whether the data file holds nothing past the slots its header counts: a count lowered by
+// damage hides the records behind it, and a reader that stops at the count must say so. Slots
+// that hold only zeros past the engine's four bytes were never handed out.
+bool WholeFileRead(const std::string& name, int file, std::int32_t allocated, std::string& error) {
+  keyed::DosFile data;
+  std::int64_t size = 0;
+  if (!data.Open(KfFileName(name, "DAT"), true) || !data.Size(size)) {
+    error = name + ".DAT cannot be measured: error " + std::to_string(KfErrorCode());
+    return false;
+  }
+  const std::int32_t length = FileInfo(file).record_length;
+  std::vector<std::uint8_t> slot(static_cast<std::size_t>(length));
+  std::int32_t hidden = 0;
+  for (std::int64_t at = (static_cast<std::int64_t>(allocated) + 1) * length; at < size; at += length) {
+    std::size_t got = 0;
+    if (!data.ReadSomeAt(at, slot, got)) break;
+    if (std::any_of(slot.begin() + 4, slot.begin() + static_cast<std::ptrdiff_t>(got), [](std::uint8_t b) { return b != 0; })) {
+      ++hidden;
+    }
+  }
+  if (hidden == 0) return true;
+  error = name + ".DAT holds " + std::to_string(hidden) + " slot(s) past the " + std::to_string(allocated) +
+          " records its header counts (a damaged header); they are not in the output. kirvadb rebuild --force "
+          "takes them back into the data set";
+  return false;
+}
+
 bool VisitFile(const std::string& name, int file, std::optional<int> only, const RecordVisitor& visit,
                std::string& error) {
   SlotReader reader;
@@ -71,18 +100,25 @@ bool VisitFile(const std::string& name, int file, std::optional<int> only, const
     }
     visit(line);
   }
-  return true;
+  return WholeFileRead(name, file, allocated, error);
 }
 
 }  // namespace
 
 bool ForEachRecord(const std::string& path_prefix, std::optional<int> type, const RecordVisitor& visit,
                    std::string& error) {
+  // A file that fails does not keep the records of the others from being read; the failures are
+  // told together at the end.
+  bool ok = true;
+  error.clear();
   for (int file = 1; file <= kDataSetFileCount; ++file) {
     if (type && TypeInfo(*type).file != file) continue;
-    if (!VisitFile(path_prefix + "KIRVA_" + std::to_string(file), file, type, visit, error)) return false;
+    std::string failure;
+    if (VisitFile(path_prefix + "KIRVA_" + std::to_string(file), file, type, visit, failure)) continue;
+    error += (ok ? "" : "; ") + failure;
+    ok = false;
   }
-  return true;
+  return ok;
 }
 
 bool DumpDataSet(const std::string& path_prefix, std::optional<int> type, std::ostream& out, std::string& error) {

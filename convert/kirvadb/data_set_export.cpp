@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,18 +14,21 @@
 #include <vector>
 
 #include "convert/kirvadb/data_set_dump.h"
+#include "convert/kirvadb/work_files.h"
 #include "convert/storage/data_set/record_types.h"
 
 namespace kirva::storage {
 namespace {
 
+namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 enum class ColumnKind { kUnknown, kInteger, kReal, kText };
 
 struct Column {
-  std::string name;
+  std::string name;  // the field's name in the record
   ColumnKind kind = ColumnKind::kUnknown;
+  std::string sql_name;  // the column's name in the tables, set when the schema is settled
 };
 
 // One table's columns in the order the fields first appear. A child table is the repeated group
@@ -38,7 +42,7 @@ struct Table {
 
   std::size_t ColumnFor(const std::string& column) {
     auto [where, added] = column_at.emplace(column, columns.size());
-    if (added) columns.push_back(Column{column});
+    if (added) columns.push_back(Column{column, ColumnKind::kUnknown, {}});
     return where->second;
   }
   void Widen(std::size_t column, const Json& value) {
@@ -56,10 +60,20 @@ struct Table {
   }
 };
 
-std::string TableName(const std::string& type_name) {
+std::string LowerName(std::string_view type_name) {
   std::string name;
   for (char c : type_name) name += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
+}
+
+std::string TableName(const std::string& type_name) {
+  std::optional<int> type = TypeByName(type_name);
+  return type ? TableNameOf(*type) : LowerName(type_name);
+}
+
+// A column named like an SQL keyword ("values") takes its table's name before it.
+std::string ColumnName(const std::string& table, const std::string& field) {
+  return sqlite3_keyword_check(field.data(), static_cast<int>(field.size())) != 0 ? table + "_" + field : field;
 }
 
 bool IsGroup(const Json& value) { return value.is_array() && !value.empty() && value.front().is_object(); }
@@ -100,6 +114,7 @@ class Schema {
     for (auto& [name, table] : tables_) {
       for (Column& column : table.columns) {
         if (column.kind == ColumnKind::kUnknown) column.kind = ColumnKind::kText;
+        column.sql_name = ColumnName(name, column.name);
       }
       ordered_.push_back(&table);
     }
@@ -132,7 +147,7 @@ class Schema {
       group.parent = parent.name;
       group.group_key = key;
       for (const char* column : {"parent_record", "parent_id", "position"}) {
-        group.columns.push_back(Column{column, ColumnKind::kInteger});
+        group.columns.push_back(Column{column, ColumnKind::kInteger, {}});
         group.column_at[column] = group.columns.size() - 1;
       }
     }
@@ -182,15 +197,16 @@ class SqliteSink : public TableSink {
   }
 
   bool Begin(const std::vector<Table*>& tables) override {
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      return Fail("cannot create");
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+      return Fail("cannot create its work file " + file_);
     }
     tables_ = tables;
     std::string sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;";
     for (const Table* table : tables) {
       sql += "CREATE TABLE " + Quoted(table->name) + " (";
       for (std::size_t i = 0; i < table->columns.size(); ++i) {
-        sql += (i ? ", " : "") + Quoted(table->columns[i].name) + " " + SqlType(table->columns[i].kind);
+        sql += (i ? ", " : "") + Quoted(table->columns[i].sql_name) + " " + SqlType(table->columns[i].kind);
       }
       sql += ");";
     }
@@ -234,8 +250,8 @@ class SqliteSink : public TableSink {
     for (const Table* table : tables_) {
       for (const Column& column : table->columns) {
         if (!IsIdColumn(column.name)) continue;
-        sql += "CREATE INDEX " + Quoted(table->name + "_" + column.name) + " ON " + Quoted(table->name) + " (" +
-               Quoted(column.name) + ");";
+        sql += "CREATE INDEX " + Quoted(table->name + "_" + column.sql_name) + " ON " + Quoted(table->name) + " (" +
+               Quoted(column.sql_name) + ");";
       }
     }
     sql += "COMMIT;";
@@ -260,7 +276,9 @@ class SqliteSink : public TableSink {
     return true;
   }
   bool Fail(const std::string& what) {
-    error_ = "SQLite: " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    error_ = what + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    const int system_error = db_ ? sqlite3_system_errno(db_) : 0;
+    if (system_error != 0) error_ += std::string(" (") + std::strerror(system_error) + ")";
     return false;
   }
 
@@ -291,7 +309,7 @@ class CsvSink : public TableSink {
       auto& out = files_[table->name];
       out.open(directory_ / (table->name + ".csv"), std::ios::binary | std::ios::trunc);
       if (!out) return Fail(table->name + ".csv cannot be created");
-      for (std::size_t i = 0; i < table->columns.size(); ++i) out << (i ? "," : "") << CsvField(table->columns[i].name);
+      for (std::size_t i = 0; i < table->columns.size(); ++i) out << (i ? "," : "") << CsvField(table->columns[i].sql_name);
       out << "\r\n";
     }
     return true;
@@ -374,38 +392,98 @@ bool Export(const std::string& path_prefix, TableSink& sink, std::string& error)
 
 }  // namespace
 
+std::string TableNameOf(int type) {
+  if (type == kGroup) return "member_group";
+  if (type == kDefault) return "defaults";
+  return LowerName(TypeInfo(type).name);
+}
+
+std::optional<int> TypeByTableName(std::string_view name) {
+  const std::string lower = LowerName(name);
+  for (int type = 0; type < kRecordTypeCount; ++type) {
+    if (TypeInfo(type).name[0] != '\0' && TableNameOf(type) == lower) return type;
+  }
+  return std::nullopt;
+}
+
 bool ExportDataSetToSqlite(const std::string& path_prefix, const std::string& database, std::string& error) {
-  const std::filesystem::path target = std::filesystem::absolute(database);
-  const std::filesystem::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(::getpid()));
+  std::error_code failed;
+  const fs::path target = fs::absolute(database, failed);
+  if (failed) {
+    error = "cannot write " + database + ": " + failed.message();
+    return false;
+  }
+  // The work file of a run that was killed goes; the new one is made where nothing is (a link
+  // planted under its name is removed, and SQLite is told never to follow one).
+  RemoveStaleWork(target, ".part");
+  const fs::path temporary = WorkPathFor(target, ".part");
   std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
+  fs::remove(temporary, ignored);
   bool ok = false;
   {
     SqliteSink sink(temporary.string());
     ok = Export(path_prefix, sink, error);
   }
+  if (!ok) error = "cannot write " + database + ": " + error;
   if (ok) {
     std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
+    fs::rename(temporary, target, renamed);
     if (renamed) {
       error = "cannot write " + database + ": " + renamed.message();
       ok = false;
     }
   }
-  if (!ok) std::filesystem::remove(temporary, ignored);
+  if (!ok) fs::remove(temporary, ignored);
   return ok;
 }
 
 bool ExportDataSetToCsv(const std::string& path_prefix, const std::string& directory, std::string& error) {
-  std::error_code made;
-  std::filesystem::create_directories(directory, made);
-  if (made) {
-    error = "cannot create " + directory + ": " + made.message();
+  std::error_code failed;
+  fs::path target = fs::absolute(directory, failed);
+  // A link the user made to the directory keeps naming it: the tables replace what it names.
+  std::error_code absent;  // a target that is not there yet is no failure
+  if (!failed && fs::is_symlink(fs::symlink_status(target, absent))) target = fs::canonical(target, failed);
+  if (failed) {
+    error = "cannot write " + directory + ": " + failed.message();
     return false;
   }
-  CsvSink sink{std::filesystem::path(directory)};
-  return Export(path_prefix, sink, error);
+  if (!failed && fs::exists(fs::symlink_status(target, absent))) {
+    if (!fs::is_directory(target, failed)) {
+      error = directory + " is not a directory";
+      return false;
+    }
+    // Only tables are replaced: a directory that holds anything else is not the export's.
+    for (fs::directory_iterator entry(target, failed), end; !failed && entry != end; entry.increment(failed)) {
+      if (!entry->is_regular_file() || entry->is_symlink() || entry->path().extension() != ".csv") {
+        error = directory + " holds " + entry->path().filename().string() +
+                ", which is not a table of an export; the directory is not replaced";
+        return false;
+      }
+    }
+  }
+  if (!failed && !target.parent_path().empty()) fs::create_directories(target.parent_path(), failed);
+  if (failed) {
+    error = "cannot create " + target.parent_path().string() + ": " + failed.message();
+    return false;
+  }
+  // The tables are written into a fresh directory beside the old one, which stays as it was
+  // until the new one takes its place in one step.
+  RemoveStaleWork(target, ".part");
+  const fs::path fresh = WorkPathFor(target, ".part");
+  if (!fs::create_directory(fresh, failed) || failed) {
+    error = "cannot create " + fresh.string() + ": " + (failed ? failed.message() : "something is in its place");
+    return false;
+  }
+  bool ok = false;
+  {
+    CsvSink sink{fresh};
+    ok = Export(path_prefix, sink, error);
+  }
+  if (!ok) error = "cannot write " + directory + ": " + error;
+  if (ok) ok = PutDirectoryInPlace(fresh, target, error);
+  std::error_code ignored;
+  fs::remove_all(fresh, ignored);  // the half-written tables, or the old ones once replaced
+  return ok;
 }
 
 }  // namespace kirva::storage

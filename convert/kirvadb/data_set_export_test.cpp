@@ -39,9 +39,7 @@ class DataSetExportTest : public DataSetTest {
     EXPECT_TRUE(ForEachRecord(
         "", std::nullopt,
         [&](const nlohmann::ordered_json& record) {
-          std::string name = record["type"].get<std::string>();
-          for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
-          ++counts[name];
+          ++counts[TableNameOf(*TypeByName(record["type"].get<std::string>()))];
         },
         error));
     return counts;
@@ -76,7 +74,7 @@ TEST_F(DataSetExportTest, EveryRecordBecomesARowAndTheLinksJoin) {
   ASSERT_TRUE(ExportDataSetToSqlite("", file, error)) << error;
   OpenDatabase(file);
   for (const auto& [table, count] : DumpCounts()) {
-    EXPECT_EQ(Query("SELECT count(*) FROM \"" + table + "\""), std::to_string(count) + "\n") << table;
+    EXPECT_EQ(Query("SELECT count(*) FROM " + table), std::to_string(count) + "\n") << table;
   }
   // Every contribution has its member, every fund line its fund.
   EXPECT_EQ(Query("SELECT count(*) FROM contribution c LEFT JOIN member m ON m.id = c.member_id WHERE m.id IS NULL"),
