@@ -16,8 +16,9 @@
 namespace kirva::storage {
 namespace {
 
-// The slots of one file: through the engine when its index file is there, else straight from
-// the data file (a data set left as its data files).
+// The slots of one file, opened as the engine opens it when its index file is there (so that a
+// file that would need a rebuild is refused), else checked as a data file alone (a data set left
+// as its data files); the slots themselves are read from the data file in large blocks.
 class SlotReader {
  public:
   ~SlotReader() {
@@ -25,35 +26,49 @@ class SlotReader {
   }
   bool Open(const std::string& name, std::string& error) {
     if (!FileExists(KfFileName(name, "IDX")) && FileExists(KfFileName(name, "DAT"))) {
-      if (data_.Open(name)) return true;
-      error = name + ".DAT does not open: DOS error " + std::to_string(data_.error());
+      DataFileReader data;
+      if (!data.Open(name)) {
+        error = name + ".DAT does not open: DOS error " + std::to_string(data.error());
+        return false;
+      }
+      allocated_ = data.allocated();
+    } else {
+      KfOpen(block_, name, true, true, false, false);
+      if (!KfOk()) {
+        error = name + " " + OpenFailureText(name, KfErrorCode());
+        return false;
+      }
+      allocated_ = KfAllocatedRecords(block_);
+    }
+    if (!file_.Open(KfFileName(name, "DAT"), true)) {
+      error = name + ".DAT does not open: error " + std::to_string(KfErrorCode());
       return false;
     }
-    KfOpen(block_, name, true, true, false, false);
-    if (KfOk()) return true;
-    error = name + " " + OpenFailureText(name, KfErrorCode());
-    return false;
+    file_.CacheReads(kBlockBytes, 2);
+    return true;
   }
-  std::int32_t allocated() const { return block_ != nullptr ? KfAllocatedRecords(block_) : data_.allocated(); }
+  std::int32_t allocated() const { return allocated_; }
+  keyed::DosFile& file() { return file_; }
   // 0, or the error of the read.
   int Read(std::int32_t number, std::span<std::uint8_t> slot) {
-    if (block_ == nullptr) return data_.Read(number, slot) ? 0 : static_cast<int>(kKfShortRead);
-    KfReadRecord(block_, number, slot);
-    return KfOk() ? 0 : static_cast<int>(KfErrorCode());
+    if (file_.ReadAt(static_cast<std::int64_t>(number) * static_cast<std::int64_t>(slot.size()), slot)) return 0;
+    return KfErrorCode() != 0 ? static_cast<int>(KfErrorCode()) : static_cast<int>(kKfShortRead);
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = 1 << 18;
   KfFileBlock block_ = nullptr;
-  DataFileReader data_;
+  keyed::DosFile file_;
+  std::int32_t allocated_ = 0;
 };
 
 // Whether the data file holds nothing past the slots its header counts: a count lowered by
 // damage hides the records behind it, and a reader that stops at the count must say so. Slots
 // that hold only zeros past the engine's four bytes were never handed out.
-bool WholeFileRead(const std::string& name, int file, std::int32_t allocated, std::string& error) {
-  keyed::DosFile data;
+bool WholeFileRead(const std::string& name, int file, keyed::DosFile& data, std::int32_t allocated,
+                   std::string& error) {
   std::int64_t size = 0;
-  if (!data.Open(KfFileName(name, "DAT"), true) || !data.Size(size)) {
+  if (!data.Size(size)) {
     error = name + ".DAT cannot be measured: error " + std::to_string(KfErrorCode());
     return false;
   }
@@ -74,7 +89,7 @@ bool WholeFileRead(const std::string& name, int file, std::int32_t allocated, st
   return false;
 }
 
-bool VisitFile(const std::string& name, int file, std::optional<int> only, const RecordVisitor& visit,
+bool VisitFile(const std::string& name, int file, std::optional<int> only, const SlotVisitor& visit,
                std::string& error) {
   SlotReader reader;
   if (!reader.Open(name, error)) return false;
@@ -90,23 +105,33 @@ bool VisitFile(const std::string& name, int file, std::optional<int> only, const
     if (!type || (only && *only != *type)) continue;
     std::size_t length = static_cast<std::size_t>(RecordLength(*type, Get(slot, header::kId)));
     if (length < static_cast<std::size_t>(header::kSize)) length = header::kSize;
-    nlohmann::ordered_json fields = RecordToJson(std::span<const std::uint8_t>(slot).first(length), *type);
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    line["type"] = fields["type"];
-    line["file"] = "KIRVA_" + std::to_string(file);
-    line["record"] = number;
-    for (auto& [key, value] : fields.items()) {
-      if (key != "type") line[key] = value;
-    }
-    visit(line);
+    visit(file, number, *type, std::span<const std::uint8_t>(slot).first(length));
   }
-  return WholeFileRead(name, file, allocated, error);
+  return WholeFileRead(name, file, reader.file(), allocated, error);
 }
 
 }  // namespace
 
 bool ForEachRecord(const std::string& path_prefix, std::optional<int> type, const RecordVisitor& visit,
                    std::string& error) {
+  return ForEachSlot(
+      path_prefix, type,
+      [&visit](int file, std::int32_t number, int record_type, std::span<const std::uint8_t> record) {
+        nlohmann::ordered_json fields = RecordToJson(record, record_type);
+        nlohmann::ordered_json line = nlohmann::ordered_json::object();
+        line["type"] = fields["type"];
+        line["file"] = "KIRVA_" + std::to_string(file);
+        line["record"] = number;
+        for (auto& [key, value] : fields.items()) {
+          if (key != "type") line[key] = value;
+        }
+        visit(line);
+      },
+      error);
+}
+
+bool ForEachSlot(const std::string& path_prefix, std::optional<int> type, const SlotVisitor& visit,
+                 std::string& error) {
   // A file that fails does not keep the records of the others from being read; the failures are
   // told together at the end.
   bool ok = true;

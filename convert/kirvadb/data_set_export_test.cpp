@@ -144,7 +144,7 @@ TEST_F(DataSetExportTest, KirvadbExportRefusesWithoutForce) {
   EXPECT_EQ(run("--csv '" + root_ + "/csv'"), 1);
   Poke("KIRVA_3.DAT", 213 + 7, 77);  // a record with a wrong type code: the check fails
   EXPECT_EQ(run(file + " --force"), 0);
-  EXPECT_NE(Text("out.txt").find("exporting it anyway"), std::string::npos);
+  EXPECT_NE(Text("out.txt").find("exported it anyway"), std::string::npos);
   std::filesystem::remove(root_ + "/set.sqlite");
   EXPECT_EQ(run(file), 1);
   EXPECT_NE(Text("out.txt").find("the data set has problems"), std::string::npos);

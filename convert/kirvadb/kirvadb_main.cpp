@@ -12,6 +12,9 @@
 //   kirvadb export DIR --csv OUTDIR [--force]
 //                                       the whole data set as SQLite tables or CSV files
 // DIR is a host directory (default: the current one).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -323,17 +326,39 @@ int Export(const std::vector<std::string>& args) {
   if (!EnterDirectory(names[0], false)) return kExitProblems;
   if (!HoldsDataSet()) return kExitProblems;
   if (!StartEngine()) return kExitProblems;
-  const bool sound = CheckDataSet("").ok;
+  // The check runs in a process of its own beside the export, which writes its work file
+  // meanwhile; the verdict is awaited before anything is put in place.
+  const pid_t checker = fork();
+  if (checker == 0) _exit(CheckDataSet("").ok ? 0 : 1);
+  bool verdict_given = false;
+  bool sound = true;
+  auto verdict = [&]() {
+    if (verdict_given) return sound;
+    verdict_given = true;
+    int status = 0;
+    if (checker < 0 || waitpid(checker, &status, 0) != checker) {
+      sound = CheckDataSet("").ok;  // no second process: the check runs here
+    } else {
+      sound = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return sound;
+  };
+  std::string failure;
+  const auto may_put_in_place = [&](std::string& refusal) {
+    if (verdict() || force) return true;
+    refusal = "the data set has problems (kirvadb check " + names[0] + " tells which); use --force to export it anyway";
+    return false;
+  };
+  const bool ok = csv ? ExportDataSetToCsv("", output, failure, may_put_in_place)
+                      : ExportDataSetToSqlite("", output, failure, may_put_in_place);
+  verdict();
+  KfShutdown();
   if (!sound && !force) {
-    KfShutdown();
     std::cerr << "kirvadb: the data set has problems (kirvadb check " << names[0]
               << " tells which); use --force to export it anyway\n";
     return kExitProblems;
   }
-  if (!sound) std::cerr << "kirvadb: the data set has problems; exporting it anyway, as --force asks\n";
-  std::string failure;
-  const bool ok = csv ? ExportDataSetToCsv("", output, failure) : ExportDataSetToSqlite("", output, failure);
-  KfShutdown();
+  if (!sound) std::cerr << "kirvadb: the data set has problems; exported it anyway, as --force asks\n";
   if (!ok) {
     std::cerr << "kirvadb: " << failure << "\n";
     return kExitProblems;
