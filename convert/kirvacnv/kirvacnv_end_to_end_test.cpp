@@ -4,6 +4,8 @@
 // a completed and after a killed run, and the output on a pipe against the final screen.
 #include "convert/kirvacnv/kirvacnv_test_support.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 
@@ -183,7 +185,9 @@ TEST_F(KirvacnvTest, ACommandLineThatIsNotTheTokenIsRefusedAndTouchesNothing) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), Banner());
     EXPECT_EQ(lines[4] == "This program MUST be executed from Kirva.EXE", c.refused) << run.output;
-    if (c.refused) EXPECT_EQ(lines.size(), 5u);
+    if (c.refused) {
+      EXPECT_EQ(lines.size(), 5u);
+    }
     EXPECT_EQ(FilesIn(data_), before);
     EXPECT_FALSE(fs::exists(data_ / "V1KEEP"));
     EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));
@@ -390,8 +394,11 @@ TEST_F(KirvacnvTest, ASecondRunAfterACompletedOneStopsAndSaysWhereTheSetIsKept) 
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.001"), kept);
 }
 
+// Whether the version-1 files can be kept is settled before the old version-2 files are deleted:
+// a refused run leaves the directory as it was.
 TEST_F(KirvacnvTest, WithoutARoomForTheKeptFilesNothingIsConverted) {
   WriteSet(EveryKind());
+  for (int n = 1; n <= 4; ++n) std::ofstream(data_ / ("KIRVA_" + std::to_string(n) + ".DAT")) << "old";
   for (int variant = 0; variant <= kKeepDirectoryVariants; ++variant) {
     fs::create_directories(data_ / KeepDirectoryName(variant));
     std::ofstream(data_ / KeepDirectoryName(variant) / "OLD.DAT") << "kept earlier";
@@ -403,6 +410,34 @@ TEST_F(KirvacnvTest, WithoutARoomForTheKeptFilesNothingIsConverted) {
                                            "is free or can be made here. Nothing was converted."}));
   EXPECT_EQ(FilesIn(data_), version1);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.999").size(), 1u);
+}
+
+TEST_F(KirvacnvTest, AKeepDirectoryTheFilesCannotBeMovedIntoIsFoundBeforeAnythingIsDeleted) {
+  // A keep directory on another file system (a link the user made): no file can be renamed
+  // into it.
+  char pattern[] = "/dev/shm/kirvakeepXXXXXX";
+  if (!fs::is_directory("/dev/shm") || mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const fs::path elsewhere = pattern;
+  struct stat here_stat {}, elsewhere_stat {};
+  if (stat(data_.c_str(), &here_stat) != 0 || stat(elsewhere.c_str(), &elsewhere_stat) != 0 ||
+      here_stat.st_dev == elsewhere_stat.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  WriteSet(EveryKind());
+  for (int n = 1; n <= 4; ++n) std::ofstream(data_ / ("KIRVA_" + std::to_string(n) + ".IDX")) << "old";
+  fs::create_directory_symlink(elsewhere, data_ / "V1KEEP");
+  auto before = FilesIn(data_);
+  ProgramRun run = Convert();
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_EQ(lines.size(), Banner().size() + 1) << run.output;
+  EXPECT_EQ(lines.back().rfind("The version 1 file MEM_ADD.DAT cannot be moved into V1KEEP (DOS error ", 0), 0u)
+      << lines.back();
+  EXPECT_TRUE(lines.back().ends_with("). Nothing was converted.")) << lines.back();
+  EXPECT_EQ(FilesIn(data_), before);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(data_ / "V1KEEP"));
+  fs::remove_all(elsewhere);
 }
 
 TEST_F(KirvacnvTest, AnUnreadableRecordIsDumpedToItsMessageFileAndTheRunGoesOn) {

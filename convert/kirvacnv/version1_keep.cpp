@@ -76,6 +76,21 @@ dos::DosError Version1Keep::Keep(const std::string& file_name) {
   return error;
 }
 
+std::optional<std::pair<std::string, dos::DosError>> Version1Keep::TryMoves(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (!Exists(file)) continue;
+    const std::string kept = name_ + "\\" + file;
+    if (dos::DosError error = name_.empty() ? dos::kPathNotFound : dos::RenameFile(file, kept); error != dos::kOk) {
+      return std::pair(file, error);
+    }
+    if (dos::DosError error = dos::RenameFile(kept, file); error != dos::kOk) {
+      ++kept_;
+      return std::pair(file, error);
+    }
+  }
+  return std::nullopt;
+}
+
 void Version1Keep::RemoveIfEmpty() {
   if (!name_.empty() && kept_ == 0 && EntryCount(name_) == 0) dos::RemoveDirectory(name_);
 }
