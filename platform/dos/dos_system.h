@@ -26,6 +26,10 @@ std::string ProgramPath();
 // not exist, no drive holds it or a name on the way is not seen.
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path);
 
+// The host path of an existing entry named by a DOS path, to tell the user where a file is;
+// none when no host directory holds it (a floppy image, a device) or it cannot be found.
+std::optional<std::string> HostPathOfDosPath(std::string_view dos_path);
+
 std::optional<std::string> GetEnvironment(std::string_view name);
 
 // Writes code page 437 text to the program's standard output (shown as UTF-8), as the DOS

@@ -177,6 +177,9 @@ void HouseholdBuilder::AddOtherMembers(std::int32_t member_id, const HouseholdPl
   std::int32_t other_id = 0;
   for (bool more = FirstRelationFor(data_set_, kMemberToMember, member_id, RelationKey::kByRight, other_id); more;
        more = NextRelationFor(data_set_, kMemberToMember, member_id, RelationKey::kByRight, other_id)) {
+    // The mark turns before the member is handled, so that what the log says about it is
+    // counted with it.
+    run_.progress.Tick();
     if (other_id != spouse_id_) {
       if (std::int32_t other_at = ReadOrClear(data_set_, other, kMember, other_id); other_at != 0) {
         AddToHousehold(run_, MemberBytes(other), other_at, place, tax_option_);
@@ -187,7 +190,6 @@ void HouseholdBuilder::AddOtherMembers(std::int32_t member_id, const HouseholdPl
     if (place.household_name.empty()) {
       run_.log.WriteLine("A Household record was added for an unknown household structure.");
     }
-    run_.progress.Tick();
   }
 }
 
