@@ -291,7 +291,7 @@ class ConversionDriver {
       log_path = dos::HostPathOfDosPath(log.name());
       if (!log_path) log_path = full.ok() ? full.value : log.name();
     }
-    for (const std::string& line : SummaryLines(summary_, log_path, log.records_named())) progress_.Line(line);
+    for (const std::string& line : SummaryLines(summary_, log_path, log.lines(), log.records_named())) progress_.Line(line);
   }
 
   ProgressDisplay progress_;

@@ -23,10 +23,11 @@ std::string Plural(std::int32_t count, const char* one, const char* many) {
 }  // namespace
 
 std::vector<std::string> SummaryLines(const ConversionSummary& summary, std::optional<std::string> log_path,
-                                      std::int32_t log_records) {
+                                      std::int32_t log_lines, std::int32_t log_records) {
   std::vector<std::string> lines;
   if (log_path) {
-    lines.push_back("The error log " + *log_path + " names " + Plural(log_records, "record.", "records."));
+    lines.push_back("The error log " + *log_path + " holds " + Plural(log_lines, "line", "lines") + " about " +
+                    Plural(log_records, "record.", "records."));
   }
   lines.push_back("");
   lines.push_back(Row("", "read from", "stored in", "logged as"));

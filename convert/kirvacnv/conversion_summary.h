@@ -54,9 +54,9 @@ struct ConversionSummary {
   const SummaryCounts& operator[](SummaryRow row) const { return rows[static_cast<std::size_t>(row)]; }
 };
 
-// The log line ("The error log PATH names N records.") when the log holds any line, then the
-// table and the lines of what no row holds.
+// The log line ("The error log PATH holds L lines about N records.") when there is a log path
+// (the log holds any line), then the table and the lines of what no row holds.
 std::vector<std::string> SummaryLines(const ConversionSummary& summary, std::optional<std::string> log_path,
-                                      std::int32_t log_records);
+                                      std::int32_t log_lines, std::int32_t log_records);
 
 }  // namespace kirva::conversion

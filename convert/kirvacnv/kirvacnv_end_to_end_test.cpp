@@ -429,7 +429,8 @@ TEST_F(KirvacnvTest, AnInstalledProgramWritesItsWorkFilesIntoTheDataSetDirectory
     // The account names the log where it is.
     std::vector<std::string> account = AccountLines(run.Lines());
     ASSERT_FALSE(account.empty());
-    EXPECT_EQ(account[0], "The error log " + (fs::canonical(work) / "Errors.Log").string() + " names 2 records.");
+    EXPECT_EQ(account[0],
+              "The error log " + (fs::canonical(work) / "Errors.Log").string() + " holds 14 lines about 2 records.");
   }
 }
 
@@ -461,7 +462,7 @@ TEST_F(KirvacnvTest, TheAccountCountsWhatWasReadStoredAndLoggedPerKind) {
       << log;
   EXPECT_EQ(AccountLines(run.Lines()),
             (std::vector<std::string>{
-                "The error log " + (fs::canonical(bin_) / "Errors.Log").string() + " names 4 records.",
+                "The error log " + (fs::canonical(bin_) / "Errors.Log").string() + " holds 16 lines about 4 records.",
                 "",
                 "                    read from    stored in       logged as",
                 "record kind         version 1    version 2   not converted",
