@@ -91,18 +91,6 @@ const RecordFileRow kRecordFiles[] = {
 
 std::string Version2Name(int file) { return "KIRVA_" + std::to_string(file); }
 
-// Every version-1 file a run consumes (moves into its keep directory).
-std::vector<std::string> ConsumedFiles() {
-  std::vector<std::string> files;
-  for (const char* name : kRecordFileNames) {
-    files.push_back(std::string(name) + ".DAT");
-    files.push_back(std::string(name) + ".IDX");
-  }
-  files.push_back(kUserSetFile);
-  files.push_back(kDataSetFile);
-  return files;
-}
-
 std::string ScanResultText(const std::string& name, std::uint16_t code) {
   if (code == 0) return name + " was successfully converted!";
   if (code == kScanFileNotFound) return name + ".DAT file not found";
@@ -137,10 +125,9 @@ class ConversionDriver {
       progress_.Line("is free or can be made here. Nothing was converted.");
       return kExitCode;
     }
-    if (const auto refused = keep_.TryMoves(ConsumedFiles())) {
-      progress_.Line("The version 1 file " + refused->first + " cannot be moved into " + keep_.name() +
-                     " (DOS error " + std::to_string(refused->second) + "). Nothing was converted.");
-      if (keep_.kept() > 0) progress_.Line("The version 1 files are kept in directory " + keep_.name() + ".");
+    if (dos::DosError error = keep_.CheckMoves(); error != dos::kOk) {
+      progress_.Line("The version 1 files cannot be moved into " + keep_.name() + " (DOS error " +
+                     std::to_string(error) + "). Nothing was converted.");
       keep_.RemoveIfEmpty();
       return kExitCode;
     }

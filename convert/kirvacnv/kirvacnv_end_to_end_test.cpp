@@ -577,7 +577,7 @@ TEST_F(KirvacnvTest, AKeepDirectoryTheFilesCannotBeMovedIntoIsFoundBeforeAnythin
   ProgramRun run = Convert();
   std::vector<std::string> lines = run.Lines();
   ASSERT_EQ(lines.size(), Banner().size() + 1) << run.output;
-  EXPECT_EQ(lines.back().rfind("The version 1 file MEM_ADD.DAT cannot be moved into V1KEEP (DOS error ", 0), 0u)
+  EXPECT_EQ(lines.back().rfind("The version 1 files cannot be moved into V1KEEP (DOS error ", 0), 0u)
       << lines.back();
   EXPECT_TRUE(lines.back().ends_with("). Nothing was converted.")) << lines.back();
   EXPECT_EQ(FilesIn(data_), before);

@@ -6,6 +6,7 @@
 #include "platform/dos/directory_search.h"
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
 
 namespace kirva::conversion {
 namespace {
@@ -76,19 +77,22 @@ dos::DosError Version1Keep::Keep(const std::string& file_name) {
   return error;
 }
 
-std::optional<std::pair<std::string, dos::DosError>> Version1Keep::TryMoves(const std::vector<std::string>& files) {
-  for (const std::string& file : files) {
-    if (!Exists(file)) continue;
-    const std::string kept = name_ + "\\" + file;
-    if (dos::DosError error = name_.empty() ? dos::kPathNotFound : dos::RenameFile(file, kept); error != dos::kOk) {
-      return std::pair(file, error);
-    }
-    if (dos::DosError error = dos::RenameFile(kept, file); error != dos::kOk) {
-      ++kept_;
-      return std::pair(file, error);
-    }
+dos::DosError Version1Keep::CheckMoves() {
+  if (name_.empty()) return dos::kPathNotFound;
+  std::string probe;
+  for (int n = 0; n < 100 && probe.empty(); ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "V1KEEP%02d.$$$", n);
+    if (!Exists(name) && !Exists(name_ + "\\" + name)) probe = name;
   }
-  return std::nullopt;
+  if (probe.empty()) return dos::kAccessDenied;
+  dos::File file;
+  if (dos::DosError error = file.Create(probe); error != dos::kOk) return error;
+  file.Close();
+  const std::string kept = name_ + "\\" + probe;
+  dos::DosError error = dos::RenameFile(probe, kept);
+  dos::DeleteFile(error == dos::kOk ? kept : probe);
+  return error;
 }
 
 void Version1Keep::RemoveIfEmpty() {

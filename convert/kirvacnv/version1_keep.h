@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_error.h"
@@ -29,10 +28,10 @@ class Version1Keep {
   // Moves the file (a name in the current directory) into the keep directory. DOS's error of
   // the move (kOk when the file is kept); on failure the file stays where it was.
   dos::DosError Keep(const std::string& file_name);
-  // Whether each of the files that is present can be moved into the keep directory: each is
-  // moved there and back. The name and DOS error of the first that cannot go, none when all
-  // can. A file that went in but could not come back stays kept (and is counted).
-  std::optional<std::pair<std::string, dos::DosError>> TryMoves(const std::vector<std::string>& files);
+  // Whether files of the current directory can be moved into the keep directory: a probe file
+  // of a name no entry has is made here, moved there and deleted; the user's files are not
+  // touched. DOS's error of the step that failed; kOk when files can be moved.
+  dos::DosError CheckMoves();
   // Removes the keep directory again when nothing went into it (a run that ended early).
   void RemoveIfEmpty();
 
