@@ -586,22 +586,34 @@ TEST_F(KirvacnvTest, AKeepDirectoryTheFilesCannotBeMovedIntoIsFoundBeforeAnythin
   fs::remove_all(elsewhere);
 }
 
+// A link that cannot be followed ends only its record: it is dumped and the rest of the file is
+// converted (the file's line says so), whatever the link's value.
 TEST_F(KirvacnvTest, AnUnreadableRecordIsDumpedToItsMessageFileAndTheRunGoesOn) {
-  v1::Version1RecordSet set = EveryKind();
-  v1::Version1RecordSet::RecordHeads heads;
-  ASSERT_TRUE(set.Write("", true, heads));
-  ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(), kDefaultPasswordShift, ""), dos::kOk);
-  ASSERT_TRUE(v1::BreakChain("MEM_ADD", 200, heads["MEM_ADD"].at(2)));  // Byron
-  ProgramRun run = Convert();
-  EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(false)));
-  std::vector<std::uint8_t> dump = HostBytes(data_ / "MEM_ADD.MSG");
-  std::string text(dump.begin(), dump.end());
-  EXPECT_EQ(text.rfind("Data not readable\r\nDump follows\r\n", 0), 0u) << text;
-  EXPECT_EQ(dump.size(), std::string("Data not readable\r\nDump follows\r\n").size() + 200 + 2);
-  std::vector<json> records = CheckedDump();
-  std::set<std::string> names;
-  for (const json& member : OfType(records, "Member")) names.insert(member["first_name"]);
-  EXPECT_EQ(names, (std::set<std::string>{"Ada", "Charles", ""}));
+  for (const std::int32_t link : {0, 0x7FFFFFFF, -1, 100000}) {  // 0: the head names itself
+    SCOPED_TRACE(link);
+    for (const auto& entry : fs::directory_iterator(data_)) fs::remove_all(entry.path());
+    v1::Version1RecordSet set = EveryKind();
+    v1::Version1RecordSet::RecordHeads heads;
+    ASSERT_TRUE(set.Write("", true, heads));
+    ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(), kDefaultPasswordShift, ""), dos::kOk);
+    const std::int32_t byron = heads["MEM_ADD"].at(2);
+    ASSERT_TRUE(v1::SetChainLink("MEM_ADD", 200, byron, link == 0 ? byron : link));
+    ProgramRun run = Convert();
+    EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(false)));
+    std::vector<std::uint8_t> dump = HostBytes(data_ / "MEM_ADD.MSG");
+    std::string text(dump.begin(), dump.end());
+    EXPECT_EQ(text.rfind("Data not readable\r\nDump follows\r\n", 0), 0u) << text;
+    EXPECT_EQ(dump.size(), std::string("Data not readable\r\nDump follows\r\n").size() + 200 + 2);
+    std::vector<json> records = CheckedDump();
+    std::set<std::string> names;
+    for (const json& member : OfType(records, "Member")) names.insert(member["first_name"]);
+    EXPECT_EQ(names, (std::set<std::string>{"Ada", "Charles", ""}));
+    EXPECT_EQ(OfType(records, "Address").size(), 1u);  // the records behind it
+    EXPECT_EQ(OfType(records, "Meeting").size(), 1u);
+    const std::vector<std::string> account = AccountLines(run.Lines());
+    EXPECT_NE(std::find(account.begin(), account.end(), "1 unreadable record of MEM_ADD was dumped into MEM_ADD.MSG."),
+              account.end());
+  }
 }
 
 TEST_F(KirvacnvTest, ARunKilledHalfWayLosesNoVersion1File) {
