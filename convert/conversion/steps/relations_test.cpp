@@ -75,7 +75,9 @@ TEST_F(RelationsTest, EveryStoredRecordsHeaderNamesItsType) {
     storage::Set(record, storage::header::kType, c.type_byte);
     ASSERT_TRUE(c.at_record_number ? data_set().DsStoreAt(record, c.type, record_number)
                                    : data_set().DsStore(record, c.type));
-    if (c.update) EXPECT_EQ(data_set().last_record_number(), record_number);
+    if (c.update) {
+      EXPECT_EQ(data_set().last_record_number(), record_number);
+    }
     std::vector<std::uint8_t> stored(storage::kRecordBufferSize, 0xEE);
     ASSERT_TRUE(data_set().DsReadAt(stored, c.type, data_set().last_record_number()));
     EXPECT_EQ(storage::Get(stored, storage::header::kType), c.type);
