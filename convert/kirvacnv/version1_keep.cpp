@@ -81,7 +81,7 @@ dos::DosError Version1Keep::CheckMoves() {
   if (name_.empty()) return dos::kPathNotFound;
   std::string probe;
   for (int n = 0; n < 100 && probe.empty(); ++n) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "V1KEEP%02d.$$$", n);
     if (!Exists(name) && !Exists(name_ + "\\" + name)) probe = name;
   }

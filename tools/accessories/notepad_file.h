@@ -51,7 +51,8 @@ struct LoadedFile {
 // The file's attributes are not changed.
 LoadedFile LoadTextFile(const std::string& path, std::uint32_t capacity);
 
-// The .BAK name beside `path`: its directory and base name with the extension .BAK.
+// The .BAK name beside `path`: its directory and base name with the extension .BAK, spelled in
+// the case of the file's host name (p3.txt -> p3.bak, a file with no host name -> P3.BAK).
 std::string BackupFileName(const std::string& path);
 
 enum class SaveStatus { kSaved, kCreateError, kWriteError };

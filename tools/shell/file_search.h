@@ -21,7 +21,7 @@ struct SearchPlaces {
   std::string current_directory;  // full DOS path, with or without a trailing "\"
   std::string program_directory;  // directory of the running program; empty when unknown
   std::string path_variable;      // the PATH environment variable, entries separated by ";"
-  std::string installed_data_directory;  // SHARE\KIRVA beside the program's directory; empty when unknown
+  std::string installed_data_directory{};  // SHARE\KIRVA beside the program's directory; empty when unknown
 };
 
 // The one rule of the installation layout, shared with kirvacnv's choice of its work directory.
