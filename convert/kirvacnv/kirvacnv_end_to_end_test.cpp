@@ -131,21 +131,6 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-constexpr const char* kCompleted = "Conversion of version 1 data to version 2 data - COMPLETED.";
-
-// The lines of a run up to its last line of the conversion's own (COMPLETED, or the whole output
-// when there is none), and the run's account behind it.
-std::vector<std::string> PartLines(const ProgramRun& run) {
-  std::vector<std::string> lines = run.Lines();
-  auto completed = std::find(lines.begin(), lines.end(), kCompleted);
-  if (completed != lines.end()) lines.erase(completed + 1, lines.end());
-  return lines;
-}
-std::vector<std::string> AccountLines(const std::vector<std::string>& lines) {
-  auto completed = std::find(lines.begin(), lines.end(), kCompleted);
-  if (completed == lines.end()) return {};
-  return std::vector<std::string>(completed + 1, lines.end());
-}
 
 std::vector<std::string> CompletedScreen(bool renumbered) {
   std::vector<std::string> lines = {"Converting old system data files", "Old system data was successfully converted!"};
@@ -665,14 +650,8 @@ TEST_F(KirvacnvTest, OutputOnAPipeReadsLikeTheFinalScreen) {
   screen::RecordingScreen screen(true);
   EXPECT_EQ(RunConversion({"K2C"}, screen), 0);
   // The same lines, but for the log's place: the program's own directory, which is not this
-  // process's (on the screen a long path takes more than one row, up to the empty row).
-  auto without_log_line = [](std::vector<std::string> lines) {
-    auto log_line = std::find_if(lines.begin(), lines.end(),
-                                 [](const std::string& line) { return line.starts_with("The error log "); });
-    lines.erase(log_line, std::find(log_line, lines.end(), ""));
-    return lines;
-  };
-  EXPECT_EQ(without_log_line(run.Lines()), without_log_line(screen.rows()));
+  // process's.
+  EXPECT_EQ(WithoutLogLine(run.Lines()), WithoutLogLine(screen.rows()));
   EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(true)));
   // The marks turned on the way.
   bool marked = std::any_of(screen.writes().begin(), screen.writes().end(),

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_system.h"
+#include "platform/dos/file_save.h"
 
 namespace accessories {
 namespace {
@@ -42,23 +43,6 @@ bool SameName(std::string_view a, std::string_view b) {
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     return up(x) == up(y);
   });
-}
-
-// Copies the file to its .BAK name (replacing an older one); failures are not reported. A copy
-// rather than a move: the file itself is then written in place, so that on the host it keeps
-// its own name (in its own case), permissions and links.
-void MakeBackupCopy(const std::string& path) {
-  const std::string backup = BackupFileName(path);
-  if (SameName(backup, path)) return;
-  dos::File from, to;
-  if (from.Open(path, dos::kOpenRead) != dos::kOk || to.Create(backup) != dos::kOk) return;
-  std::vector<std::uint8_t> chunk(16384);
-  for (;;) {
-    dos::DosResult<std::uint32_t> read = from.Read(chunk);
-    if (!read.ok() || read.value == 0) return;
-    dos::DosResult<std::uint32_t> written = to.Write({chunk.data(), read.value});
-    if (!written.ok() || written.value != read.value) return;
-  }
 }
 
 bool HasLetter(std::string_view s, char from, char to) {
@@ -164,15 +148,14 @@ std::string BackupFileName(const std::string& path) {
 SaveStatus SaveTextFile(const std::string& path, std::string_view text, LineEnds line_ends, bool make_backup) {
   // Moving a read-only file aside would let the save replace it after all.
   if (IsReadOnly(path)) return SaveStatus::kCreateError;
-  if (make_backup) MakeBackupCopy(path);
-  dos::File file;
-  if (file.Create(path) != dos::kOk) return SaveStatus::kCreateError;
+  dos::FileSave save;
+  if (save.Begin(path) != dos::kOk) return SaveStatus::kCreateError;
   const std::string bytes = FileBytesFromText(std::string(text), line_ends);
   if (!bytes.empty()) {
-    dos::DosResult<std::uint32_t> written = file.Write(Bytes(bytes));
+    dos::DosResult<std::uint32_t> written = save.Write(Bytes(bytes));
     if (!written.ok() || written.value != bytes.size()) return SaveStatus::kWriteError;
   }
-  return file.Close() == dos::kOk ? SaveStatus::kSaved : SaveStatus::kWriteError;
+  return save.Commit(make_backup ? BackupFileName(path) : "") == dos::kOk ? SaveStatus::kSaved : SaveStatus::kWriteError;
 }
 
 bool PrintText(std::string_view text) {
