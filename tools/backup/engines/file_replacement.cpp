@@ -37,7 +37,7 @@ enum class Kept {
 struct Step {
   const FileReplacement* file = nullptr;
   Kept kept = Kept::kNothing;
-  std::string aside;  // the old file's second or new name
+  std::string aside{};  // the old file's second or new name
   bool replaced = false;
 };
 
