@@ -158,6 +158,23 @@ TEST_F(KirvadbProgramTest, RebuildListsADamagedRecordKeepsItAndFails) {
   }
 }
 
+// A data file cut short inside its last slot: the rebuild keeps the part it has in the .MSG and
+// says so, and the records before it are all there.
+TEST_F(KirvadbProgramTest, RebuildKeepsASlotTheEndOfTheFileCutsShort) {
+  const std::string path = set_ + "/KIRVA_2.DAT";
+  const std::uintmax_t size = fs::file_size(path);
+  const std::int32_t records = static_cast<std::int32_t>(size / 312 - 1);
+  const std::string last = Read(path).substr(size - 312, 312 - 7);
+  fs::resize_file(path, size - 7);
+  Outcome rebuild = Kirvadb({"rebuild", set_});
+  EXPECT_EQ(rebuild.status, 1);
+  EXPECT_NE(rebuild.out.find("KIRVA_2 record " + std::to_string(records) + " left out: the file ends inside it (305 of 312 bytes)"),
+            std::string::npos)
+      << rebuild.out;
+  EXPECT_NE(Read(set_ + "/KIRVA_2.MSG").find(last), std::string::npos);
+  EXPECT_EQ(Kirvadb({"check", set_}).status, 0);
+}
+
 // An index entry that names record 0 (here the one of Default record 1, read by every open):
 // the data set's open stops with a message naming the file; kirvadb rebuild repairs the index.
 TEST_F(KirvadbProgramTest, AnIndexEntryNamingRecordZeroStopsWithAMessageAndRebuildMendsIt) {
@@ -242,6 +259,39 @@ TEST_F(KirvadbProgramTest, AKilledExportLeavesTheOldOutputWhole) {
       EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
     }
     EXPECT_TRUE(Snapshot(csv) == old_tables);
+  }
+}
+
+// A rebuild killed at any moment or run out of room loses no record: the next rebuild takes up
+// what the killed one left (the .SAV of the records, or the new data file), and every record is
+// there again. When the kill left both a .SAV and a new .DAT, the rebuild refuses, saying which
+// holds the records as they were; with the new .DAT moved away it goes on from the .SAV.
+TEST_F(KirvadbProgramTest, AKilledOrFullRebuildLosesNoRecord) {
+  const std::string before = Kirvadb({"dump", set_}).out;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Kirvadb({"rebuild", set_, "--force"}).status, 0);
+  const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(5);
+  for (int round = 0; round < 6; ++round) {
+    if (round == 5) {
+      Outcome run = Kirvadb({"rebuild", set_, "--force"}, 4000);
+      EXPECT_EQ(run.status, 1);
+    } else {
+      KillAfter({"rebuild", set_, "--force"},
+                std::chrono::microseconds(std::uniform_int_distribution<long>(0, full.count())(random)));
+    }
+    Outcome rebuild = Kirvadb({"rebuild", set_});
+    for (int file = 1; rebuild.status != 0 && file <= kDataSetFileCount; ++file) {
+      const std::string base = set_ + "/KIRVA_" + std::to_string(file);
+      if (fs::exists(base + ".SAV") && fs::exists(base + ".DAT")) {
+        EXPECT_NE(rebuild.err.find("both exist"), std::string::npos) << rebuild.err;
+        fs::rename(base + ".DAT", root_ + "/moved.DAT");
+        rebuild = Kirvadb({"rebuild", set_});
+      }
+    }
+    ASSERT_EQ(rebuild.status, 0) << "round " << round << ": " << rebuild.out << rebuild.err;
+    EXPECT_EQ(Kirvadb({"check", set_}).status, 0) << "round " << round;
+    EXPECT_EQ(Lines(Kirvadb({"dump", set_}).out), Lines(before)) << "round " << round;
   }
 }
 
