@@ -235,14 +235,17 @@ class FileChecker {
         if (!key.empty()) hashes.emplace_back(std::hash<std::string>{}(key), number);
       }
       std::sort(hashes.begin(), hashes.end());
+      std::size_t run = 0;  // the first of the entries whose hash is that of entry i
       for (std::size_t i = 1; i < hashes.size(); ++i) {
-        if (hashes[i].first != hashes[i - 1].first) continue;
-        // Within a run of equal hashes, each record is compared with the first of its key.
-        for (std::size_t j = i; j-- > 0 && hashes[j].first == hashes[i].first;) {
-          if (!reader.Read(hashes[j].second, other) || !reader.Read(hashes[i].second, slot)) continue;
-          std::string key = BuildFileKey(slot, file_, index);
-          if (BuildFileKey(other, file_, index) != key) continue;
-          if (j > 0 && hashes[j - 1].first == hashes[i].first) continue;
+        if (hashes[i].first != hashes[run].first) {
+          run = i;
+          continue;
+        }
+        // Each record is named with the first record (in file order) whose key is its own.
+        if (!reader.Read(hashes[i].second, slot)) continue;
+        const std::string key = BuildFileKey(slot, file_, index);
+        for (std::size_t j = run; j < i; ++j) {
+          if (!reader.Read(hashes[j].second, other) || BuildFileKey(other, file_, index) != key) continue;
           problems.Add("records " + std::to_string(hashes[j].second) + " and " + std::to_string(hashes[i].second) +
                        " share key " + Hex(key) + " of index " + std::to_string(index));
           break;
