@@ -308,6 +308,13 @@ std::string OpenFailureText(const std::string& name, std::uint16_t code) {
     return text + " (not closed cleanly, or its .IDX does not open: the next open of the data set rebuilds it)";
   }
   if (code == kKfRebuildBothFiles) {
+    // A .DAT whose in-use flag is set was being written when the rebuild stopped: its copy.
+    DataFileReader reader;
+    if (reader.Open(name) && reader.in_use()) {
+      return text + " (" + save + " and " + data + " both exist: a rebuild stopped while it copied the records; " +
+             save + " holds them as they were and " + data + " is the unfinished copy: move " + data +
+             " away and rebuild again)";
+    }
     return text + " (" + save + " and " + data + " both exist: a rebuild that was cut short, or one whose copy "
            "was never removed; the .SAV is the file as it was before that rebuild: move one of them away)";
   }

@@ -295,6 +295,23 @@ TEST_F(KirvadbProgramTest, AKilledOrFullRebuildLosesNoRecord) {
   }
 }
 
+// The state a rebuild killed while copying leaves: the .SAV holds the records, the .DAT beside
+// it is the unfinished copy (its in-use flag set). The rebuild refuses and says which file to
+// move; after that it goes on from the .SAV and every record is back.
+TEST_F(KirvadbProgramTest, RebuildSaysWhichOfASavAndADatIsTheUnfinishedCopy) {
+  const std::string before = Kirvadb({"dump", set_}).out;
+  fs::copy_file(set_ + "/KIRVA_3.DAT", set_ + "/KIRVA_3.SAV");
+  fs::resize_file(set_ + "/KIRVA_3.DAT", 30 * 213);
+  PokeSet("KIRVA_3.DAT", 20, 1);
+  Outcome rebuild = Kirvadb({"rebuild", set_});
+  EXPECT_EQ(rebuild.status, 1);
+  EXPECT_NE(rebuild.err.find("KIRVA_3.DAT is the unfinished copy: move KIRVA_3.DAT away"), std::string::npos)
+      << rebuild.err;
+  fs::rename(set_ + "/KIRVA_3.DAT", root_ + "/unfinished.DAT");
+  EXPECT_EQ(Kirvadb({"rebuild", set_}).status, 0);
+  EXPECT_EQ(Lines(Kirvadb({"dump", set_}).out), Lines(before));
+}
+
 // Out of room: the export, the sample and the rebuild fail and what was there stays byte for
 // byte, with no work file left.
 TEST_F(KirvadbProgramTest, AFullDiskLosesNothing) {
