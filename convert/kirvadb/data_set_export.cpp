@@ -538,9 +538,11 @@ bool ExportDataSetToCsv(const std::string& path_prefix, const std::string& direc
       error = directory + " is not a directory";
       return false;
     }
-    // Only tables are replaced: a directory that holds anything else is not the export's.
+    // Only tables are replaced: a directory that holds anything else is not the export's. (A
+    // link named like a table goes with the old directory as a link; what it names is untouched.)
     for (fs::directory_iterator entry(target, failed), end; !failed && entry != end; entry.increment(failed)) {
-      if (!entry->is_regular_file() || entry->is_symlink() || entry->path().extension() != ".csv") {
+      const bool table = entry->is_symlink() || entry->symlink_status().type() == fs::file_type::regular;
+      if (!table || entry->path().extension() != ".csv") {
         error = directory + " holds " + entry->path().filename().string() +
                 ", which is not a table of an export; the directory is not replaced";
         return false;

@@ -346,8 +346,15 @@ TEST_F(KirvadbProgramTest, APlantedLinkIsNeverWrittenThrough) {
   fs::create_directories(csv);
   fs::create_symlink(outside, csv + "/member.csv");
   Outcome run = Kirvadb({"export", set_, "--csv", csv, "--force"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::is_symlink(csv + "/member.csv"));
+  EXPECT_GT(fs::file_size(csv + "/member.csv"), 100u);
+  // A directory that holds more than tables is not replaced.
+  { std::ofstream(csv + "/notes.txt") << "mine"; }
+  run = Kirvadb({"export", set_, "--csv", csv, "--force"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("member.csv"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("notes.txt"), std::string::npos) << run.err;
+  EXPECT_EQ(Read(csv + "/notes.txt"), "mine");
   // A work name of a run that is gone, planted as a link: removed, not followed.
   fs::create_symlink(outside, root_ + "/.set.sqlite.part999999");
   fs::create_symlink(outside, root_ + "/.csv2.part999999");
