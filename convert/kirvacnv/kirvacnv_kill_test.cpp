@@ -35,6 +35,10 @@ class KirvacnvKillTest : public KirvacnvTest {
     waitpid(child, &status, 0);
   }
 
+  static bool Completed(const ProgramRun& run) {
+    return run.output.find("\nConversion of version 1 data to version 2 data - COMPLETED.\n") != std::string::npos;
+  }
+
   // The dump of the converted set without the time of day in Default record 1.
   std::vector<nlohmann::json> Converted() {
     std::vector<nlohmann::json> records = CheckedDump();
@@ -65,7 +69,7 @@ TEST_F(KirvacnvKillTest, ARunKilledAtAnyMomentAndRunAgainGivesTheSameDataSet) {
   const auto version1 = FilesIn(data_);
 
   auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(Convert().Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
+  ASSERT_TRUE(Completed(Convert()));
   const long whole_us = static_cast<long>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
   const std::vector<nlohmann::json> unbroken = Converted();
@@ -83,7 +87,7 @@ TEST_F(KirvacnvKillTest, ARunKilledAtAnyMomentAndRunAgainGivesTheSameDataSet) {
         fs::rename(entry.path(), data_ / entry.path().filename());
       }
     }
-    ASSERT_EQ(Convert().Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
+    ASSERT_TRUE(Completed(Convert()));
     EXPECT_EQ(FilesIn(data_ / "V1KEEP"), version1);
     std::vector<nlohmann::json> again = Converted();
     ASSERT_EQ(again.size(), unbroken.size());

@@ -67,7 +67,7 @@ TEST_F(KirvacnvWorkFiles, ADirectoryMadeBesideTheDataSetDuringTheConversionKeeps
   fs::create_directories(root_ / "first" / "datasets_scratch");
   const auto first = ConvertIn(root_ / "first" / "datasets_scratch", [&] { ++count; });
   ASSERT_FALSE(first.empty());
-  ASSERT_EQ(first.back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
+  ASSERT_EQ(PartLines(first).back(), kCompleted);
   ASSERT_GT(count, 20);
 
   std::vector<int> moments;
@@ -85,7 +85,8 @@ TEST_F(KirvacnvWorkFiles, ADirectoryMadeBesideTheDataSetDuringTheConversionKeeps
     const auto rows = ConvertIn(place / "datasets_scratch", [&] {
       if (++seen == moment) fs::copy(production, place / "datasets_production", fs::copy_options::recursive);
     });
-    EXPECT_EQ(rows, first);
+    // The same screen, but for the log's place: each run's data-set directory.
+    EXPECT_EQ(WithoutLogLine(rows), WithoutLogLine(first));
     EXPECT_EQ(Tree(place / "datasets_production"), kept);
     for (int n = 1; n <= 4; ++n) {
       EXPECT_TRUE(fs::is_regular_file(place / "datasets_scratch" / ("KIRVA_" + std::to_string(n) + ".DAT")));
@@ -117,7 +118,7 @@ TEST_F(KirvacnvWorkFiles, LinksPlantedUnderTheWorkFileNamesAreNeverWrittenThroug
   const auto before = Tree(outside);
 
   const ProgramRun run = Convert();
-  EXPECT_EQ(run.Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.") << run.output;
+  EXPECT_EQ(PartLines(run).back(), kCompleted) << run.output;
   EXPECT_EQ(Tree(outside), before);
   for (const fs::path& link : links) {
     SCOPED_TRACE(link.string());

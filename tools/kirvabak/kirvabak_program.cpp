@@ -164,7 +164,8 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
     const auto dos_path = DosDirectory(p);
     if (!dos_path) {
       err << "kirvabak: " << p << " has no DOS path: it does not exist, no drive holds it, or a name on its way"
-             " has no DOS name (blanks, two dots, characters outside code page 437)\n";
+             " has no DOS name (it starts with a dot, or holds a control character, one of \"*+,:;<=>?[\\]| or"
+             " a character outside code page 437)\n";
       return kExitFailure;
     }
     paths.push_back(*dos_path);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/install_layout.h"
+
 namespace kirva::shell {
 
 struct SearchPlaces {
@@ -22,9 +24,8 @@ struct SearchPlaces {
   std::string installed_data_directory{};  // SHARE\KIRVA beside the program's directory; empty when unknown
 };
 
-// SHARE\KIRVA\ in the parent of a program directory ("C:\USR\BIN\" gives "C:\USR\SHARE\KIRVA\"),
-// or empty when the program directory has no parent.
-std::string InstalledDataDirectory(const std::string& program_directory);
+// The one rule of the installation layout, shared with kirvacnv's choice of its work directory.
+using kirva::InstalledDataDirectory;
 
 // True when a file of that full DOS path exists (an entry that is neither a directory nor a
 // volume label).
