@@ -9,6 +9,7 @@
 
 #include "convert/storage/keyed_file/engine_result.h"
 #include "convert/storage/keyed_file/keyed_file_test_support.h"
+#include "platform/dos/drive_faults.h"
 
 namespace kirva {
 namespace {
@@ -439,6 +440,30 @@ TEST_F(KeyedFileTest, ACacheBeyondTheHeapHoldsThePagesAskedFor) {
   EXPECT_EQ(walk_twice(0), 1);
   KfShutdown();
   EXPECT_EQ(dos::FreeMemory(), kMemory);
+}
+
+
+// Held writes that meet a full disk: the call that has to write them back (an insert that needs a
+// block's room, or the close) fails with 10075 instead of the failure going unseen.
+TEST_F(KeyedFileTest, HeldWritesMeetingAFullDiskAreReported) {
+  Create("D", kR, {});
+  dos::SetDriveFaults(testing_support::kDrive, dos::DriveFaults::FullAfter(200000));
+  KfSetHeldDataWrites(true);
+  KfFileBlock block = Open("D");
+  KfSetHeldDataWrites(false);
+  int32_t inserted = 0;
+  uint16_t code = 0;
+  for (int i = 1; i <= 20000 && code == 0; ++i) {
+    int32_t n = 0;
+    KfInsertRecord(block, n, Record(kR, static_cast<uint8_t>(i)));
+    if (KfOk()) inserted = n;
+    code = KfErrorCode();
+  }
+  KfClose(block);
+  if (code == 0) code = KfErrorCode();
+  EXPECT_EQ(code, kKfShortWrite);
+  EXPECT_GT(inserted, 1000);
+  dos::ClearDriveFaults(testing_support::kDrive);
 }
 
 }  // namespace
