@@ -111,6 +111,9 @@ class KirvabakFloppyTest : public dos::testing::DosTest {
     return code;
   }
 
+  // C:\DATA backed up on formatted disks 1 and 2, neither left in the drive.
+  void BackUpOnTwoDisks();
+
   std::string Volume1Header() {
     dos::File f;
     std::string bytes(134, '\0');
@@ -124,6 +127,19 @@ class KirvabakFloppyTest : public dos::testing::DosTest {
   std::ostringstream out;
   std::ostringstream err;
 };
+
+std::string Prompt(int disk);
+
+void KirvabakFloppyTest::BackUpOnTwoDisks() {
+  FormattedDisk(1);
+  FormattedDisk(2);
+  ASSERT_EQ(Run({"backup", "C:\\DATA", "A:"},
+                {{Prompt(1), [&] { Insert(1); }}, {Prompt(2), [&] { Insert(2); }},
+                 {"Please reinsert", [&] { Insert(1); }}}),
+            kExitSuccess)
+      << out.str();
+  Eject();
+}
 
 std::string Prompt(int disk) { return "Please label a newly formatted disk as \n\"Kirvandelstrome Backup Disk #" + std::to_string(disk) + "\"\nand insert it in drive A."; }
 
@@ -226,14 +242,7 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
 // A restore killed while it waits for disk 2 has written only temporary files; the data files
 // it would replace are as they were.
 TEST_F(KirvabakFloppyTest, ARestoreKilledHalfWayLeavesTheDataFiles) {
-  FormattedDisk(1);
-  FormattedDisk(2);
-  ASSERT_EQ(Run({"backup", "C:\\DATA", "A:"},
-                {{Prompt(1), [&] { Insert(1); }}, {Prompt(2), [&] { Insert(2); }},
-                 {"Please reinsert", [&] { Insert(1); }}}),
-            kExitSuccess)
-      << out.str();
-  Eject();
+  BackUpOnTwoDisks();
   Insert(1);
   const auto before = dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT"));
   dt::WriteWholeFile(Host("c/data/KIRVA_1.DAT"), {'o', 'l', 'd'});
@@ -269,6 +278,41 @@ TEST_F(KirvabakFloppyTest, ARestoreKilledHalfWayLeavesTheDataFiles) {
   ASSERT_TRUE(asked);
   EXPECT_EQ(dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_NE(before.size(), 3u);
+}
+
+// A restore whose second disk is cut short (its volume file, or the disk image itself) fails
+// and leaves nothing it made in the destination, the files restored whole from disk 1 included.
+TEST_F(KirvabakFloppyTest, ARestoreFromACutShortDiskLeavesNothingBehind) {
+  MakeHostFile("c/data/KIRVA_1.DAT", "members");  // restored whole from disk 1
+  MakeHostFile("c/data/KIRVA_1.IDX", "index");
+  dt::WriteWholeFile(Host("c/data/KIRVA_3.DAT"), dt::PatternBytes(500000, 7));
+  BackUpOnTwoDisks();
+  const std::string insert1 = "Please insert the disk labeled \n\"Kirvandelstrome Backup Disk #1\"\ninto drive A.";
+  const std::string insert2 = "Please insert the disk labeled \n\"Kirvandelstrome Backup Disk #2\"\ninto drive A.";
+  const std::vector<uint8_t> disk2 = dt::ReadWholeFile(DiskImage(2));
+  for (const bool image_cut : {false, true}) {
+    SCOPED_TRACE(image_cut);
+    dt::WriteWholeFile(DiskImage(2), disk2);
+    if (image_cut) {
+      fs::resize_file(DiskImage(2), 100000);
+    } else {
+      Insert(2);
+      dos::File f;
+      ASSERT_EQ(dos::SetFileAttributes(kVolume, 0), dos::kOk);
+      ASSERT_EQ(f.Open(kVolume, dos::kOpenReadWrite), dos::kOk);
+      ASSERT_EQ(f.Seek(1000).error, dos::kOk);
+      ASSERT_EQ(f.Truncate(), dos::kOk);
+      ASSERT_EQ(f.Close(), dos::kOk);
+      Eject();
+    }
+    fs::remove_all(Host("c/BACK"));
+    ASSERT_EQ(dos::MakeDirectory("C:\\BACK"), dos::kOk);
+    EXPECT_EQ(Run({"restore", "A:", "C:\\BACK"}, {{insert1, [&] { Insert(1); }}, {insert2, [&] { Insert(2); }}}),
+              kExitFailure);
+    EXPECT_NE((out.str() + err.str()).find("Restore was unsuccessful."), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(fs::is_empty(Host("c/BACK")));
+    Eject();
+  }
 }
 
 // A floppy drive's root is a destination whatever is in the drive: a blank disk (a 0-byte

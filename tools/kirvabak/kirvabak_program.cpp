@@ -11,6 +11,8 @@
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_system.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/engine_paths.h"
+#include "tools/backup/engines/file_replacement.h"
 #include "tools/backup/engines/restore_messages.h"
 #include "tools/backup/set_format/shown_name.h"
 #include "tools/kirvabak/terminal_engines.h"
@@ -42,7 +44,19 @@ std::string FileTimeText(uint32_t file_time) {
   return text;
 }
 
+// A restore into `directory` killed while it renamed is finished or rolled back first; false
+// when it could be neither (the message says why).
+bool FinishInterruptedRestore(const std::string& directory, TerminalConversation& terminal) {
+  const std::string dos_directory = DirectoryWithBackslash(ExpandedPath(directory));
+  const RecoveryResult recovery = FinishInterruptedReplacement(dos_directory);
+  const std::string text = InterruptedRestoreText(recovery);
+  if (!text.empty()) terminal.Show(InterruptedRestoreKind(recovery), text);
+  return recovery.outcome != RecoveryOutcome::kDamaged && recovery.outcome != RecoveryOutcome::kStuck;
+}
+
 int Backup(const std::string& source, const std::string& destination, TerminalConversation& terminal) {
+  // A data set left half restored is never backed up as it stands.
+  if (!FinishInterruptedRestore(source, terminal)) return kExitFailure;
   TerminalBackupEngine engine(terminal);
   if (!engine.Init(source, destination, BackupFileList())) {
     terminal.Show("Error", kBackupLowMemoryResult);
@@ -62,9 +76,10 @@ int Restore(const std::string& set, const std::string& destination, TerminalConv
   if (engine.status().ok()) engine.ReadSetHeader();
   engine.CheckFreeSpace(destination);
   if (engine.status().ok()) engine.SetDestination(destination);
+  const std::string recovered = InterruptedRestoreText(engine.recovery());
+  if (!recovered.empty()) terminal.Show(InterruptedRestoreKind(engine.recovery()), recovered);
   engine.RestoreAll();
   if (!engine.status().ok()) {
-    engine.DeleteTemporaryFiles();
     terminal.Show("Error", RestoreFailureText(engine.status().code()));
     return kExitFailure;
   }

@@ -49,12 +49,12 @@ void RunRestoreCommand() {
     } else {
       engine.CheckFreeSpace(*destination);
       if (engine.status().ok()) engine.SetDestination(*destination);
+      ShowInterruptedRestore(engine.recovery());
       if (engine.progress_dialog() != nullptr) engine.progress_dialog()->SetDestinationText(engine.destination_directory());
     }
   }
   engine.RestoreAll();
   if (!engine.status().ok()) {
-    engine.DeleteTemporaryFiles();
     textui::MessageBox(RestoreFailureText(engine.status().code()), textui::mfError | textui::mfOKButton);
     return;
   }

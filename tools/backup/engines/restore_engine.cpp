@@ -18,7 +18,8 @@ RestoreEngine::RestoreEngine() : RestoreCompression(SharedDosVolumeMedia()) {}
 
 RestoreEngine::~RestoreEngine() {
   CloseVolume();
-  output_file().Close();
+  // Whatever way the run ended, what it made and did not put in place goes with it.
+  DeleteTemporaryFiles();
 }
 
 bool RestoreEngine::Init(std::string_view source) {
@@ -79,6 +80,13 @@ void RestoreEngine::SetDestination(std::string_view directory) {
     destination_.clear();
   }
   destination_ = DirectoryWithBackslash(destination_);
+  if (destination_.empty()) return;
+  // A restore into this directory that was killed while it renamed is finished or rolled back
+  // before anything else is written there; one that can be neither stops this restore.
+  recovery_ = FinishInterruptedReplacement(destination_);
+  if (recovery_.outcome == RecoveryOutcome::kDamaged || recovery_.outcome == RecoveryOutcome::kStuck) {
+    status().Report(kRestoreInvalidDestination);
+  }
 }
 
 void RestoreEngine::CheckFreeSpace(std::string_view directory) {
@@ -123,6 +131,7 @@ void RestoreEngine::RestoreAll() {
     CloseVolume();
   }
   FreeWorkBuffer();
+  if (!status().ok()) DeleteTemporaryFiles();
 }
 
 bool RestoreEngine::SetFullPaths(const std::string& directory) {
@@ -181,6 +190,8 @@ void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
   if (!status().ok()) return;
   entry.temporary_path = temporary;
   DecompressFile(entry);
+  // On the disk before the replacement's record can name it.
+  if (status().ok()) status().Report(output_file().Commit());
   status().Report(output_file().SetDateTime(SplitDosFileTime(entry.file_time)));
   const dos::DosError closed = output_file().Close();
   status().Report(closed);
@@ -239,7 +250,7 @@ bool RestoreEngine::RenameTemporaryFiles() {
   for (const BackupFileEntry& entry : table()) {
     if (!entry.temporary_path.empty()) files.push_back({entry.temporary_path, entry.full_path});
   }
-  if (!ReplaceAllOrNothing(files, set_names_)) {
+  if (!ReplaceAllOrNothing(files, set_names_, destination_)) {
     DeleteTemporaryFiles();
     return false;
   }

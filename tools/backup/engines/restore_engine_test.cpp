@@ -3,7 +3,10 @@
 // behind; a finished one replaces the existing files, a read-only one among them, with their
 // stored contents, dates and attributes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,9 @@
 #include "platform/dos/dos_test_fixture.h"
 #include "tools/backup/engines/backup_engine.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/backup/engines/restore_engine.h"
+#include "tools/backup/engines/restore_messages.h"
 
 namespace kirva::backup {
 namespace {
@@ -211,6 +216,186 @@ TEST_F(RestoreEngineTest, AFailedRestoreLeavesNoNewDirectories) {
     if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
   }
   EXPECT_EQ(names, std::vector<std::string>{"README.TXT"});
+}
+
+// A run ended (as by SIGKILL: no destructor, no cleanup) just before its change number `kill_at`.
+constexpr int kKilled = 77;
+int changes_made = 0;
+int kill_at = 0;
+// Before this change the last file's target becomes a directory, so its replacement fails.
+int block_at = 0;
+std::string blocked_target;
+void EndRunAtChange() {
+  if (++changes_made == block_at) {
+    std::filesystem::remove(blocked_target);
+    std::filesystem::create_directory(blocked_target);
+  }
+  if (changes_made == kill_at) ::_exit(kKilled);
+}
+
+// Runs `run` in a child process that ends before its change `at`; true when it was ended so.
+template <typename Run>
+bool RunKilledAt(int at, Run run) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    changes_made = 0;
+    kill_at = at;
+    SetReplacementChangeHook(&EndRunAtChange);
+    run();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+}
+
+class InterruptedRestoreTest : public RestoreEngineTest {
+ protected:
+  // The data set as it was before the restore (the files changed after the backup).
+  void ResetData() {
+    std::filesystem::remove_all(Host("c/data"));
+    MakeHostFile("c/data/KIRVA_1.DAT", "changed members");
+    MakeHostFile("c/data/KIRVA_2.DAT", "changed groups");
+    MakeHostFile("c/data/bin/KIRVACLR.DAT", "changed colours");
+    ASSERT_EQ(dos::SetFileAttributes("C:\\DATA\\KIRVA_2.DAT", dos::kAttrReadOnly), dos::kOk);
+  }
+  std::vector<std::string> Contents() {
+    return {ReadHostFile("c/data/KIRVA_1.DAT"), ReadHostFile("c/data/KIRVA_2.DAT"),
+            ReadHostFile("c/data/bin/KIRVACLR.DAT")};
+  }
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    for (const char* directory : {"C:\\DATA\\", "C:\\DATA\\BIN\\"}) {
+      const auto found = dos::FindAll(std::string(directory) + "~*.*", dos::kAttrAll);
+      if (found.ok()) {
+        for (const auto& entry : found.value) names.push_back(directory + entry.name);
+      }
+    }
+    return names;
+  }
+  // The next run into the directory: a restore's first step.
+  RecoveryResult NextRun() {
+    ScriptedRestore engine;
+    EXPECT_TRUE(engine.Init("D:\\"));
+    engine.SetDestination("C:\\DATA");
+    return engine.recovery();
+  }
+};
+
+// A restore ended before each change of its replacement in turn (the next run ended once more
+// within its own recovery): the run after it leaves the old set or the new one whole, says
+// which, and leaves no file of the interrupted restore.
+TEST_F(InterruptedRestoreTest, AKillAtEveryChangeOfTheReplacementIsFinishedOrRolledBack) {
+  const std::vector<std::string> old_set = {"changed members", "changed groups", "changed colours"};
+  const std::vector<std::string> new_set = {std::string(20000, 'm') + "members", "groups", "colours"};
+  int finished = 0;
+  int rolled_back = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    ResetData();
+    // Restored first, so that every kill falls into the replacement.
+    ScriptedRestore restore;
+    RestoreInto(restore);
+    ASSERT_EQ(restore.status().code(), 0);
+    const bool killed = RunKilledAt(at, [&] { restore.RenameTemporaryFiles(); });
+    for (BackupFileEntry& entry : restore.table()) entry.temporary_path.clear();  // the child's to keep
+    if (!killed) {
+      EXPECT_EQ(Contents(), new_set);
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+      break;
+    }
+    // The next run is itself ended at some change of its recovery, then another run comes.
+    RunKilledAt(at % 3 + 1, [&] { NextRun(); });
+    const RecoveryResult recovery = NextRun();
+    const auto contents = Contents();
+    EXPECT_TRUE(contents == old_set || contents == new_set) << contents[0].substr(0, 20) << contents[1];
+    if (recovery.outcome == RecoveryOutcome::kNothing) {
+      // Ended before its record was in place: nothing was renamed, only its temporary files are left.
+      EXPECT_EQ(contents, old_set);
+      continue;
+    }
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    if (contents == new_set) ++finished;
+    if (contents == old_set) ++rolled_back;
+    EXPECT_TRUE(recovery.outcome == RecoveryOutcome::kFinished || recovery.outcome == RecoveryOutcome::kRolledBack);
+  }
+  EXPECT_GT(finished, 0);
+}
+
+// A replacement that fails half-way and is ended while it puts the old files back is rolled
+// back by the next run.
+TEST_F(InterruptedRestoreTest, AKillWhileUndoingIsRolledBack) {
+  // Once the first two files are in place (the record written and put in place, two changes
+  // for each file), the last target turns into a directory; the kills come from then on.
+  constexpr int kBlockAt = 7;
+  for (int at = kBlockAt;; ++at) {
+    SCOPED_TRACE(at);
+    ResetData();
+    ScriptedRestore restore;
+    RestoreInto(restore);
+    ASSERT_EQ(restore.status().code(), 0);
+    block_at = kBlockAt;
+    blocked_target = Host("c/data/bin/KIRVACLR.DAT");
+    const bool killed = RunKilledAt(at, [&] {
+      if (restore.RenameTemporaryFiles()) ::_exit(1);
+    });
+    block_at = 0;
+    for (BackupFileEntry& entry : restore.table()) entry.temporary_path.clear();
+    const RecoveryResult recovery = NextRun();
+    EXPECT_EQ(ReadHostFile("c/data/KIRVA_1.DAT"), "changed members");
+    EXPECT_EQ(ReadHostFile("c/data/KIRVA_2.DAT"), "changed groups");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(recovery.outcome, killed ? RecoveryOutcome::kRolledBack : RecoveryOutcome::kNothing);
+    if (!killed) break;
+  }
+}
+
+// A damaged record renames nothing: the restore stops with the record's path, and every file
+// stays where the interrupted run left it.
+TEST_F(InterruptedRestoreTest, ADamagedRecordRenamesNothing) {
+  for (const std::string& record : {std::string(""), std::string("KIRVA RESTORE RECORD 1\r\nPHASE DONE\r\n"),
+                                    EncodeReplacementRecord({ReplacementPhase::kReplacing,
+                                                             {{"~RESTORE.##1", "KIRVA_1.DAT", "~RESTOLD.##1"}}})
+                                        .replace(40, 1, "X")}) {
+    ResetData();
+    MakeHostFile("c/data/~RESTORE.##1", "restored members");
+    MakeHostFile("c/data/~RESTORE.REC", record);
+    ScriptedRestore engine;
+    ASSERT_TRUE(engine.Init("D:\\"));
+    engine.ReadSetHeader();
+    engine.SetDestination("C:\\DATA");
+    EXPECT_EQ(engine.recovery().outcome, RecoveryOutcome::kDamaged);
+    EXPECT_EQ(engine.recovery().path, "C:\\DATA\\~RESTORE.REC");
+    EXPECT_EQ(engine.status().code(), kRestoreInvalidDestination);
+    engine.RestoreAll();
+    EXPECT_EQ(ReadHostFile("c/data/KIRVA_1.DAT"), "changed members");
+    EXPECT_EQ(ReadHostFile("c/data/~RESTORE.##1"), "restored members");
+    EXPECT_EQ(ReadHostFile("c/data/~RESTORE.REC"), record);
+  }
+}
+
+TEST(ReplacementRecordTest, DecodesWhatItEncodesAndNothingElse) {
+  const ReplacementRecord record{ReplacementPhase::kUndoing,
+                                 {{"~RESTORE.##1", "KIRVA_1.DAT", "~RESTOLD.##1"}, {"BIN\\~RESTORE.##2", "BIN\\KIRVACLR.DAT", ""}}};
+  const std::string bytes = EncodeReplacementRecord(record);
+  ReplacementRecord read;
+  ASSERT_TRUE(DecodeReplacementRecord(bytes, read));
+  EXPECT_EQ(read.phase, ReplacementPhase::kUndoing);
+  ASSERT_EQ(read.steps.size(), 2u);
+  EXPECT_EQ(read.steps[1].target, "BIN\\KIRVACLR.DAT");
+  EXPECT_EQ(read.steps[1].aside, "");
+  // Every byte changed, and every length cut short, is seen.
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::string changed = bytes;
+    changed[at] ^= 0x20;
+    EXPECT_FALSE(DecodeReplacementRecord(changed, read)) << at;
+    EXPECT_FALSE(DecodeReplacementRecord(bytes.substr(0, at), read)) << at;
+  }
+  // Names a writer never writes, with a check sum that fits them.
+  for (const char* name : {"C:\\KIRVA_1.DAT", "..\\KIRVA_1.DAT", "\\KIRVA_1.DAT", "A B.DAT"}) {
+    const ReplacementRecord outside{ReplacementPhase::kReplacing, {{"~RESTORE.##1", name, ""}}};
+    EXPECT_FALSE(DecodeReplacementRecord(EncodeReplacementRecord(outside), read)) << name;
+  }
 }
 
 }  // namespace
