@@ -90,7 +90,8 @@ class KirvabakFloppyTest : public dos::testing::DosTest {
     Eject();
   }
 
-  int Run(std::vector<std::string> args, std::vector<Step> steps) {
+  // `live`: as on a terminal.
+  int Run(std::vector<std::string> args, std::vector<Step> steps, bool live = false) {
     out.str("");
     size_t next = 0;
     size_t seen = 0;
@@ -106,7 +107,7 @@ class KirvabakFloppyTest : public dos::testing::DosTest {
       if (step.action) step.action();
       return step.answer;
     };
-    const int code = RunKirvabak(args, reader, out, err);
+    const int code = RunKirvabak(args, reader, out, out, live);
     EXPECT_EQ(next, steps.size()) << out.str();
     return code;
   }
@@ -175,9 +176,13 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
                          }}});
   EXPECT_EQ(code, kExitSuccess) << out.str();
   EXPECT_NE(out.str().find("Information: Backup was successful."), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("Formatting Track  0     0% complete\nWriting boot and FAT\nFormatted successfully\n"),
-            std::string::npos)
+  // On a pipe the formatting shows a line per tenth of the disk.
+  EXPECT_NE(out.str().find("Formatting Track  0     0% complete\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Track 39   100% complete\nWriting boot and FAT\nFormatted successfully\n"), std::string::npos)
       << out.str();
+  size_t tenths = 0;
+  for (size_t at = out.str().find("% complete"); at != std::string::npos; at = out.str().find("% complete", at + 1)) ++tenths;
+  EXPECT_EQ(tenths, 11u) << out.str();
   // Disk 1 carries the label and the final header: complete, two volumes.
   const std::string header = Volume1Header();
   EXPECT_EQ(header.substr(0, 34), "Kirvandelstrome Backup File #    1");
@@ -219,6 +224,17 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
         << restored;
   }
 
+  // Listing a disk piped into a file: the prompt, answered "y", goes to standard error, and
+  // standard output holds the listing alone.
+  Eject();
+  Insert(1);
+  std::ostringstream data;
+  std::ostringstream talk;
+  ASSERT_EQ(RunKirvabak({"list", "A:"}, [] { return std::optional<std::string>("y"); }, data, talk), kExitSuccess);
+  EXPECT_EQ(data.str().find("KIRVA_1.DAT "), 0u) << data.str();
+  EXPECT_EQ(data.str().find("Please"), std::string::npos) << data.str();
+  EXPECT_NE(talk.str().find(insert1), std::string::npos) << talk.str();
+
   // A header that counts another number of disks: no disk past its count is asked for, and a
   // set that ends before its last counted disk is no whole set.
   for (const uint8_t count : {uint8_t{1}, uint8_t{3}}) {
@@ -256,6 +272,7 @@ TEST_F(KirvabakFloppyTest, ARestoreKilledHalfWayLeavesTheDataFiles) {
     ::dup2(input[0], 0);
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
+    ::dup2(fd, 2);
     ::setenv("KIRVA_DRIVES", ("C=" + Host("c") + ";A=floppy360:" + drive_image).c_str(), 1);
     const std::string bin = std::string(KIRVA_BINARY_DIR) + "/bin/kirvabak";
     ::execl(bin.c_str(), bin.c_str(), "restore", "A:", "C:\\DATA", static_cast<char*>(nullptr));
@@ -323,10 +340,16 @@ TEST_F(KirvabakFloppyTest, ABlankOrEmptyDriveGetsTheDiskPrompts) {
   dos::InstallFloppyDrives();
   dt::WriteWholeFile(drive_image, {});
   EXPECT_EQ(Run({"backup", "C:\\DATA", "A:\\"},
-                {{Prompt(1), nullptr}, {"The inserted disk was not formatted.\n\nDo you wish to format the disk?", nullptr}}),
+                {{Prompt(1), nullptr}, {"The inserted disk was not formatted.\n\nDo you wish to format the disk?", nullptr}},
+                true),
             kExitSuccess)
       << out.str();
-  EXPECT_NE(out.str().find("Formatted successfully"), std::string::npos) << out.str();
+  // On a terminal the track line is rewritten in place as the tracks go.
+  EXPECT_NE(out.str().find("\rFormatting Track  1     1% complete\x1b[K\rVerifying  Track  1     1% complete\x1b[K"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("100% complete\x1b[K\r\x1b[KWriting boot and FAT\nFormatted successfully\n"), std::string::npos)
+      << out.str();
   EXPECT_NE(out.str().find("Information: Backup was successful."), std::string::npos) << out.str();
   fs::remove(drive_image);
   EXPECT_EQ(Run({"backup", "C:\\DATA", "A:\\"},
@@ -355,10 +378,12 @@ TEST_F(KirvabakFloppyTest, AnUnattendedBackupTakesTheFirstDiskAndFailsAtTheSecon
       << shown;
   EXPECT_NE(shown.find("Formatted successfully"), std::string::npos) << shown;
   EXPECT_NE(shown.find(Prompt(2)), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Error: the input ended while Kirvandelstrome Backup Disk #2 in drive A: was needed."),
+  // One error, which names the disk.
+  EXPECT_NE(shown.find("Error: the input ended while Kirvandelstrome Backup Disk #2 in drive A: was needed.\n\n"
+                       "Backup was unsuccessful."),
             std::string::npos)
       << shown;
-  EXPECT_NE(shown.find("Backup was unsuccessful."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Error:"), shown.rfind("Error:")) << shown;
   EXPECT_EQ(shown.find("Backup was successful."), std::string::npos) << shown;
 }
 

@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
   };
-  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

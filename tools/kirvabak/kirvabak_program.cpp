@@ -3,14 +3,18 @@
 #include "kirva_version.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "common/cp437.h"
 #include "common/dos_date_time.h"
 #include "platform/dos/critical_error.h"
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/drive_table.h"
 #include "platform/dos/dos_system.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/drive_class.h"
 #include "tools/backup/engines/engine_paths.h"
 #include "tools/backup/engines/file_replacement.h"
 #include "tools/backup/engines/restore_messages.h"
@@ -54,6 +58,14 @@ bool FinishInterruptedRestore(const std::string& directory, TerminalConversation
   return recovery.outcome != RecoveryOutcome::kDamaged && recovery.outcome != RecoveryOutcome::kStuck;
 }
 
+// The result box of a failed run: a cancel that was the end of the input at a disk prompt is
+// told as that, in the one error of the run.
+std::string FailureText(TerminalConversation& terminal, uint16_t status, const std::string& text,
+                        const char* unsuccessful) {
+  if (status != kStatusUserQuit || terminal.InputEndedAt().empty()) return text;
+  return "\x03the input ended while " + terminal.InputEndedAt() + " was needed.\r\r\x03" + unsuccessful;
+}
+
 int Backup(const std::string& source, const std::string& destination, TerminalConversation& terminal) {
   // A data set left half restored is never backed up as it stands.
   if (!FinishInterruptedRestore(source, terminal)) return kExitFailure;
@@ -63,7 +75,8 @@ int Backup(const std::string& source, const std::string& destination, TerminalCo
     return kExitFailure;
   }
   const uint16_t status = engine.status().code();
-  terminal.Show(status == 0 ? "Information" : "Error", BackupResultText(status));
+  terminal.Show(status == 0 ? "Information" : "Error",
+                FailureText(terminal, status, BackupResultText(status), "Backup was unsuccessful."));
   return status == 0 ? kExitSuccess : kExitFailure;
 }
 
@@ -80,7 +93,8 @@ int Restore(const std::string& set, const std::string& destination, TerminalConv
   if (!recovered.empty()) terminal.Show(InterruptedRestoreKind(engine.recovery()), recovered);
   engine.RestoreAll();
   if (!engine.status().ok()) {
-    terminal.Show("Error", RestoreFailureText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, RestoreFailureText(status), "Restore was unsuccessful."));
     return kExitFailure;
   }
   if (!engine.RenameTemporaryFiles()) {
@@ -96,7 +110,8 @@ int List(const std::string& set, TerminalConversation& terminal) {
   engine.Init(set);
   if (engine.status().ok()) engine.ReadSetHeader();
   if (!engine.status().ok()) {
-    terminal.Show("Error", "\x03" + RestoreStatusText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, "\x03" + RestoreStatusText(status), ""));
     return kExitFailure;
   }
   for (const BackupFileEntry& entry : engine.table()) {
@@ -116,29 +131,80 @@ int Verify(const std::string& set, TerminalConversation& terminal) {
   if (engine.status().ok()) engine.ReadSetHeader();
   engine.VerifyAll();
   if (!engine.status().ok()) {
-    terminal.Show("Error", "\x03" + RestoreStatusText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, "\x03" + RestoreStatusText(status), ""));
     return kExitFailure;
   }
   terminal.Line("Every file of the set checks.");
   return kExitSuccess;
 }
 
-std::optional<Command> Parse(const std::vector<std::string>& args) {
-  if (args.empty()) return std::nullopt;
+// The command line, or the one line that says what is wrong with it.
+std::optional<Command> Parse(const std::vector<std::string>& args, std::string& problem) {
+  if (args.empty()) {
+    problem = "a command is needed: backup, restore, list or verify";
+    return std::nullopt;
+  }
   Command c;
   c.verb = args[0];
+  const bool two = c.verb == "backup" || c.verb == "restore";
+  if (!two && c.verb != "list" && c.verb != "verify") {
+    problem = "unknown command '" + c.verb + "'";
+    return std::nullopt;
+  }
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--yes" && (c.verb == "backup" || c.verb == "restore")) {
+    if (args[i] == "--yes") {
       c.yes = true;
-    } else if (args[i].starts_with("--")) {
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      problem = "unknown option '" + args[i] + "'";
       return std::nullopt;
     } else {
       c.paths.push_back(args[i]);
     }
   }
-  const size_t wanted = (c.verb == "backup" || c.verb == "restore") ? 2 : (c.verb == "list" || c.verb == "verify") ? 1 : 0;
-  if (wanted == 0 || c.paths.size() != wanted) return std::nullopt;
+  if (c.paths.size() != (two ? 2u : 1u)) {
+    problem = c.verb + (c.verb == "backup" ? " needs SOURCE and DEST" : c.verb == "restore" ? " needs SET_DIR and DEST"
+                                                                                             : " needs one SET_DIR");
+    return std::nullopt;
+  }
   return c;
+}
+
+// Why a host path has no DOS path: the first name on its way that is missing or no directory,
+// no drive holding it, or the name DOS cannot hold.
+std::string HostPathProblem(const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path walked = "/";
+  for (const fs::path& name : fs::path(text).relative_path()) {
+    if (name.empty()) continue;
+    walked /= name;
+    const fs::file_status status = fs::status(walked, error);
+    if (!fs::exists(status)) return walked.string() + ": no such file or directory";
+    if (!fs::is_directory(status)) return walked.string() + ": not a directory";
+  }
+  const fs::path full = fs::canonical(text, error);
+  bool held = false;
+  for (const dos::DriveAssignment& drive : dos::DriveTable()) {
+    const fs::path root = fs::canonical(drive.path, error);
+    if (error) continue;
+    const std::string r = root.string();
+    held = held || r == "/" || full.string() == r || full.string().starts_with(r + "/");
+  }
+  if (!held) return text + ": no drive of the drive table (KIRVA_DRIVES) holds it";
+  return text + ": a name on its way has no DOS name (blanks, two dots, characters outside code page 437)";
+}
+
+// Why the directory a DOS path names cannot be used; empty when it can.
+std::string DirectoryProblem(const std::string& shown, const std::string& dos_path, bool floppy_root_ok) {
+  if (DirectoryExists(dos_path)) return "";
+  const char drive = DriveLetterOf(dos_path);
+  if (drive == 0 || !DriveExists(drive)) return shown + ": no such drive";
+  // A floppy drive's root is there whatever disk is in the drive; the prompts ask for it.
+  if (floppy_root_ok && IsRemovableForBackup(DriveClassOf(drive))) return "";
+  const auto attributes = dos::GetFileAttributes(ExpandedPath(dos_path));
+  if (attributes.ok()) return shown + ": not a directory";
+  return shown + ": no such directory";
 }
 
 }  // namespace
@@ -146,8 +212,8 @@ std::optional<Command> Parse(const std::vector<std::string>& args) {
 std::string KirvabakUsage() {
   return "Usage: kirvabak backup  [--yes] SOURCE_DIR DEST_DIR\n"
          "       kirvabak restore [--yes] SET_DIR DEST_DIR\n"
-         "       kirvabak list    SET_DIR\n"
-         "       kirvabak verify  SET_DIR\n"
+         "       kirvabak list    [--yes] SET_DIR\n"
+         "       kirvabak verify  [--yes] SET_DIR\n"
          "       kirvabak --help | --version\n"
          "Backs up the Kirvandelstrome data set (KIRVA_1..4 .DAT/.IDX, KIRVARPT.DAT, BIN\\KIRVACLR.DAT)\n"
          "into a backup set, restores, lists or verifies one. Directories are DOS paths (C:\\KIRVA, A:)\n"
@@ -155,7 +221,8 @@ std::string KirvabakUsage() {
          "Yes), n (No), Esc/c (Cancel) or Enter (the focused button: No for erasing a disk and for\n"
          "restoring from a DOS shell, else OK or Yes); --yes answers every question with Yes and\n"
          "takes the first disk as inserted (a later disk prompt reads a line; at the end of input\n"
-         "the run fails). On a terminal the progress shows as one line updated in place.\n"
+         "the run fails). Prompts, progress, warnings and errors go to standard error, the listing\n"
+         "and results to standard output; on a terminal the progress is one line updated in place.\n"
          "Exit codes: 0 success, 1 failure, 2 usage.\n";
 }
 
@@ -169,24 +236,31 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
     out << "kirvabak " << kKirvaVersion << "\n";
     return kExitSuccess;
   }
-  const auto command = Parse(args);
+  std::string problem;
+  const auto command = Parse(args, problem);
   if (!command) {
-    err << KirvabakUsage();
+    err << "kirvabak: " << problem << "\nTry 'kirvabak --help'.\n";
     return kExitUsage;
   }
+  // Critical errors (no disk, write protection, an unformatted disk) come back as status codes.
+  dos::CriticalErrorPromptOff prompt_off;
   std::vector<std::string> paths;
   for (const std::string& p : command->paths) {
     const auto dos_path = DosDirectory(p);
     if (!dos_path) {
-      err << "kirvabak: " << p << " has no DOS path: it does not exist, no drive holds it, or a name on its way"
-             " has no DOS name (blanks, two dots, characters outside code page 437)\n";
+      err << "kirvabak: " << HostPathProblem(p) << "\n";
+      return kExitFailure;
+    }
+    // Every directory named must be there: a source, a set or a destination (a floppy drive's
+    // root is, whatever disk is in it).
+    const std::string why = DirectoryProblem(p, *dos_path, true);
+    if (!why.empty()) {
+      err << "kirvabak: " << why << "\n";
       return kExitFailure;
     }
     paths.push_back(*dos_path);
   }
-  // Critical errors (no disk, write protection, an unformatted disk) come back as status codes.
-  dos::CriticalErrorPromptOff prompt_off;
-  TerminalConversation terminal(std::move(read_line), out, command->yes, live);
+  TerminalConversation terminal(std::move(read_line), out, err, command->yes, live);
   if (command->verb == "backup") return Backup(paths[0], paths[1], terminal);
   if (command->verb == "restore") return Restore(paths[0], paths[1], terminal);
   if (command->verb == "list") return List(paths[0], terminal);

@@ -7,8 +7,9 @@
 
 namespace kirva::backup {
 
-TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& out, bool yes, bool live)
-    : read_line_(std::move(read_line)), out_(out), yes_(yes), live_(live) {}
+TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& data, std::ostream& talk, bool yes,
+                                           bool live)
+    : read_line_(std::move(read_line)), data_(data), out_(talk), yes_(yes), live_(live) {}
 
 void TerminalConversation::ClearStatus() {
   if (status_.empty()) return;
@@ -38,10 +39,15 @@ std::string TerminalConversation::Plain(const std::string& text) {
 void TerminalConversation::Show(const std::string& title, const std::string& text) {
   if (text.empty()) return;
   ClearStatus();
-  out_ << title << ": " << Plain(text) << '\n' << std::flush;
+  (title == "Information" ? data_ : out_) << title << ": " << Plain(text) << '\n' << std::flush;
 }
 
 void TerminalConversation::Line(const std::string& text) {
+  ClearStatus();
+  data_ << Cp437ToUtf8(text) << '\n' << std::flush;
+}
+
+void TerminalConversation::Note(const std::string& text) {
   ClearStatus();
   out_ << Cp437ToUtf8(text) << '\n' << std::flush;
 }
@@ -85,7 +91,7 @@ bool TerminalConversation::DiskPrompt(const std::string& text, const std::string
     return true;
   }
   if (Confirm(text)) return true;
-  if (input_ended_) out_ << "Error: the input ended while " << Cp437ToUtf8(needed) << " was needed.\n" << std::flush;
+  if (input_ended_) input_ended_at_ = needed;
   return false;
 }
 
