@@ -255,45 +255,63 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
   }
 }
 
-// A restore killed while it waits for disk 2 has written only temporary files; the data files
-// it would replace are as they were.
-TEST_F(KirvabakFloppyTest, ARestoreKilledHalfWayLeavesTheDataFiles) {
+// A restore ended while it waits for disk 2 has written only temporary files; the data files
+// it would replace are as they were. Ended by SIGINT, SIGTERM or SIGHUP it cancels first and
+// removes them (and then ends by that signal); SIGKILL leaves them.
+TEST_F(KirvabakFloppyTest, ARestoreEndedHalfWayLeavesTheDataFiles) {
   BackUpOnTwoDisks();
   Insert(1);
   const auto before = dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT"));
-  dt::WriteWholeFile(Host("c/data/KIRVA_1.DAT"), {'o', 'l', 'd'});
-
-  int input[2];
-  ASSERT_EQ(::pipe(input), 0);
-  const std::string output = Host("out.txt");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(input[0], 0);
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::setenv("KIRVA_DRIVES", ("C=" + Host("c") + ";A=floppy360:" + drive_image).c_str(), 1);
-    const std::string bin = std::string(KIRVA_BINARY_DIR) + "/bin/kirvabak";
-    ::execl(bin.c_str(), bin.c_str(), "restore", "A:", "C:\\DATA", static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (const int signal : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    for (const auto& entry : fs::directory_iterator(Host("c/data"))) {
+      if (entry.path().filename().string().starts_with("~")) fs::remove(entry.path());
+    }
+    dt::WriteWholeFile(Host("c/data/KIRVA_1.DAT"), {'o', 'l', 'd'});
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const std::string output = Host("out.txt");
+    fs::remove(output);  // the last round's
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(input[0], 0);
+      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::setenv("KIRVA_DRIVES", ("C=" + Host("c") + ";A=floppy360:" + drive_image).c_str(), 1);
+      const std::string bin = std::string(KIRVA_BINARY_DIR) + "/bin/kirvabak";
+      ::execl(bin.c_str(), bin.c_str(), "restore", "A:", "C:\\DATA", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    ASSERT_EQ(::write(input[1], "\n", 1), 1);  // disk 1 is in the drive
+    // Wait (without a deadline that could fail a slow machine: the prompt always comes) until
+    // disk 2 is asked for, then end the process at once.
+    bool asked = false;
+    for (int i = 0; i < 6000 && !asked; ++i) {
+      const auto shown = dt::ReadWholeFile(output);
+      asked = std::string(shown.begin(), shown.end()).find("Disk #2") != std::string::npos;
+      if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(asked);
+    bool temporary = false;
+    for (const auto& entry : fs::directory_iterator(Host("c/data"))) {
+      temporary = temporary || entry.path().filename().string().starts_with("~RESTORE.");
+    }
+    EXPECT_TRUE(temporary);  // disk 1's part of the first file
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(input[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    if (signal != SIGKILL) {
+      for (const auto& entry : fs::directory_iterator(Host("c/data"))) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+      }
+    }
   }
-  ::close(input[0]);
-  ASSERT_EQ(::write(input[1], "\n", 1), 1);  // disk 1 is in the drive
-  // Wait (without a deadline that could fail a slow machine: the prompt always comes) until
-  // disk 2 is asked for, then end the process at once.
-  bool asked = false;
-  for (int i = 0; i < 6000 && !asked; ++i) {
-    const auto shown = dt::ReadWholeFile(output);
-    asked = std::string(shown.begin(), shown.end()).find("Disk #2") != std::string::npos;
-    if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(input[1]);
-  ASSERT_TRUE(asked);
-  EXPECT_EQ(dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT")), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_NE(before.size(), 3u);
 }
 

@@ -1,11 +1,32 @@
 #include "tools/kirvabak/terminal_conversation.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <ostream>
 
 #include "common/cp437.h"
 #include "tools/backup/engines/backup_messages.h"
 
 namespace kirva::backup {
+namespace {
+
+volatile std::sig_atomic_t interrupt_signal = 0;
+
+void NoteInterrupt(int signal) { interrupt_signal = signal; }
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = &NoteInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read waiting at a prompt returns, and the prompt sees the end of input.
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int InterruptSignal() { return interrupt_signal; }
 
 TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& data, std::ostream& talk, bool yes,
                                            bool live)
@@ -58,7 +79,8 @@ void TerminalConversation::Write(const std::string& text) {
 }
 
 std::optional<std::string> TerminalConversation::Answer() {
-  std::optional<std::string> line = read_line_ ? read_line_() : std::nullopt;
+  std::optional<std::string> line = read_line_ && InterruptSignal() == 0 ? read_line_() : std::nullopt;
+  if (InterruptSignal() != 0) line.reset();
   if (!line) {
     input_ended_ = true;
     return std::nullopt;

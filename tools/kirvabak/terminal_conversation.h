@@ -23,6 +23,13 @@
 
 namespace kirva::backup {
 
+// An interrupt (SIGINT, SIGTERM, SIGHUP) ends a run as a cancel does, so that it leaves what a
+// cancel leaves: the handlers only note the signal, a prompt waiting for input sees the end of
+// its input, and the engines' next progress report cancels. InterruptSignal is the signal
+// noted, 0 while none came.
+void InstallInterruptHandlers();
+int InterruptSignal();
+
 class TerminalConversation {
  public:
   using LineReader = std::function<std::optional<std::string>()>;

@@ -49,6 +49,7 @@ int TerminalBackupEngine::Question(int code) {
 void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupWarningText(code)); }
 
 bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item) {
+  if (InterruptSignal() != 0) return false;
   if (IsTransfer(action)) {
     const ProgressCounters counters = progress_counters();
     // Reading comes before every read and Compressing after it; the line follows the reads.
@@ -94,6 +95,7 @@ bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
 void TerminalRestoreEngine::Warning(int code) { terminal_.Show("Warning", RestoreWarningText(code)); }
 
 bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view item) {
+  if (InterruptSignal() != 0) return false;
   if (quiet_) return true;
   if (IsTransfer(action) && action != ProgressAction::kReading) {
     const ProgressCounters counters = progress_counters();
