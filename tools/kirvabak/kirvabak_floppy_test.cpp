@@ -24,6 +24,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_test_fixture.h"
 #include "platform/dos/floppy_drive.h"
+#include "tools/backup/engines/file_replacement.h"
 #include "tools/backup/format/format_floppy.h"
 #include "tools/kirvabak/kirvabak_program.h"
 
@@ -257,7 +258,7 @@ TEST_F(KirvabakFloppyTest, ASetSpreadsOverDisksSwappedAtThePrompts) {
 
 // A restore ended while it waits for disk 2 has written only temporary files; the data files
 // it would replace are as they were. Ended by SIGINT, SIGTERM or SIGHUP it cancels first and
-// removes them (and then ends by that signal); SIGKILL leaves them.
+// removes them (and then ends by that signal); after SIGKILL the next run removes them.
 TEST_F(KirvabakFloppyTest, ARestoreEndedHalfWayLeavesTheDataFiles) {
   BackUpOnTwoDisks();
   Insert(1);
@@ -306,10 +307,12 @@ TEST_F(KirvabakFloppyTest, ARestoreEndedHalfWayLeavesTheDataFiles) {
     ::close(input[1]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(dt::ReadWholeFile(Host("c/data/KIRVA_1.DAT")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    if (signal != SIGKILL) {
-      for (const auto& entry : fs::directory_iterator(Host("c/data"))) {
-        EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
-      }
+    // After SIGKILL the next run into the directory removes them.
+    if (signal == SIGKILL) {
+      EXPECT_EQ(FinishInterruptedReplacement("C:\\DATA\\").outcome, RecoveryOutcome::kDiscarded);
+    }
+    for (const auto& entry : fs::directory_iterator(Host("c/data"))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
     }
   }
   EXPECT_NE(before.size(), 3u);

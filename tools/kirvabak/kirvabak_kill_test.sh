@@ -13,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 recovered=0
+discarded=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 names=(KIRVA_1.DAT KIRVA_1.IDX KIRVA_2.DAT KIRVA_2.IDX KIRVA_3.DAT KIRVA_3.IDX KIRVA_4.DAT KIRVA_4.IDX KIRVARPT.DAT)
@@ -36,24 +37,21 @@ check_data() {
   done
 }
 
-# The next run into the data directory finishes or rolls back a replacement the kill cut short:
-# then every file is the old set's or every file the new one's, and no aside, record or
-# temporary file of the replacement is left.
+# The next run into the data directory finishes or rolls back a restore the kill cut short:
+# then every file is the old set's or every file the new one's, and no temporary file, aside
+# or record of the restore is left.
 check_next_run() {
   "$program" backup --yes "$work/data" "$work/scratch" </dev/null >"$work/next.log" 2>&1
   grep -q "was interrupted while it renamed" "$work/next.log" && recovered=$((recovered + 1))
+  grep -q "was interrupted before it replaced" "$work/next.log" && discarded=$((discarded + 1))
   local version=old
   cmp -s "$work/data/KIRVA_1.DAT" "$work/new/KIRVA_1.DAT" && version=new
   for n in "${names[@]}" BIN/KIRVACLR.DAT; do
     cmp -s "$work/data/$n" "$work/$version/$n" || fail "round $1: after the next run $n is not the $version set's"
   done
   local left
-  left=$(cd "$work/data" && ls -d ~RESTOLD.* ~RESTORE.RE* BIN/~RESTOLD.* 2>/dev/null)
+  left=$(cd "$work/data" && ls -d ~RESTO* BIN/~RESTO* 2>/dev/null)
   [[ -z "$left" ]] || fail "round $1: left after the next run: $left"
-  # Temporary files are left only by a kill before the replacement began, the old set whole.
-  if [[ $version == new ]] && ls "$work/data"/~RESTORE.* "$work/data/BIN"/~RESTORE.* >/dev/null 2>&1; then
-    fail "round $1: temporary files left beside the new set"
-  fi
 }
 
 # Runs the program with the arguments after FROM and LENGTH and kills it after FROM and a random
@@ -118,5 +116,5 @@ if ((failures > 0)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "kill checks passed ($((rounds * 2)) restore rounds over ${length} us, $recovered of them cut short while renaming;" \
+echo "kill checks passed ($((rounds * 2)) restore rounds over ${length} us, $recovered of them cut short while renaming, $discarded while restoring;" \
   "$rounds backup rounds over ${backup_length} us)"

@@ -44,11 +44,6 @@ struct Step {
   bool replaced = false;
 };
 
-// `path` below `directory` (which ends in a backslash), as the record keeps it; empty when it
-// is not below it.
-std::string RelativeTo(const std::string& directory, const std::string& path) {
-  return NameKey(path).starts_with(NameKey(directory)) ? path.substr(directory.size()) : "";
-}
 
 // Removes `aside`, a second name of the file at `target`, without touching the file's
 // attributes (which both names share).
@@ -132,7 +127,7 @@ bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const Reserv
   // one changes.
   std::vector<Step> steps;
   steps.reserve(files.size());
-  ReplacementRecord record;
+  ReplacementRecord record{ReplacementPhase::kReplacing, {}};
   int number = 1;
   for (const FileReplacement& file : files) {
     Step step;
@@ -147,8 +142,8 @@ bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const Reserv
       taken.insert(NameKey(step.aside));
     }
     if (recorded) {
-      RecordedStep named{RelativeTo(record_directory, file.temporary), RelativeTo(record_directory, file.target),
-                         step.had_old ? RelativeTo(record_directory, step.aside) : ""};
+      RecordedStep named{RecordedName(record_directory, file.temporary), RecordedName(record_directory, file.target),
+                         step.had_old ? RecordedName(record_directory, step.aside) : ""};
       if (named.temporary.empty() || named.target.empty() || (step.had_old && named.aside.empty())) return false;
       record.steps.push_back(std::move(named));
     }
@@ -173,8 +168,8 @@ bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const Reserv
     }
     return false;
   }
-  record.phase = ReplacementPhase::kDone;
-  if (recorded) WriteReplacementRecord(record_directory, record);
+  // A kill from here on is finished by the next run as one still renaming: every target is in
+  // place, and only the kept old files go.
   for (const Step& step : steps) {
     if (step.kept != Kept::kNothing) DeleteEvenReadOnly(step.aside);
   }
@@ -237,6 +232,11 @@ RecoveryResult RecoverIn(const std::string& directory) {
       break;
   }
   RecoveryResult result{RecoveryOutcome::kFinished, "", ""};
+  if (record.phase == ReplacementPhase::kRestoring) {
+    // No target had changed: what was restored goes.
+    for (const RecordedStep& step : record.steps) DeleteEvenReadOnly(Full(directory, step.temporary));
+    result.outcome = RecoveryOutcome::kDiscarded;
+  }
   if (record.phase == ReplacementPhase::kReplacing && !RollForward(directory, record)) {
     // What stands in the way of the restored files is kept: the old files go back instead.
     record.phase = ReplacementPhase::kUndoing;

@@ -44,7 +44,8 @@ bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const Reserv
                          const std::string& record_directory = "");
 
 enum class RecoveryOutcome {
-  kNothing,     // no record: no replacement was interrupted here
+  kNothing,     // no record: no restore was interrupted here
+  kDiscarded,   // one interrupted before it changed a target: its temporary files are gone
   kFinished,    // every target now holds its restored file
   kRolledBack,  // every target holds its file from before the restore again
   kDamaged,     // the record cannot be read whole: nothing was renamed
@@ -57,8 +58,9 @@ struct RecoveryResult {
   std::string directory;  // the directory looked at
 };
 
-// Finishes a replacement the record in `directory` names, interrupted while it renamed: one
-// still renaming is finished (every restored file it names was checked before the first
+// Finishes a restore the record in `directory` names: one interrupted while it still wrote
+// its temporary files has them deleted (no target had changed); of one interrupted while it
+// renamed, one still renaming is finished (every restored file it names was checked before the first
 // rename), one undoing a failed replacement is rolled back, one that had put every file in
 // place has its kept old files removed. Running it again after an interruption of its own
 // comes to the same end.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/upper_case.h"
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -18,7 +19,7 @@ constexpr char kSeparator = '|';
 // A record of the ten data-set files is well under a kilobyte; anything this large is no record.
 constexpr uint32_t kLargestRecord = 64 * 1024;
 
-constexpr std::string_view kPhaseNames[] = {"REPLACING", "UNDOING", "DONE"};
+constexpr std::string_view kPhaseNames[] = {"RESTORING", "REPLACING", "UNDOING"};
 
 ReplacementChangeHook change_hook = nullptr;
 
@@ -146,6 +147,10 @@ RecordRead ReadReplacementRecord(const std::string& directory, ReplacementRecord
     dos::DeleteFile(directory + std::string(kReplacementRecordNextName));
   }
   return RecordRead::kNone;
+}
+
+std::string RecordedName(const std::string& directory, const std::string& path) {
+  return UpperCase(path).starts_with(UpperCase(directory)) ? path.substr(directory.size()) : "";
 }
 
 void SetReplacementChangeHook(ReplacementChangeHook hook) { change_hook = hook; }

@@ -1,7 +1,8 @@
-// The record of a restore's replacement phase, kept in the destination directory while the
-// restored files take the place of the old ones (layout in RESTORE-RECORD.md). It names, for
-// every file, the restored temporary file, its final name and the second name its old file is
-// kept under, and the phase the replacement is in. It is written and committed before the first
+// The record of a restore, kept in the destination directory from its first temporary file
+// until the restored files have taken the place of the old ones (layout in RESTORE-RECORD.md).
+// It names, for every file, the restored temporary file, its final name and the second name
+// its old file is kept under, and the phase the restore is in. While files are restored it
+// names each temporary file before it is made; it is written and committed before the first
 // rename, rewritten (a new copy put in place in one step) when the phase changes, and removed
 // after the last change, so that a run killed in between leaves a record from which the next
 // run finishes or rolls back the replacement (file_replacement.h). A record is whole or it is
@@ -21,9 +22,9 @@ inline constexpr std::string_view kReplacementRecordName = "~RESTORE.REC";
 inline constexpr std::string_view kReplacementRecordNextName = "~RESTORE.RE$";
 
 enum class ReplacementPhase {
+  kRestoring,  // temporary files being written; no target changed yet
   kReplacing,  // renames under way: every file not yet in place is still its temporary file
   kUndoing,    // a replacement failed: the old files are being put back
-  kDone,       // every target holds its restored file; only the kept old files are left
 };
 
 struct RecordedStep {
@@ -33,7 +34,7 @@ struct RecordedStep {
 };
 
 struct ReplacementRecord {
-  ReplacementPhase phase = ReplacementPhase::kReplacing;
+  ReplacementPhase phase = ReplacementPhase::kRestoring;
   std::vector<RecordedStep> steps;
 };
 
@@ -51,6 +52,9 @@ enum class RecordRead { kNone, kFound, kDamaged };
 bool WriteReplacementRecord(const std::string& directory, const ReplacementRecord& record);
 RecordRead ReadReplacementRecord(const std::string& directory, ReplacementRecord& record);
 bool RemoveReplacementRecord(const std::string& directory);
+// `path` below `directory` (which ends in a backslash), as the record keeps it; empty when it
+// is not below it.
+std::string RecordedName(const std::string& directory, const std::string& path);
 
 // For tests that end a run at every moment of a replacement: called before each change the
 // replacement, its recovery or its record makes on disk. None by default.

@@ -9,8 +9,10 @@
 // else. The engine itself throws them away when a restore fails and when it is destroyed
 // without having put them in place, so no way out of a run (a cancel, a failed disk, a volume
 // cut short, a caller that returns early) leaves a temporary file or a made directory behind.
-// The replacement is recorded in the destination while it runs, and SetDestination first
-// finishes or rolls back one that a kill interrupted there (file_replacement.h). A set whose table names a file outside the destination (an absolute name, a drive, or
+// The restore is recorded in the destination from its first temporary file to its last rename
+// (replacement_record.h), and SetDestination first finishes or rolls back one that a kill
+// interrupted there (file_replacement.h), so a kill at any moment leaves, after the next run,
+// the old set or the new one whole and nothing of the restore beside it. A set whose table names a file outside the destination (an absolute name, a drive, or
 // ".." climbing out), a name DOS cannot hold or one file twice is refused as corrupt (1007)
 // before anything is written. Every header and table field is checked as it is read (see
 // set_check.h), every stream must decode whole to its stated size and check sum, and the set
@@ -28,6 +30,7 @@
 #include <string_view>
 
 #include "tools/backup/engines/file_replacement.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/backup/engines/restore_compression.h"
 
 namespace kirva::backup {
@@ -91,9 +94,11 @@ class RestoreEngine : public RestoreCompression {
   // The full paths of the stored entries under `directory`; false when two name one file.
   bool SetFullPaths(const std::string& directory);
   std::string FreeTemporaryName(const BackupFileEntry& entry);
-  void RestoreFile(BackupFileEntry& entry);
+  void RecordTemporaryNames();
+  void RestoreFile(BackupFileEntry& entry, const std::string& temporary);
   bool MakeDirectories(const std::string& directory);
   void VerifyFile(BackupFileEntry& entry);
+  void ForgetRestoringRecord();
 
   std::string destination_;
   char source_drive_ = 0;
@@ -103,6 +108,8 @@ class RestoreEngine : public RestoreCompression {
   std::set<std::string> set_names_;               // the set's full paths, as NameKey
   std::vector<std::string> created_directories_;  // made by this restore, in order
   RecoveryResult recovery_;
+  ReplacementRecord restoring_;     // the temporary file of each stored entry, in table order
+  bool restoring_recorded_ = false;  // the record of them is in the destination
 };
 
 }  // namespace kirva::backup

@@ -282,23 +282,23 @@ class InterruptedRestoreTest : public RestoreEngineTest {
   }
 };
 
-// A restore ended before each change of its replacement in turn (the next run ended once more
-// within its own recovery): the run after it leaves the old set or the new one whole, says
-// which, and leaves no file of the interrupted restore.
+// A restore ended before each change of its record and of its replacement in turn (the next
+// run ended once more within its own recovery): the run after it leaves the old set or the new
+// one whole, says which, and leaves no file of the interrupted restore.
 TEST_F(InterruptedRestoreTest, AKillAtEveryChangeOfTheReplacementIsFinishedOrRolledBack) {
   const std::vector<std::string> old_set = {"changed members", "changed groups", "changed colours"};
   const std::vector<std::string> new_set = {std::string(20000, 'm') + "members", "groups", "colours"};
   int finished = 0;
-  int rolled_back = 0;
+  int discarded = 0;
   for (int at = 1;; ++at) {
     SCOPED_TRACE(at);
     ResetData();
-    // Restored first, so that every kill falls into the replacement.
-    ScriptedRestore restore;
-    RestoreInto(restore);
-    ASSERT_EQ(restore.status().code(), 0);
-    const bool killed = RunKilledAt(at, [&] { restore.RenameTemporaryFiles(); });
-    for (BackupFileEntry& entry : restore.table()) entry.temporary_path.clear();  // the child's to keep
+    const bool killed = RunKilledAt(at, [&] {
+      ScriptedRestore restore;
+      RestoreInto(restore);
+      if (restore.status().ok()) restore.RenameTemporaryFiles();
+      ::_exit(0);
+    });
     if (!killed) {
       EXPECT_EQ(Contents(), new_set);
       EXPECT_EQ(Leftovers(), std::vector<std::string>{});
@@ -309,16 +309,19 @@ TEST_F(InterruptedRestoreTest, AKillAtEveryChangeOfTheReplacementIsFinishedOrRol
     const RecoveryResult recovery = NextRun();
     const auto contents = Contents();
     EXPECT_TRUE(contents == old_set || contents == new_set) << contents[0].substr(0, 20) << contents[1];
-    if (recovery.outcome == RecoveryOutcome::kNothing) {
-      // Ended before its record was in place: nothing was renamed, only its temporary files are left.
-      EXPECT_EQ(contents, old_set);
-      continue;
-    }
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-    if (contents == new_set) ++finished;
-    if (contents == old_set) ++rolled_back;
-    EXPECT_TRUE(recovery.outcome == RecoveryOutcome::kFinished || recovery.outcome == RecoveryOutcome::kRolledBack);
+    // The run that was itself ended may have come to the end already; the last one then finds
+    // nothing to do.
+    if (contents == old_set) {
+      // Ended while it restored, or before the replacement's record took the restoring one's place.
+      EXPECT_TRUE(recovery.outcome == RecoveryOutcome::kDiscarded || recovery.outcome == RecoveryOutcome::kNothing);
+      ++discarded;
+    } else {
+      EXPECT_TRUE(recovery.outcome == RecoveryOutcome::kFinished || recovery.outcome == RecoveryOutcome::kNothing);
+      ++finished;
+    }
   }
+  EXPECT_GE(discarded, 3);
   EXPECT_GT(finished, 0);
 }
 

@@ -43,6 +43,10 @@ std::string InterruptedRestoreText(const RecoveryResult& recovery) {
   switch (recovery.outcome) {
     case RecoveryOutcome::kNothing:
       return "";
+    case RecoveryOutcome::kDiscarded:
+      return "A restore into " + recovery.directory +
+             " was interrupted before it replaced any file.\rThe files it had restored were removed; the directory "
+             "holds its files as they were before it.";
     case RecoveryOutcome::kFinished:
       return lead + "It was finished: the directory holds the restored files.";
     case RecoveryOutcome::kRolledBack:
