@@ -5,6 +5,9 @@
 #                                      P/share/man/man1
 #   cpack (make package)               the same as a .deb, dependencies from dpkg-shlibdeps
 #
+# The target kirva_installed builds what the installation holds and nothing else (no tests, no
+# benchmarks, no demo data): `make install` and `make package` build it, then install.
+#
 # Manual pages are written in scdoc beside the code they describe (NAME.1.scd) and built by the
 # build; each folder names its page with kirva_man_page().
 
@@ -12,6 +15,7 @@ include(GNUInstallDirs)
 find_program(KIRVA_SCDOC scdoc REQUIRED)
 set(KIRVA_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/kirva)
 set_property(GLOBAL PROPERTY KIRVA_MAN_PAGES "")
+add_custom_target(kirva_installed)
 
 # A file gzipped into the build tree, as a Debian package keeps manual pages and changelogs.
 function(kirva_gzip input output)
@@ -35,6 +39,7 @@ function(kirva_man_page source)
   kirva_gzip(${output} ${output}.gz)
   string(REPLACE "." "_" target ${page})
   add_custom_target(kirva_man_${target} ALL DEPENDS ${output} ${output}.gz)
+  add_dependencies(kirva_installed kirva_man_${target})
   install(FILES ${output}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   set_property(GLOBAL APPEND PROPERTY KIRVA_MAN_PAGES ${output})
 endfunction()
@@ -45,8 +50,10 @@ function(kirva_install_programs)
   foreach(program kirvatls kirvacnv kirvabak kirvadb kirvahc)
     if(TARGET ${program})
       install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+      add_dependencies(kirva_installed ${program})
     endif()
   endforeach()
+  add_dependencies(kirva_installed kirva_help_file)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kirva_install_programs)
 
@@ -57,6 +64,7 @@ install(FILES ${KIRVA_DEMO_DIR}/KIRVAHLP.HLP ${CMAKE_SOURCE_DIR}/tools/shell/dem
 set(KIRVA_DOC_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/kirvandelstrome)
 kirva_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(kirva_package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_dependencies(kirva_installed kirva_package_changelog)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${KIRVA_DOC_INSTALL_DIR})
 

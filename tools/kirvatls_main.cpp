@@ -1,8 +1,9 @@
 // kirvatls: the tools and help program. Reads its switches, keeps the caller's screen (the
 // terminal's alternate screen), runs the application frame until it quits, then puts the
 // caller's screen and cursor back and, in single-tool mode, writes the "Unloading " line on the
-// bottom row. Exit code 0; 250 when the access password was refused three times, which ends
-// the program at once with the terminal's modes restored but the caller's screen not put back.
+// bottom row and a line break after it. Exit code 0; 250 when the access password was refused
+// three times, which ends the program at once with the terminal's modes restored but the
+// caller's screen not put back.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,8 +92,11 @@ int main(int argc, char** argv) {
   }
   // Leaving the alternate screen puts the caller's screen and cursor back.
   backend.reset();
+  // The line ends with a line break, so that whatever the caller writes next (a shell's prompt)
+  // starts on a line of its own below it.
   if (options.single_tool) {
-    dos::WriteStandardOutput("\x1b[" + std::to_string(bottom_row) + ";1H" + UnloadingLine(options.start_tool));
+    dos::WriteStandardOutput("\x1b[" + std::to_string(bottom_row) + ";1H" + UnloadingLine(options.start_tool) +
+                             "\r\n");
   }
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "convert/conversion/steps/renumbering.h"
 #include "convert/conversion/version1/record_file_scan.h"
 #include "convert/conversion/version1/version1_layouts.h"
+#include "convert/kirvacnv/conversion_summary.h"
 #include "convert/kirvacnv/launch_settings.h"
 #include "convert/kirvacnv/record_kind_dispatch.h"
 #include "convert/kirvacnv/version1_keep.h"
@@ -37,8 +38,10 @@
 #include "convert/storage/data_set/record_types.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/temporary_index/temporary_index.h"
+#include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_memory.h"
+#include "platform/dos/dos_system.h"
 
 namespace kirva::conversion {
 namespace {
@@ -54,22 +57,22 @@ constexpr std::uint16_t kScanSaveFileLeft = 10465;
 
 // The converters of each record file's kinds (byte 4 of a record).
 constexpr KindConverter kMemAddKinds[] = {
-    {v1::mem_add::kMember, ConvertMember},
-    {v1::mem_add::kAddress, ConvertAddress},
-    {v1::mem_add::kMeeting, ConvertMeeting},
+    {v1::mem_add::kMember, ConvertMember, SummaryRow::kMembers},
+    {v1::mem_add::kAddress, ConvertAddress, SummaryRow::kAddresses},
+    {v1::mem_add::kMeeting, ConvertMeeting, SummaryRow::kMeetings},
 };
 constexpr KindConverter kGrpFndKinds[] = {
-    {v1::grp_fnd::kGroup, ConvertGroup},
-    {v1::grp_fnd::kContribution, ConvertContribution},
-    {v1::grp_fnd::kDeposit, ConvertDeposit},
-    {v1::grp_fnd::kPledge, ConvertPledge},
+    {v1::grp_fnd::kGroup, ConvertGroup, SummaryRow::kGroups},
+    {v1::grp_fnd::kContribution, ConvertContribution, SummaryRow::kContributions},
+    {v1::grp_fnd::kDeposit, ConvertDeposit, SummaryRow::kDeposits},
+    {v1::grp_fnd::kPledge, ConvertPledge, SummaryRow::kPledges},
 };
 constexpr KindConverter kAttRecKinds[] = {
-    {v1::att_rec::kAttendance, ConvertAttendance},
-    {v1::att_rec::kFund, ConvertFund},
+    {v1::att_rec::kAttendance, ConvertAttendance, SummaryRow::kAttendance},
+    {v1::att_rec::kFund, ConvertFund, SummaryRow::kFunds},
 };
 constexpr KindConverter kMemRelKinds[] = {
-    {v1::mem_rel::kRelation, ConvertRelation},
+    {v1::mem_rel::kRelation, ConvertRelation, SummaryRow::kRelations},
 };
 
 // The record files in the order they are converted, with their slot lengths.
@@ -103,6 +106,9 @@ class ConversionDriver {
     WriteBanner();
     if (arguments.size() != 1 || arguments[0] != LaunchToken()) {
       progress_.Line("This program MUST be executed from Kirva.EXE");
+      // Someone at a terminal learns how to run it; the main application reads the Part's
+      // line alone from its pipe.
+      if (progress_.screen().ShowsProgressMarks()) progress_.Line("kirvacnv --help tells how to run it.");
       return kExitCode;
     }
     if (!Version1SetPresent()) {
@@ -112,11 +118,21 @@ class ConversionDriver {
       }
       return kExitCode;
     }
-    if (!RemoveOldVersion2Files()) return kExitCode;
+    // Whether the version-1 files can be kept is settled before anything is deleted.
     if (!keep_.Prepare()) {
       progress_.Line("The version 1 files cannot be kept: no keep directory " + KeepDirectoryName(0) + " ... " +
                      KeepDirectoryName(kKeepDirectoryVariants));
       progress_.Line("is free or can be made here. Nothing was converted.");
+      return kExitCode;
+    }
+    if (dos::DosError error = keep_.CheckMoves(); error != dos::kOk) {
+      progress_.Line("The version 1 files cannot be moved into " + keep_.name() + " (DOS error " +
+                     std::to_string(error) + "). Nothing was converted.");
+      keep_.RemoveIfEmpty();
+      return kExitCode;
+    }
+    if (!RemoveOldVersion2Files()) {
+      keep_.RemoveIfEmpty();
       return kExitCode;
     }
     // A completed run ends with the line the main application knows; the keep directory is
@@ -171,7 +187,8 @@ class ConversionDriver {
       progress_.Line("The program's directory " + directory.program_directory +
                      " takes no new files: Errors.Log and PlgSplit.Rec are written into this directory.");
     }
-    if (!run.log.Create(WorkFileName(directory, kErrorLogName))) progress_.Line(kNoErrorFile);
+    log_created_ = run.log.Create(WorkFileName(directory, kErrorLogName));
+    if (!log_created_) progress_.Line(kNoErrorFile);
     run.pledge_split_name = WorkFileName(directory, kPledgeSplitName);
     run.pledge_split_open = run.pledge_split_file.Create(run.pledge_split_name) == dos::kOk;
     if (!run.pledge_split_open) progress_.Line(kNoErrorFile);
@@ -183,7 +200,10 @@ class ConversionDriver {
       progress_.BeginTitledStep("Converting old data file:  " + name);
       ScanOptions options;
       options.consume = [this, &run](const std::string& file_name) { Consume(run, file_name); };
-      std::uint16_t code = ScanRecordFile(name, row.slot_length, DispatchByKind(run, row.kinds), options);
+      ScanCounts counts;
+      options.counts = &counts;
+      std::uint16_t code = ScanRecordFile(name, row.slot_length, DispatchByKind(run, row.kinds, summary_), options);
+      summary_.unreadable.emplace_back(name, counts.unreadable);
       progress_.EndStep(ScanResultText(name, code));
     }
   }
@@ -193,6 +213,7 @@ class ConversionDriver {
     storage::DataSet data_set;
     bool opened = data_set.DsStart() && data_set.DsOpen();
     ErrorLog log;
+    log.CountRecordsBy(progress_);
     ConversionRun run(data_set, log, progress_);
     CreateWorkFiles(run);
     if (!opened) {
@@ -210,7 +231,9 @@ class ConversionDriver {
     if (run.renumbering) run.id_table = storage::TmCreate(kTemporaryIndexName, dos::FreeMemory() / 2);
 
     ScanRecordFiles(run);
+    const std::int32_t pledges_converted = run.counters[storage::kPledge].converted;
     AddSplitPledges(run);
+    summary_.second_pledges = run.counters[storage::kPledge].converted - pledges_converted;
 
     if (run.renumbering) {
       RenumberIdsAndLinks(run);
@@ -242,11 +265,26 @@ class ConversionDriver {
     }
     progress_.Line("");
     progress_.Line("Conversion of version 1 data to version 2 data - COMPLETED.");
+    WriteSummary(run.log);
     return true;
+  }
+
+  // Behind the last line: where the log is, when it holds anything, and the account of the
+  // records.
+  void WriteSummary(const ErrorLog& log) {
+    std::optional<std::string> log_path;
+    if (log_created_ && log.lines() > 0) {
+      const dos::DosResult<std::string> full = dos::FullPath(log.name());
+      log_path = dos::HostPathOfDosPath(log.name());
+      if (!log_path) log_path = full.ok() ? full.value : log.name();
+    }
+    for (const std::string& line : SummaryLines(summary_, log_path, log.lines(), log.records_named())) progress_.Line(line);
   }
 
   ProgressDisplay progress_;
   Version1Keep keep_;
+  ConversionSummary summary_;
+  bool log_created_ = false;
 };
 
 }  // namespace

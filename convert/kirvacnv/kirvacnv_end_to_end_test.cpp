@@ -4,9 +4,12 @@
 // a completed and after a killed run, and the output on a pipe against the final screen.
 #include "convert/kirvacnv/kirvacnv_test_support.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 
+#include "convert/conversion/version1/version1_layouts.h"
 #include "convert/conversion/version1/version1_records.h"
 #include "convert/kirvacnv/conversion_driver.h"
 #include "convert/kirvacnv/version1_keep.h"
@@ -128,6 +131,7 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+
 std::vector<std::string> CompletedScreen(bool renumbered) {
   std::vector<std::string> lines = {"Converting old system data files", "Old system data was successfully converted!"};
   for (const char* name : {"MEM_ADD", "GRP_FND", "ATT_REC", "MEM_REL"}) {
@@ -183,11 +187,44 @@ TEST_F(KirvacnvTest, ACommandLineThatIsNotTheTokenIsRefusedAndTouchesNothing) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), Banner());
     EXPECT_EQ(lines[4] == "This program MUST be executed from Kirva.EXE", c.refused) << run.output;
-    if (c.refused) EXPECT_EQ(lines.size(), 5u);
+    if (c.refused) {
+      EXPECT_EQ(lines.size(), 5u);
+    }
     EXPECT_EQ(FilesIn(data_), before);
     EXPECT_FALSE(fs::exists(data_ / "V1KEEP"));
     EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));
   }
+}
+
+// At a terminal the refusal ends with a hint; on a pipe (the main application) it is the Part's
+// line alone. Help and version are answered on stdout with exit code 0, also by kirvav1.
+TEST_F(KirvacnvTest, AtATerminalTheRefusalTellsHowToRunTheProgram) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--frobnicate"}, {"K2C", "--help"}}) {
+      screen::RecordingScreen screen(terminal);
+      EXPECT_EQ(RunConversion(arguments, screen), 0);
+      std::vector<std::string> expected = Joined(Banner(), {"This program MUST be executed from Kirva.EXE"});
+      if (terminal) expected.push_back("kirvacnv --help tells how to run it.");
+      EXPECT_EQ(screen.rows(), expected);
+    }
+  }
+  for (const char* program : {"kirvacnv", "kirvav1"}) {
+    SCOPED_TRACE(program);
+    const fs::path path = fs::path(KIRVA_BINARY_DIR) / "bin" / program;
+    ProgramRun help = RunProgram(path, {"--help"}, data_);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.output.find(std::string(program) == "kirvav1" ? "kirvav1 sample DIR" : "Usage: kirvacnv TOKEN"),
+              std::string::npos)
+        << help.output;
+    ProgramRun version = RunProgram(path, {"--version"}, data_);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output.rfind(std::string(program) + " ", 0), 0u) << version.output;
+    EXPECT_EQ(version.Lines().size(), 1u);
+  }
+  // A wrong command line of kirvav1 stays a usage error.
+  EXPECT_EQ(RunProgram(fs::path(KIRVA_BINARY_DIR) / "bin" / "kirvav1", {"--frobnicate"}, data_).exit_code, 2);
 }
 
 TEST_F(KirvacnvTest, AnIncompleteSetListsAllSixFilesAndTouchesNothing) {
@@ -231,7 +268,7 @@ TEST_F(KirvacnvTest, EveryRecordKindIsConvertedAndTheSetPassesTheCheck) {
   auto version1 = FilesIn(data_);
   ProgramRun run = Convert();
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.Lines(), Joined(Banner(), CompletedScreen(false)));
+  EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(false)));
 
   // The version-2 set is its four data files; every version-1 file is kept, byte for byte.
   std::set<std::string> names;
@@ -311,9 +348,12 @@ TEST_F(KirvacnvTest, WorkFilesThatCannotBeCreatedAreSaidAndTheRunGoesOn) {
   fs::create_directories(bin_ / "ERRORS.LOG");
   fs::create_directories(bin_ / "PLGSPLIT.REC");
   ProgramRun run = Convert();
-  EXPECT_EQ(run.Lines(), Joined(Joined(Banner(), {"Error:  Error file was not created.",
-                                                  "Error:  Error file was not created."}),
-                                CompletedScreen(false)));
+  EXPECT_EQ(PartLines(run), Joined(Joined(Banner(), {"Error:  Error file was not created.",
+                                                    "Error:  Error file was not created."}),
+                                  CompletedScreen(false)));
+  // Without a log there is no line about it; the account follows the last line at once.
+  ASSERT_GE(AccountLines(run.Lines()).size(), 2u);
+  EXPECT_EQ(AccountLines(run.Lines())[0], "");
   EXPECT_EQ(OfType(CheckedDump(), "Pledge").size(), 1u);  // the overflow funds had nowhere to go
 }
 
@@ -326,11 +366,106 @@ TEST_F(KirvacnvTest, AProgramDirectoryWithoutRoomForFilesSendsTheWorkFilesToTheD
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[4], "The program's directory E:\\ takes no new files: Errors.Log and PlgSplit.Rec are written "
                       "into this directory.") << run.output;
-  EXPECT_EQ(lines.back(), "Conversion of version 1 data to version 2 data - COMPLETED.") << run.output;
+  EXPECT_EQ(PartLines(run).back(), kCompleted) << run.output;
   EXPECT_TRUE(fs::exists(data_ / "Errors.Log"));
   EXPECT_TRUE(fs::exists(data_ / "PlgSplit.Rec"));
   EXPECT_FALSE(fs::exists(bin_ / "Errors.Log"));
   EXPECT_EQ(OfType(CheckedDump(), "Pledge").size(), 2u);
+}
+
+// An installed program (SHARE/KIRVA beside its directory, as /usr/bin and /usr/share/kirva) never
+// writes its work files beside itself, though its directory takes them (root runs it); a copy
+// in a directory of its own (BIN without that layout) keeps them there.
+TEST_F(KirvacnvTest, AnInstalledProgramWritesItsWorkFilesIntoTheDataSetDirectory) {
+  struct Case {
+    const char* what;
+    fs::path bin;
+    std::optional<fs::path> share;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"installed, lower case", root_ / "usr" / "bin", root_ / "usr" / "share" / "kirva", true},
+      {"installed, as DOS names", root_ / "OPT" / "BIN", root_ / "OPT" / "SHARE" / "KIRVA", true},
+      {"a directory of its own", root_ / "KIRVA" / "BIN", std::nullopt, false},
+      {"share without kirva", root_ / "local" / "bin", root_ / "local" / "share", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(data_)) fs::remove_all(entry.path());
+    WriteSet(EveryKind());
+    fs::create_directories(c.bin);
+    if (c.share) fs::create_directories(*c.share);
+    fs::copy_file(bin_ / "kirvacnv", c.bin / "kirvacnv", fs::copy_options::overwrite_existing);
+    ProgramRun run = RunProgram(c.bin / "kirvacnv", {"K2C"}, data_, {{"KIRVA_TOKEN", std::nullopt}});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> lines = PartLines(run);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.back(), kCompleted) << run.output;
+    const fs::path work = c.installed ? data_ : c.bin;
+    const fs::path other = c.installed ? c.bin : data_;
+    EXPECT_TRUE(fs::exists(work / "Errors.Log"));
+    EXPECT_TRUE(fs::exists(work / "PlgSplit.Rec"));
+    EXPECT_FALSE(fs::exists(other / "Errors.Log"));
+    EXPECT_FALSE(fs::exists(other / "PlgSplit.Rec"));
+    const bool said = lines[4].starts_with("The program's directory ") &&
+                      lines[4].ends_with(" takes no new files: Errors.Log and PlgSplit.Rec are written into this "
+                                         "directory.");
+    EXPECT_EQ(said, c.installed) << lines[4];
+    // The account names the log where it is.
+    std::vector<std::string> account = AccountLines(run.Lines());
+    ASSERT_FALSE(account.empty());
+    EXPECT_EQ(account[0],
+              "The error log " + (fs::canonical(work) / "Errors.Log").string() + " holds 14 lines about 2 records.");
+  }
+}
+
+// The account behind the last line, against a set whose skips are known: two relations that
+// cannot be stored (each the same as an earlier one), one unreadable record, two records of
+// kinds their files do not have, and the second pledge of a pledge of eight funds.
+TEST_F(KirvacnvTest, TheAccountCountsWhatWasReadStoredAndLoggedPerKind) {
+  v1::Version1RecordSet set = EveryKind();
+  set.AddRelation({103, 11, 21}).AddRelation({100, 31, 12});
+  v1::Member broken;
+  broken.id = 14;
+  broken.last_name = "Broken";
+  broken.notes = std::string(400, 'n');  // a chain of slots
+  set.AddMember(broken);
+  v1::Version1RecordSet::RecordHeads heads;
+  ASSERT_TRUE(set.Write("", true, heads));
+  ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(), kDefaultPasswordShift, ""), dos::kOk);
+  ASSERT_TRUE(v1::BreakChain("MEM_ADD", v1::mem_add::kSlotLength, heads["MEM_ADD"].back()));
+
+  ProgramRun run = Convert();
+  EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(false)));
+  const std::string log = [&] {
+    std::vector<std::uint8_t> bytes = HostBytes(bin_ / "Errors.Log");
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  EXPECT_NE(log.find("Could NOT convert a relation record, this is not critical.\r\n"
+                     "Could NOT convert a relation record, this is not critical.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(AccountLines(run.Lines()),
+            (std::vector<std::string>{
+                "The error log " + (fs::canonical(bin_) / "Errors.Log").string() + " holds 16 lines about 4 records.",
+                "",
+                "                    read from    stored in       logged as",
+                "record kind         version 1    version 2   not converted",
+                "members                     3            3               0",
+                "addresses                   1            1               0",
+                "meetings                    1            1               0",
+                "groups                      1            1               0",
+                "attendance                  1            1               0",
+                "funds                       2            2               0",
+                "contributions               2            2               0",
+                "deposits                    1            1               0",
+                "pledges                     1            1               0",
+                "relations                  10            8               2",
+                "total                      23           21               2",
+                "1 second pledge holds the funds beyond the sixth of a pledge.",
+                "2 records of a kind its file does not have were left out.",
+                "1 unreadable record of MEM_ADD was dumped into MEM_ADD.MSG.",
+            }));
 }
 
 TEST_F(KirvacnvTest, ADataSetThatCannotBeOpenedEndsTheRunWithNothingConsumed) {
@@ -350,7 +485,7 @@ TEST_F(KirvacnvTest, RenumberingGivesNewIdsAndKeepsTheLinks) {
   ASSERT_TRUE(EveryKind().Write("", false));
   ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(true), kDefaultPasswordShift, ""), dos::kOk);
   ProgramRun run = Convert();
-  EXPECT_EQ(run.Lines(), Joined(Banner(), CompletedScreen(true)));
+  EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(true)));
   std::vector<json> records = CheckedDump();
   std::map<std::string, int> ids;
   for (const json& member : OfType(records, "Member")) {
@@ -385,13 +520,16 @@ TEST_F(KirvacnvTest, ASecondRunAfterACompletedOneStopsAndSaysWhereTheSetIsKept) 
   // its own: the earlier one is never written over.
   WriteSet(EveryKind());
   ProgramRun third = Convert();
-  EXPECT_EQ(third.Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
+  EXPECT_EQ(PartLines(third).back(), kCompleted);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), kept);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.001"), kept);
 }
 
+// Whether the version-1 files can be kept is settled before the old version-2 files are deleted:
+// a refused run leaves the directory as it was.
 TEST_F(KirvacnvTest, WithoutARoomForTheKeptFilesNothingIsConverted) {
   WriteSet(EveryKind());
+  for (int n = 1; n <= 4; ++n) std::ofstream(data_ / ("KIRVA_" + std::to_string(n) + ".DAT")) << "old";
   for (int variant = 0; variant <= kKeepDirectoryVariants; ++variant) {
     fs::create_directories(data_ / KeepDirectoryName(variant));
     std::ofstream(data_ / KeepDirectoryName(variant) / "OLD.DAT") << "kept earlier";
@@ -405,22 +543,62 @@ TEST_F(KirvacnvTest, WithoutARoomForTheKeptFilesNothingIsConverted) {
   EXPECT_EQ(FilesIn(data_ / "V1KEEP.999").size(), 1u);
 }
 
-TEST_F(KirvacnvTest, AnUnreadableRecordIsDumpedToItsMessageFileAndTheRunGoesOn) {
-  v1::Version1RecordSet set = EveryKind();
-  v1::Version1RecordSet::RecordHeads heads;
-  ASSERT_TRUE(set.Write("", true, heads));
-  ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(), kDefaultPasswordShift, ""), dos::kOk);
-  ASSERT_TRUE(v1::BreakChain("MEM_ADD", 200, heads["MEM_ADD"].at(2)));  // Byron
+TEST_F(KirvacnvTest, AKeepDirectoryTheFilesCannotBeMovedIntoIsFoundBeforeAnythingIsDeleted) {
+  // A keep directory on another file system (a link the user made): no file can be renamed
+  // into it.
+  char pattern[] = "/dev/shm/kirvakeepXXXXXX";
+  if (!fs::is_directory("/dev/shm") || mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const fs::path elsewhere = pattern;
+  struct stat here_stat {}, elsewhere_stat {};
+  if (stat(data_.c_str(), &here_stat) != 0 || stat(elsewhere.c_str(), &elsewhere_stat) != 0 ||
+      here_stat.st_dev == elsewhere_stat.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+  WriteSet(EveryKind());
+  for (int n = 1; n <= 4; ++n) std::ofstream(data_ / ("KIRVA_" + std::to_string(n) + ".IDX")) << "old";
+  fs::create_directory_symlink(elsewhere, data_ / "V1KEEP");
+  auto before = FilesIn(data_);
   ProgramRun run = Convert();
-  EXPECT_EQ(run.Lines(), Joined(Banner(), CompletedScreen(false)));
-  std::vector<std::uint8_t> dump = HostBytes(data_ / "MEM_ADD.MSG");
-  std::string text(dump.begin(), dump.end());
-  EXPECT_EQ(text.rfind("Data not readable\r\nDump follows\r\n", 0), 0u) << text;
-  EXPECT_EQ(dump.size(), std::string("Data not readable\r\nDump follows\r\n").size() + 200 + 2);
-  std::vector<json> records = CheckedDump();
-  std::set<std::string> names;
-  for (const json& member : OfType(records, "Member")) names.insert(member["first_name"]);
-  EXPECT_EQ(names, (std::set<std::string>{"Ada", "Charles", ""}));
+  std::vector<std::string> lines = run.Lines();
+  ASSERT_EQ(lines.size(), Banner().size() + 1) << run.output;
+  EXPECT_EQ(lines.back().rfind("The version 1 files cannot be moved into V1KEEP (DOS error ", 0), 0u)
+      << lines.back();
+  EXPECT_TRUE(lines.back().ends_with("). Nothing was converted.")) << lines.back();
+  EXPECT_EQ(FilesIn(data_), before);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(data_ / "V1KEEP"));
+  fs::remove_all(elsewhere);
+}
+
+// A link that cannot be followed ends only its record: it is dumped and the rest of the file is
+// converted (the file's line says so), whatever the link's value.
+TEST_F(KirvacnvTest, AnUnreadableRecordIsDumpedToItsMessageFileAndTheRunGoesOn) {
+  for (const std::int32_t link : {0, 0x7FFFFFFF, -1, 100000}) {  // 0: the head names itself
+    SCOPED_TRACE(link);
+    for (const auto& entry : fs::directory_iterator(data_)) fs::remove_all(entry.path());
+    v1::Version1RecordSet set = EveryKind();
+    v1::Version1RecordSet::RecordHeads heads;
+    ASSERT_TRUE(set.Write("", true, heads));
+    ASSERT_EQ(WriteSettingsChunkFiles({}, PlainSettings(), kDefaultPasswordShift, ""), dos::kOk);
+    const std::int32_t byron = heads["MEM_ADD"].at(2);
+    ASSERT_TRUE(v1::SetChainLink("MEM_ADD", 200, byron, link == 0 ? byron : link));
+    ProgramRun run = Convert();
+    EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(false)));
+    std::vector<std::uint8_t> dump = HostBytes(data_ / "MEM_ADD.MSG");
+    std::string text(dump.begin(), dump.end());
+    EXPECT_EQ(text.rfind("Data not readable\r\nDump follows\r\n", 0), 0u) << text;
+    EXPECT_EQ(dump.size(), std::string("Data not readable\r\nDump follows\r\n").size() + 200 + 2);
+    std::vector<json> records = CheckedDump();
+    std::set<std::string> names;
+    for (const json& member : OfType(records, "Member")) names.insert(member["first_name"]);
+    EXPECT_EQ(names, (std::set<std::string>{"Ada", "Charles", ""}));
+    EXPECT_EQ(OfType(records, "Address").size(), 1u);  // the records behind it
+    EXPECT_EQ(OfType(records, "Meeting").size(), 1u);
+    const std::vector<std::string> account = AccountLines(run.Lines());
+    EXPECT_NE(std::find(account.begin(), account.end(), "1 unreadable record of MEM_ADD was dumped into MEM_ADD.MSG."),
+              account.end());
+  }
 }
 
 TEST_F(KirvacnvTest, ARunKilledHalfWayLosesNoVersion1File) {
@@ -453,7 +631,7 @@ TEST_F(KirvacnvTest, ARunKilledHalfWayLosesNoVersion1File) {
   // Put back as the advice says, the set converts.
   for (const auto& [name, bytes] : kept) fs::rename(data_ / "V1KEEP" / name, data_ / name);
   ProgramRun redo = Convert();
-  EXPECT_EQ(redo.Lines().back(), "Conversion of version 1 data to version 2 data - COMPLETED.");
+  EXPECT_EQ(PartLines(redo).back(), kCompleted);
   EXPECT_EQ(FilesIn(data_ / "V1KEEP"), version1);
   EXPECT_EQ(OfType(CheckedDump(), "Contribution").size(), 3000u);
 }
@@ -471,8 +649,10 @@ TEST_F(KirvacnvTest, OutputOnAPipeReadsLikeTheFinalScreen) {
   ASSERT_TRUE(WriteVersion1Sample(sample, ""));
   screen::RecordingScreen screen(true);
   EXPECT_EQ(RunConversion({"K2C"}, screen), 0);
-  EXPECT_EQ(run.Lines(), screen.rows());
-  EXPECT_EQ(run.Lines(), Joined(Banner(), CompletedScreen(true)));
+  // The same lines, but for the log's place: the program's own directory, which is not this
+  // process's.
+  EXPECT_EQ(WithoutLogLine(run.Lines()), WithoutLogLine(screen.rows()));
+  EXPECT_EQ(PartLines(run), Joined(Banner(), CompletedScreen(true)));
   // The marks turned on the way.
   bool marked = std::any_of(screen.writes().begin(), screen.writes().end(),
                             [](const screen::RecordingScreen::WriteEvent& write) { return write.text == "\\"; });

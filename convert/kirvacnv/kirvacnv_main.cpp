@@ -18,8 +18,9 @@ constexpr char kUsage[] =
     "MEM_REL .DAT with their .IDX files, USERSET.DAT and DATASET.DAT) into the version-2 data set\n"
     "KIRVA_1.DAT to KIRVA_4.DAT. TOKEN is the launch token of the main application (KIRVA_TOKEN,\n"
     "default K2C). The version-1 files consumed are kept in the subdirectory V1KEEP. Errors.Log and\n"
-    "PlgSplit.Rec go into the program's directory (into the current one when the program's\n"
-    "directory takes no new files).\n"
+    "PlgSplit.Rec go into the program's directory (into the current one for an installed program,\n"
+    "share/kirva beside its bin, or when the program's directory takes no new files). A completed\n"
+    "run ends with where the log is and a table of the records read, stored and not converted.\n"
     "Settings: KIRVA_TOKEN, KIRVA_PASSWORD_SHIFT, KIRVA_GENERAL_PASSWORD, KIRVA_NOTE_KEY (see kirvacnv(1)).\n"
     "Exit code: 0 at every end of its own.\n";
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,6 +87,31 @@ inline ProgramRun RunProgram(const fs::path& program, const std::vector<std::str
   waitpid(child, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return run;
+}
+
+inline constexpr const char* kCompleted = "Conversion of version 1 data to version 2 data - COMPLETED.";
+
+// The lines of a run up to its last line of the conversion's own (COMPLETED, or the whole output
+// when there is none), and the run's account behind it.
+inline std::vector<std::string> PartLines(std::vector<std::string> lines) {
+  auto completed = std::find(lines.begin(), lines.end(), kCompleted);
+  if (completed != lines.end()) lines.erase(completed + 1, lines.end());
+  return lines;
+}
+inline std::vector<std::string> PartLines(const ProgramRun& run) { return PartLines(run.Lines()); }
+inline std::vector<std::string> AccountLines(const std::vector<std::string>& lines) {
+  auto completed = std::find(lines.begin(), lines.end(), kCompleted);
+  if (completed == lines.end()) return {};
+  return std::vector<std::string>(completed + 1, lines.end());
+}
+
+// The lines without the account's line about the log, which names where the log is (on a
+// recorded screen a long path takes more than one row, up to the empty row after it).
+inline std::vector<std::string> WithoutLogLine(std::vector<std::string> lines) {
+  auto log_line = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.starts_with("The error log "); });
+  lines.erase(log_line, std::find(log_line, lines.end(), ""));
+  return lines;
 }
 
 inline std::vector<std::uint8_t> HostBytes(const fs::path& path) {

@@ -1,5 +1,6 @@
 // kirvav1: writes a version-1 sample data set, the input kirvacnv converts.
 //   kirvav1 sample DIR [--seed N] [--members N] [--contributions N] [--no-renumbering]
+//   kirvav1 --help | --version
 // DIR is a host directory (created when missing); the six version-1 files and the four index
 // files are written into it, replacing older ones.
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "convert/kirvacnv/version1_sample_set.h"
+#include "kirva_version.h"
 #include "platform/dos/drive_table.h"
 
 namespace {
@@ -17,8 +19,16 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+constexpr char kUsage[] =
+    "usage: kirvav1 sample DIR [--seed N] [--members N] [--contributions N] [--no-renumbering]\n"
+    "       kirvav1 --help | --version\n"
+    "Writes a version-1 sample data set (MEM_ADD, GRP_FND, ATT_REC and MEM_REL .DAT with their .IDX\n"
+    "files, USERSET.DAT and DATASET.DAT) into DIR, created when missing, replacing older files there;\n"
+    "kirvacnv converts it. The same seed gives the same set.\n";
+
+// A wrong command line: the usage on stderr, exit code 2.
 int Usage() {
-  std::cerr << "usage: kirvav1 sample DIR [--seed N] [--members N] [--contributions N] [--no-renumbering]\n";
+  std::cerr << kUsage;
   return kExitUsage;
 }
 
@@ -33,6 +43,14 @@ std::optional<int> Number(const std::string& text) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "kirvav1 " << kKirvaVersion << "\n";
+    return 0;
+  }
   if (args.size() < 2 || args[0] != "sample" || args[1].rfind("--", 0) == 0) return Usage();
   kirva::conversion::Version1SampleOptions options;
   for (std::size_t i = 2; i < args.size(); ++i) {

@@ -26,8 +26,9 @@ TEST(RecordKindDispatchTest, EachRecordGoesToTheConverterOfItsKind) {
   screen::RecordingScreen screen;
   ProgressDisplay progress(screen);
   ConversionRun run(data_set, log, progress);
-  const KindConverter table[] = {{1, First}, {3, Second}};
-  RecordConverter convert = DispatchByKind(run, table);
+  const KindConverter table[] = {{1, First, SummaryRow::kGroups}, {3, Second, SummaryRow::kPledges}};
+  ConversionSummary summary;
+  RecordConverter convert = DispatchByKind(run, table, summary);
   calls.clear();
   struct Case {
     std::vector<std::uint8_t> record;

@@ -6,6 +6,7 @@
 #include "platform/dos/directory_search.h"
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
 
 namespace kirva::conversion {
 namespace {
@@ -73,6 +74,24 @@ dos::DosError Version1Keep::Keep(const std::string& file_name) {
   if (name_.empty()) return dos::kPathNotFound;
   dos::DosError error = dos::RenameFile(file_name, name_ + "\\" + file_name);
   if (error == dos::kOk) ++kept_;
+  return error;
+}
+
+dos::DosError Version1Keep::CheckMoves() {
+  if (name_.empty()) return dos::kPathNotFound;
+  std::string probe;
+  for (int n = 0; n < 100 && probe.empty(); ++n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "V1KEEP%02d.$$$", n);
+    if (!Exists(name) && !Exists(name_ + "\\" + name)) probe = name;
+  }
+  if (probe.empty()) return dos::kAccessDenied;
+  dos::File file;
+  if (dos::DosError error = file.Create(probe); error != dos::kOk) return error;
+  file.Close();
+  const std::string kept = name_ + "\\" + probe;
+  dos::DosError error = dos::RenameFile(probe, kept);
+  dos::DeleteFile(error == dos::kOk ? kept : probe);
   return error;
 }
 

@@ -28,6 +28,10 @@ class Version1Keep {
   // Moves the file (a name in the current directory) into the keep directory. DOS's error of
   // the move (kOk when the file is kept); on failure the file stays where it was.
   dos::DosError Keep(const std::string& file_name);
+  // Whether files of the current directory can be moved into the keep directory: a probe file
+  // of a name no entry has is made here, moved there and deleted; the user's files are not
+  // touched. DOS's error of the step that failed; kOk when files can be moved.
+  dos::DosError CheckMoves();
   // Removes the keep directory again when nothing went into it (a run that ended early).
   void RemoveIfEmpty();
 

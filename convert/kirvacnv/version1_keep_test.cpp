@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "convert/kirvacnv/version1_set.h"
 #include "convert/kirvacnv/work_files.h"
@@ -83,6 +85,24 @@ TEST_F(Version1KeepTest, KeepMovesAFileAndNeverReplacesOne) {
   EXPECT_EQ(unused.name(), "V1KEEP.001");
   unused.RemoveIfEmpty();
   EXPECT_FALSE(fs::exists(root_ / "V1KEEP.001"));
+}
+
+TEST_F(Version1KeepTest, TheMoveCheckLeavesNothingBehindAndTouchesNoFileOfTheUser) {
+  Touch("MEM_ADD.DAT");
+  Touch("V1KEEP00.$$$");  // a file of the user's under the first probe name
+  Version1Keep keep;
+  EXPECT_EQ(keep.CheckMoves(), dos::kPathNotFound);  // no keep directory yet
+  ASSERT_TRUE(keep.Prepare());
+  EXPECT_EQ(keep.CheckMoves(), dos::kOk);
+  std::set<std::string> here, kept;
+  for (const auto& entry : fs::directory_iterator(root_)) here.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(root_ / "V1KEEP")) kept.insert(entry.path().filename().string());
+  EXPECT_EQ(here, (std::set<std::string>{"MEM_ADD.DAT", "V1KEEP", "V1KEEP00.$$$"}));
+  EXPECT_TRUE(kept.empty());
+  std::ifstream user(root_ / "V1KEEP00.$$$");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(user), {}), "V1KEEP00.$$$");
+  keep.RemoveIfEmpty();
+  EXPECT_FALSE(fs::exists(root_ / "V1KEEP"));
 }
 
 TEST_F(Version1KeepTest, ASetCanBePutBackWhenTheKeptAndThePresentFilesMakeItWhole) {

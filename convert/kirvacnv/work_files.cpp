@@ -1,6 +1,8 @@
 #include "convert/kirvacnv/work_files.h"
 
+#include "common/install_layout.h"
 #include "platform/dos/dos_directories.h"
+#include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_system.h"
 
 namespace kirva::conversion {
@@ -12,11 +14,19 @@ std::string DirectoryOfProgram(std::string_view program_path) {
   return std::string(kept.substr(0, end + 1));
 }
 
+bool IsInstalledProgramDirectory(const std::string& program_directory) {
+  const std::string data = InstalledDataDirectory(program_directory);
+  if (data.empty()) return false;
+  const dos::DosResult<std::uint8_t> attributes = dos::GetFileAttributes(data.substr(0, data.size() - 1));
+  return attributes.ok() && (attributes.value & dos::kAttrDirectory) != 0;
+}
+
 WorkDirectory ChooseWorkDirectory() {
   WorkDirectory directory;
   directory.program_directory = DirectoryOfProgram(dos::ProgramPath());
   directory.path = directory.program_directory;
-  if (!directory.path.empty() && !dos::DirectoryAcceptsNewFiles(directory.path)) {
+  if (!directory.path.empty() && (IsInstalledProgramDirectory(directory.path) ||
+                                  !dos::DirectoryAcceptsNewFiles(directory.path))) {
     directory.path.clear();
     directory.moved = true;
   }

@@ -42,6 +42,10 @@ DosError LinkFile(std::string_view from, std::string_view to) {
   return MoveEntry(from, to, [](DriveBackend& b, const DosPath& f, const DosPath& t) { return b.Link(f, t); });
 }
 
+DosError CopyFileAccess(std::string_view from, std::string_view to) {
+  return MoveEntry(from, to, [](DriveBackend& b, const DosPath& f, const DosPath& t) { return b.CopyAccess(f, t); });
+}
+
 DosResult<uint8_t> GetFileAttributes(std::string_view path) {
   return detail::OnPath(path, false, [](const detail::Resolved& r) -> DosResult<uint8_t> {
     if (r.path.is_root()) return Fail<uint8_t>(kFileNotFound);

@@ -19,6 +19,9 @@ DosError ReplaceFile(std::string_view from, std::string_view to);
 // A second name `to` for the existing file `from` on the same drive, where the drive can give
 // one (host directories); kInvalidFunction where it cannot.
 DosError LinkFile(std::string_view from, std::string_view to);
+// Gives the file `to` the host owner and permissions of the file `from` (same drive), as a file
+// that takes the place of `from` should keep them; nothing on drives that keep none.
+DosError CopyFileAccess(std::string_view from, std::string_view to);
 DosResult<uint8_t> GetFileAttributes(std::string_view path);
 DosError SetFileAttributes(std::string_view path, uint8_t attributes);
 

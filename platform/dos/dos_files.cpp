@@ -46,15 +46,23 @@ DosResult<Handle> Register(std::unique_ptr<BackendFile> file, uint8_t access, ch
 
 enum class Device { kNone, kPrinter, kNull };
 
-// Device names count in any directory and with any extension, as in DOS.
+// Device names count in any directory and with any extension, as in DOS, where no entry of that
+// name is there: a host file called NUL.TXT or PRN.DAT is that file, opened and written as any
+// other, never the device.
 Device DeviceOf(std::string_view path) {
   const auto parsed = ParseDosPath(path);
   if (!parsed || parsed->names.empty()) return Device::kNone;
   const std::string& last = parsed->names.back();
   const std::string base = last.substr(0, last.find('.'));
-  if (base == "LPT1" || base == "PRN") return Device::kPrinter;
-  if (base == "NUL") return Device::kNull;
-  return Device::kNone;
+  Device device = Device::kNone;
+  if (base == "LPT1" || base == "PRN") device = Device::kPrinter;
+  if (base == "NUL") device = Device::kNull;
+  if (device == Device::kNone) return device;
+  const auto resolved = detail::Resolve(path);
+  if (resolved.ok() && !resolved.value.path.is_root() && resolved.value.backend->GetAttributes(resolved.value.path).ok()) {
+    return Device::kNone;
+  }
+  return device;
 }
 
 DosResult<Handle> OpenDevice(Device device, uint8_t access) {
@@ -108,14 +116,16 @@ DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes) {
 
 DosResult<Handle> CreateNewFile(std::string_view path, uint8_t attributes) {
   if (DeviceOf(path) != Device::kNone) return Fail<Handle>(kAccessDenied);
-  const DosError exists = detail::OnPath(path, false, [&](const detail::Resolved& r) -> DosError {
-    const auto attributes_now = r.backend->GetAttributes(r.path);
-    if (attributes_now.ok()) return kAccessDenied;
-    return attributes_now.error == kFileNotFound ? kOk : attributes_now.error;
+  if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return Fail<Handle>(kAccessDenied);
+  return detail::OnPath(path, false, [&](const detail::Resolved& r) -> DosResult<Handle> {
+    if (r.path.is_root()) return Fail<Handle>(kAccessDenied);
+    auto created = r.backend->CreateNew(r.path, attributes);
+    if (!created.ok()) return Fail<Handle>(created.error);
+    return Register(std::move(created.value), kOpenReadWrite, r.letter, DriveInformation(r.letter));
   });
-  if (exists != kOk) return Fail<Handle>(exists);
-  return CreateFile(path, attributes);
 }
+
+bool IsDevicePath(std::string_view path) { return DeviceOf(path) != Device::kNone; }
 
 namespace {
 

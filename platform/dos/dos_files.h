@@ -1,7 +1,9 @@
 // Files by handle, as DOS gives them: open with an access mode, create (or truncate), read,
 // write, seek, truncate, commit, close, and the file's date and time. Handles are small numbers
 // (5 and up; at most 255 open at once, then kTooManyOpenFiles). The device names LPT1 and PRN
-// (the printer, see printer.h) and NUL open as devices in any directory. `File` owns a handle
+// (the printer, see printer.h) and NUL, with any extension, open as devices in any directory
+// where no entry of that name exists (a host file NUL.TXT is that file). Files are created
+// without following a symbolic link in their own name (see host_drive.h). `File` owns a handle
 // and closes it when it goes. A write that fills the disk writes what fits and reports kDiskFull
 // with the count it wrote; a read at the end of the file reads fewer bytes without an error.
 #pragma once
@@ -25,8 +27,11 @@ DosResult<Handle> OpenFile(std::string_view path, uint8_t mode);
 // Creates or truncates, opened for reading and writing; `attributes` (read-only, hidden,
 // system) are set on the new file, the handle still writes.
 DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes = 0);
-// Creates only a file that does not exist yet (an existing one: kAccessDenied).
+// Creates only a file that does not exist yet (an existing entry of the name, a symbolic link
+// too, even one that leads nowhere: kAccessDenied).
 DosResult<Handle> CreateNewFile(std::string_view path, uint8_t attributes = 0);
+// Whether `path` reaches a device (LPT1, PRN, NUL) rather than a file.
+bool IsDevicePath(std::string_view path);
 
 // One transfer moves at most 2^31 - 1 bytes (more: kInvalidFunction).
 DosResult<uint32_t> ReadFile(Handle handle, std::span<uint8_t> data);
@@ -68,7 +73,7 @@ class File {
   // Closes what was open first.
   DosError Open(std::string_view path, uint8_t mode);
   DosError Create(std::string_view path, uint8_t attributes = 0);
-  // As CreateNewFile: an existing entry of that name is left alone (kFileExists).
+  // As CreateNewFile: an existing entry of that name is left alone (kAccessDenied).
   DosError CreateNew(std::string_view path, uint8_t attributes = 0);
 
   DosResult<uint32_t> Read(std::span<uint8_t> data) { return ReadFile(handle_, data); }

@@ -19,7 +19,7 @@ namespace dos {
 struct DosPath {
   std::vector<std::string> names;
   // The last name as the program spelled it (its case), or empty; not part of the path's value.
-  std::string spelling;
+  std::string spelling{};
   bool is_root() const { return names.empty(); }
   // "\DIR\FILE.EXT"; the root is "\".
   std::string ToString() const;

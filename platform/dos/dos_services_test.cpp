@@ -163,6 +163,9 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   EXPECT_EQ(DosPathOfHostPath(Host("c")), "C:\\");
   EXPECT_EQ(DosPathOfHostPath(Host("d/../c/Sub")), "C:\\SUB");
   EXPECT_FALSE(DosPathOfHostPath("/"));  // no drive holds the host root here
+  // And back, in the host's own spelling; nothing for a missing entry.
+  EXPECT_EQ(HostPathOfDosPath("C:\\SUB\\FILE.TXT"), Host("c/Sub/file.txt"));
+  EXPECT_FALSE(HostPathOfDosPath("C:\\SUB\\OTHER.TXT"));
   SetDriveTable({{'C', DriveKind::kHost, "/"}, {'D', DriveKind::kHost, Host("d")}});
   EXPECT_EQ(DosPathOfHostPath(Host("d")), "D:\\");  // the drive nearest to the path wins
   const std::string program = ProgramPath();

@@ -63,6 +63,12 @@ std::optional<std::string> DosPathOfHostPath(std::string_view host_path) {
   return detail::DosPathOfHostPathIn(detail::GetState(), host_path);
 }
 
+std::optional<std::string> HostPathOfDosPath(std::string_view dos_path) {
+  const DosResult<detail::Resolved> resolved = detail::Resolve(dos_path);
+  if (!resolved.ok()) return std::nullopt;
+  return resolved.value.backend->HostPath(resolved.value.path);
+}
+
 std::string ProgramPath() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

@@ -25,6 +25,10 @@ std::string ProgramPath();
 // (a long name as its alias), so the DOS path reaches exactly that host entry; none when it does
 // not exist, no drive holds it or a name on the way is not seen.
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path);
+// The other way: the host path of an existing entry that a DOS path reaches on a drive served
+// by a host directory (with the host's own spelling of every name); none on other drives or
+// when it does not exist.
+std::optional<std::string> HostPathOfDosPath(std::string_view dos_path);
 
 std::optional<std::string> GetEnvironment(std::string_view name);
 

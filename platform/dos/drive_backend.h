@@ -95,6 +95,13 @@ class DriveBackend {
   // Creates or truncates a file, opened for reading and writing; `attributes` are set on it.
   // An existing read-only file or a directory of that name: kAccessDenied.
   virtual DosResult<std::unique_ptr<BackendFile>> Create(const DosPath& path, uint8_t attributes) = 0;
+  // Creates only a file whose name is no entry yet (an existing one: kAccessDenied).
+  virtual DosResult<std::unique_ptr<BackendFile>> CreateNew(const DosPath& path, uint8_t attributes) {
+    const DosResult<uint8_t> existing = GetAttributes(path);
+    if (existing.ok()) return Fail<std::unique_ptr<BackendFile>>(kAccessDenied);
+    if (existing.error != kFileNotFound) return Fail<std::unique_ptr<BackendFile>>(existing.error);
+    return Create(path, attributes);
+  }
   virtual DosError Delete(const DosPath& path) = 0;
   // Both paths on this drive; an existing target: kAccessDenied.
   virtual DosError Rename(const DosPath& from, const DosPath& to) = 0;
@@ -113,6 +120,9 @@ class DriveBackend {
   // A second name `to` for the existing file `from` (both on this drive, `to` new): the same
   // file under both names, taking no space. kInvalidFunction on a drive that cannot.
   virtual DosError Link(const DosPath& /*from*/, const DosPath& /*to*/) { return kInvalidFunction; }
+  // Gives the file `to` the owner and permissions the host keeps for `from` (a file about to be
+  // replaced by `to`); drives that keep none do nothing.
+  virtual DosError CopyAccess(const DosPath& /*from*/, const DosPath& /*to*/) { return kOk; }
   // Whether files can be created in the directory (a host directory the user may not write
   // into says no); drives that cannot tell say yes and let the creation fail.
   virtual bool AcceptsNewEntries(const DosPath& /*directory*/) { return true; }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/dos/dos_error.h"
@@ -54,5 +55,10 @@ struct DriveFaults {
 // kInvalidDrive for a letter not in the table.
 DosError SetDriveFaults(char letter, const DriveFaults& faults);
 void ClearDriveFaults(char letter);
+
+// A call made at the start of every path resolution of the DOS layer (opening, creating,
+// deleting, renaming, attributes, searches, directories), or none when null: for tests that
+// change the host under a running program at an exact moment (the n-th resolution).
+void SetResolutionHook(std::function<void()> hook);
 
 }  // namespace dos

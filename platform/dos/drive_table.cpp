@@ -86,7 +86,7 @@ void LoadFromEnvironment(State& state) {
   const auto parsed = place ? ParseDosPath(*place) : std::nullopt;
   if (!parsed) return;
   state.current_drive = parsed->drive;
-  state.drives[size_t(parsed->drive - 'A')]->current_directory = DosPath{parsed->names};
+  state.drives[size_t(parsed->drive - 'A')]->current_directory = DosPath{parsed->names, {}};
 }
 
 }  // namespace
@@ -154,7 +154,13 @@ DosResult<Resolved> ResolveDrive(char letter) {
   return Serve(std::move(r), *slot);
 }
 
+std::function<void()>& ResolutionHook() {
+  static auto* hook = new std::function<void()>;
+  return *hook;
+}
+
 DosResult<Resolved> Resolve(std::string_view text, bool wildcards) {
+  if (ResolutionHook()) ResolutionHook()();
   Resolved r;
   const auto parsed = ParseDosPath(text, wildcards);
   if (!parsed) {
@@ -262,6 +268,8 @@ std::optional<DriveAssignment> DriveAssignmentOf(char letter) {
 }
 
 bool DriveExists(char letter) { return Slot(letter) != nullptr; }
+
+void SetResolutionHook(std::function<void()> hook) { detail::ResolutionHook() = std::move(hook); }
 
 DosError SetDriveFaults(char letter, const DriveFaults& faults) {
   detail::DriveSlot* slot = Slot(letter);

@@ -107,6 +107,19 @@ DosResult<std::unique_ptr<BackendFile>> FaultyDrive::Create(const DosPath& path,
   return DosResult<R>{std::make_unique<FaultyFile>(std::move(r.value), state_), kOk};
 }
 
+DosResult<std::unique_ptr<BackendFile>> FaultyDrive::CreateNew(const DosPath& path, uint8_t attributes) {
+  using R = std::unique_ptr<BackendFile>;
+  if (const DosError e = ChangeFault(); e != kOk) return Fail<R>(e);
+  auto r = inner_->CreateNew(path, attributes);
+  if (!r.ok()) return r;
+  return DosResult<R>{std::make_unique<FaultyFile>(std::move(r.value), state_), kOk};
+}
+
+DosError FaultyDrive::CopyAccess(const DosPath& from, const DosPath& to) {
+  if (const DosError e = ChangeFault(); e != kOk) return e;
+  return inner_->CopyAccess(from, to);
+}
+
 DosError FaultyDrive::Delete(const DosPath& path) {
   if (const DosError e = ChangeFault(); e != kOk) return e;
   return inner_->Delete(path);

@@ -21,6 +21,8 @@ class FaultyDrive : public DriveBackend {
 
   DosResult<std::unique_ptr<BackendFile>> Open(const DosPath& path, uint8_t mode) override;
   DosResult<std::unique_ptr<BackendFile>> Create(const DosPath& path, uint8_t attributes) override;
+  DosResult<std::unique_ptr<BackendFile>> CreateNew(const DosPath& path, uint8_t attributes) override;
+  DosError CopyAccess(const DosPath& from, const DosPath& to) override;
   DosError Delete(const DosPath& path) override;
   DosError Rename(const DosPath& from, const DosPath& to) override;
   DosError MakeDirectory(const DosPath& path) override;

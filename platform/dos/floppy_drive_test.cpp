@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_test_fixture.h"
+#include "platform/dos/file_save.h"
 
 namespace dos {
 namespace {
@@ -201,6 +203,32 @@ TEST_F(FloppyDriveTest, TheBiosDriveLastsWhileItsDriveOrAnOpenFileDoes) {
   EXPECT_EQ(f.Read(bytes).value, 2u);
   EXPECT_EQ(f.Close(), kOk);
   EXPECT_FALSE(kirva::disk::TheFloppyBios().HasDrive(0));
+}
+
+// A disk without second names keeps the old file as its backup by a copy; where the copy does
+// not fit, the save fails and the file and its backup are as they were.
+TEST_F(FloppyDriveTest, ASaveKeepsItsBackupByACopyAndAFullDiskChangesNothing) {
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const DirEntry& entry : FindAll("A:\\*.*", 0).value) found.push_back(entry.name);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  Put("A:\\REPORT.TXT", std::vector<uint8_t>(100000, 'a'));
+  Put("A:\\REPORT.BAK", std::vector<uint8_t>(50000, 'b'));
+  ASSERT_EQ(SaveFile("A:\\REPORT.TXT", std::vector<uint8_t>(100000, 'c'), "A:\\REPORT.BAK"), kOk);
+  EXPECT_EQ(Get("A:\\REPORT.TXT"), std::vector<uint8_t>(100000, 'c'));
+  EXPECT_EQ(Get("A:\\REPORT.BAK"), std::vector<uint8_t>(100000, 'a'));
+  EXPECT_EQ(names(), (std::vector<std::string>{"REPORT.BAK", "REPORT.TXT"}));
+
+  const auto free = DiskFree('A');
+  ASSERT_TRUE(free.ok());
+  ASSERT_GT(free.value, 200000);
+  Put("A:\\FILLER", std::vector<uint8_t>(size_t(free.value - 150000), 'f'));
+  EXPECT_EQ(SaveFile("A:\\REPORT.TXT", std::vector<uint8_t>(100000, 'd'), "A:\\REPORT.BAK"), kDiskFull);
+  EXPECT_EQ(Get("A:\\REPORT.TXT"), std::vector<uint8_t>(100000, 'c'));
+  EXPECT_EQ(Get("A:\\REPORT.BAK"), std::vector<uint8_t>(100000, 'a'));
+  EXPECT_EQ(names(), (std::vector<std::string>{"FILLER", "REPORT.BAK", "REPORT.TXT"}));
 }
 
 }  // namespace

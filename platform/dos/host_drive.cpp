@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <map>
+#include <random>
 #include <utility>
 
 #include "common/cp437.h"
 #include "platform/dos/host_error.h"
+#include "platform/dos/name_bindings.h"
 #include "platform/dos/short_names.h"
 
 namespace dos {
@@ -32,21 +35,42 @@ std::map<std::pair<dev_t, ino_t>, uint8_t>& FallbackAttributes() {
   return table;
 }
 
-uint8_t KeptBits(const std::string& host_path, const struct stat& st) {
+// The bits as read from the extended attribute (`read` calls getxattr or fgetxattr), else
+// the fallback table.
+template <typename Read>
+uint8_t KeptBitsWith(const struct stat& st, Read read) {
   uint8_t value = 0;
-  if (getxattr(host_path.c_str(), kAttributeKey, &value, 1) == 1) return value & kKeptBits;
+  if (read(&value) == 1) return value & kKeptBits;
   const auto it = FallbackAttributes().find({st.st_dev, st.st_ino});
   if (it != FallbackAttributes().end()) return it->second;
   return S_ISDIR(st.st_mode) ? 0 : kAttrArchive;  // a host file counts as changed since backup
 }
 
-void StoreKeptBits(const std::string& host_path, const struct stat& st, uint8_t bits) {
+template <typename Write>
+void StoreKeptBitsWith(const struct stat& st, uint8_t bits, Write write) {
   bits &= kKeptBits;
-  if (setxattr(host_path.c_str(), kAttributeKey, &bits, 1, 0) == 0) {
+  if (write(&bits) == 0) {
     FallbackAttributes().erase({st.st_dev, st.st_ino});
     return;
   }
   FallbackAttributes()[{st.st_dev, st.st_ino}] = bits;
+}
+
+uint8_t KeptBits(const std::string& host_path, const struct stat& st) {
+  return KeptBitsWith(st, [&](uint8_t* v) { return getxattr(host_path.c_str(), kAttributeKey, v, 1); });
+}
+
+void StoreKeptBits(const std::string& host_path, const struct stat& st, uint8_t bits) {
+  StoreKeptBitsWith(st, bits, [&](uint8_t* v) { return setxattr(host_path.c_str(), kAttributeKey, v, 1, 0); });
+}
+
+// The same on an open file, which no link planted under its name can redirect.
+uint8_t KeptBitsOfFile(int fd, const struct stat& st) {
+  return KeptBitsWith(st, [&](uint8_t* v) { return fgetxattr(fd, kAttributeKey, v, 1); });
+}
+
+void StoreKeptBitsOfFile(int fd, const struct stat& st, uint8_t bits) {
+  StoreKeptBitsWith(st, bits, [&](uint8_t* v) { return fsetxattr(fd, kAttributeKey, v, 1, 0); });
 }
 
 uint8_t AttributesOf(const std::string& host_path, const struct stat& st) {
@@ -100,23 +124,38 @@ bool IsDirectory(const std::string& host_path) {
   return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The seen entries of a host directory with their DOS names, sorted by DOS name.
+bool HostEntryExists(const std::string& host_dir, const std::string& host_name) {
+  struct stat st {};
+  return lstat(JoinHost(host_dir, host_name).c_str(), &st) == 0;
+}
+
+// The seen entries of a host directory with their DOS names, sorted by DOS name; the names
+// handed out before in this run stay (name_bindings.h).
 DosResult<std::vector<ShortName>> ReadHostDirectory(const std::string& host_dir) {
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) return Fail<std::vector<ShortName>>(DosErrorOfErrno(errno, kPathNotFound));
   std::vector<std::string> host_names;
   while (const dirent* entry = readdir(dir)) host_names.emplace_back(entry->d_name);
   closedir(dir);
-  return DosResult<std::vector<ShortName>>{AssignShortNames(std::move(host_names)), kOk};
+  return DosResult<std::vector<ShortName>>{BoundShortNames(host_dir, std::move(host_names)), kOk};
 }
 
-// The host name of `dos_name` inside `host_dir`, if there is one. A host entry spelled exactly
-// as the DOS name always holds it; any other is found through the directory's DOS names, never
-// by a part of its name.
+// The host name of `dos_name` inside `host_dir`, if there is one. A name handed out before
+// reaches the entry it was handed out for or, once that is gone, none (an entry's own 8.3 name
+// may then be held by another spelling of it). Otherwise a host entry spelled exactly as the DOS
+// name holds it; any other is found through the directory's DOS names, never by a part of its
+// name.
 std::optional<std::string> FindHostName(const std::string& host_dir, const std::string& dos_name) {
-  struct stat st {};
-  const std::string exact = kirva::Cp437ToUtf8(dos_name);
-  if (lstat(JoinHost(host_dir, exact).c_str(), &st) == 0) return exact;
+  if (const auto bound = BoundName(host_dir, dos_name)) {
+    if (!bound->host_name.empty() && HostEntryExists(host_dir, bound->host_name)) return bound->host_name;
+    if (bound->alias) return std::nullopt;
+  } else {
+    const std::string exact = kirva::Cp437ToUtf8(dos_name);
+    if (HostEntryExists(host_dir, exact) && !IsHostNameBound(host_dir, exact)) {
+      BindName(host_dir, dos_name, exact);
+      return exact;
+    }
+  }
   const auto listing = ReadHostDirectory(host_dir);
   if (!listing.ok()) return std::nullopt;
   for (const ShortName& entry : listing.value) {
@@ -215,7 +254,7 @@ class HostFile : public BackendFile {
     if (stamp_) error = ApplyStamp();
     if (wrote_) {
       struct stat st {};
-      if (fstat(fd_, &st) == 0) StoreKeptBits(host_path_, st, KeptBits(host_path_, st) | kAttrArchive);
+      if (fstat(fd_, &st) == 0) StoreKeptBitsOfFile(fd_, st, KeptBitsOfFile(fd_, st) | kAttrArchive);
     }
     if (close(fd_) != 0 && error == kOk) error = DosErrorOfErrno(errno);
     fd_ = -1;
@@ -240,6 +279,78 @@ class HostFile : public BackendFile {
   bool wrote_ = false;
   std::optional<kirva::DosDateTime> stamp_;
 };
+
+// The directory a new entry goes into, opened so that the entry is made relative to it: links
+// the user made on the way are followed, the last name is looked at on its own.
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const std::string& host_dir)
+      : fd_(open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~HeldDirectory() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+constexpr int kNewFileFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+// A new file under a hidden host name (DOS does not see names starting with a dot) in `dir`.
+DosResult<int> CreateHiddenFile(const HeldDirectory& dir, std::string* name) {
+  static std::mt19937_64 numbers{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = ".kirva-new-" + std::to_string(getpid()) + "-" + std::to_string(numbers() % 1000000000);
+    const int fd = openat(dir.fd(), name->c_str(), kNewFileFlags, 0666);
+    if (fd >= 0) return DosResult<int>{fd, kOk};
+    if (errno != EEXIST) return Fail<int>(DosErrorOfErrno(errno, kPathNotFound));
+  }
+  return Fail<int>(kAccessDenied);
+}
+
+// A new empty file in place of the symbolic link `name`: the link itself is replaced, its target
+// is never opened.
+DosResult<int> ReplaceLinkWithNewFile(const HeldDirectory& dir, const std::string& name) {
+  std::string hidden;
+  const auto created = CreateHiddenFile(dir, &hidden);
+  if (!created.ok()) return created;
+  if (renameat(dir.fd(), hidden.c_str(), dir.fd(), name.c_str()) != 0) {
+    const DosError error = DosErrorOfErrno(errno);
+    unlinkat(dir.fd(), hidden.c_str(), 0);
+    close(created.value);
+    return Fail<int>(error);
+  }
+  return created;
+}
+
+// Opens the file `name` of `dir` new and empty, never through a symbolic link in that name. An
+// existing file is emptied in place (it keeps its host name, permissions and links); with
+// `only_new` an existing entry of any kind is kAccessDenied; a link is replaced by a new file.
+DosResult<int> CreateHostFile(const HeldDirectory& dir, const std::string& name, bool only_new) {
+  // Another process may change the entry between the look and the open: look again then.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat st {};
+    if (fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (only_new) return Fail<int>(kAccessDenied);
+      if (S_ISLNK(st.st_mode)) return ReplaceLinkWithNewFile(dir, name);
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Fail<int>(kAccessDenied);
+      const int fd = openat(dir.fd(), name.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) return DosResult<int>{fd, kOk};
+      if (errno != ELOOP && errno != ENOENT) return Fail<int>(DosErrorOfErrno(errno, kPathNotFound));
+    } else if (errno == ENOENT) {
+      const int fd = openat(dir.fd(), name.c_str(), kNewFileFlags, 0666);
+      if (fd >= 0) return DosResult<int>{fd, kOk};
+      if (errno != EEXIST) return Fail<int>(DosErrorOfErrno(errno, kPathNotFound));
+    } else {
+      return Fail<int>(DosErrorOfErrno(errno, kPathNotFound));
+    }
+  }
+  return Fail<int>(kAccessDenied);
+}
 
 }  // namespace
 
@@ -272,13 +383,21 @@ DosResult<HostDrive::Target> HostDrive::LocateTarget(const DosPath& path) {
   const auto parent = Locate(path.Parent());
   if (!parent.ok()) return Fail<Target>(kPathNotFound);
   if (!IsDirectory(parent.value)) return Fail<Target>(kPathNotFound);
-  const auto name = FindHostName(parent.value, path.names.back());
-  if (name) return DosResult<Target>{Target{JoinHost(parent.value, *name), true}, kOk};
+  const std::string& dos_name = path.names.back();
+  if (const auto name = FindHostName(parent.value, dos_name)) {
+    return DosResult<Target>{Target{JoinHost(parent.value, *name), true, parent.value, *name, dos_name}, kOk};
+  }
+  // A name handed out before whose entry is gone names nothing that can be made again.
+  if (const auto bound = BoundName(parent.value, dos_name); bound && bound->alias) return Fail<Target>(kAccessDenied);
   // A new entry takes the case the program wrote its name in, where that is the same name.
   const std::string& spelled = path.spelling;
-  const bool same_name = !spelled.empty() && NormalizeDosName(spelled) == path.names.back();
-  return DosResult<Target>{Target{JoinHost(parent.value, kirva::Cp437ToUtf8(same_name ? spelled : path.names.back())), false},
-                           kOk};
+  const bool same_name = !spelled.empty() && NormalizeDosName(spelled) == dos_name;
+  const std::string host_name = kirva::Cp437ToUtf8(same_name ? spelled : dos_name);
+  return DosResult<Target>{Target{JoinHost(parent.value, host_name), false, parent.value, host_name, dos_name}, kOk};
+}
+
+void HostDrive::BindNew(const Target& target) {
+  if (!target.exists) BindName(target.directory, target.dos_name, target.host_name);
 }
 
 DosResult<std::unique_ptr<BackendFile>> HostDrive::Open(const DosPath& path, uint8_t mode) {
@@ -297,25 +416,31 @@ DosResult<std::unique_ptr<BackendFile>> HostDrive::Open(const DosPath& path, uin
 }
 
 DosResult<std::unique_ptr<BackendFile>> HostDrive::Create(const DosPath& path, uint8_t attributes) {
+  return CreateFile(path, attributes, false);
+}
+
+DosResult<std::unique_ptr<BackendFile>> HostDrive::CreateNew(const DosPath& path, uint8_t attributes) {
+  return CreateFile(path, attributes, true);
+}
+
+DosResult<std::unique_ptr<BackendFile>> HostDrive::CreateFile(const DosPath& path, uint8_t attributes, bool only_new) {
   using R = std::unique_ptr<BackendFile>;
   if (read_only_) return Fail<R>(kAccessDenied);
   if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return Fail<R>(kAccessDenied);
   const auto target = LocateTarget(path);
   if (!target.ok()) return Fail<R>(target.error);
-  const std::string& host = target.value.host_path;
-  if (target.value.exists) {
-    struct stat st {};
-    if (stat(host.c_str(), &st) != 0) return Fail<R>(DosErrorOfErrno(errno));
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Fail<R>(kAccessDenied);
-  }
-  const int fd = OpenWithoutAccessTimes(host, O_RDWR | O_CREAT | O_TRUNC);
-  if (fd < 0) return Fail<R>(DosErrorOfErrno(errno, kPathNotFound));
+  if (only_new && target.value.exists) return Fail<R>(kAccessDenied);
+  const HeldDirectory dir(target.value.directory);
+  if (!dir.ok()) return Fail<R>(DosErrorOfErrno(errno, kPathNotFound));
+  const auto fd = CreateHostFile(dir, target.value.host_name, only_new);
+  if (!fd.ok()) return Fail<R>(fd.error);
+  BindNew(target.value);
   struct stat st {};
-  if (fstat(fd, &st) == 0) {
-    StoreKeptBits(host, st, attributes | kAttrArchive);
-    if (attributes & kAttrReadOnly) SetReadOnly(host, st, true);
+  if (fstat(fd.value, &st) == 0) {
+    StoreKeptBitsOfFile(fd.value, st, attributes | kAttrArchive);
+    if (attributes & kAttrReadOnly) fchmod(fd.value, st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH));
   }
-  return DosResult<R>{std::make_unique<HostFile>(fd, host), kOk};
+  return DosResult<R>{std::make_unique<HostFile>(fd.value, target.value.host_path), kOk};
 }
 
 DosError HostDrive::Delete(const DosPath& path) {
@@ -336,7 +461,14 @@ DosError HostDrive::Rename(const DosPath& from, const DosPath& to) {
   const auto target = LocateTarget(to);
   if (!target.ok()) return target.error;
   if (target.value.exists) return kAccessDenied;
-  return rename(source.value.c_str(), target.value.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+  // Never over an entry that appeared since the look (a link planted meanwhile); a file system
+  // that cannot promise that gets a plain rename.
+  if (renameat2(AT_FDCWD, source.value.c_str(), AT_FDCWD, target.value.host_path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? kAccessDenied : DosErrorOfErrno(errno);
+    if (rename(source.value.c_str(), target.value.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
+  }
+  BindNew(target.value);
+  return kOk;
 }
 
 DosResult<HostDrive::Move> HostDrive::LocateMove(const DosPath& from, const DosPath& to) {
@@ -354,11 +486,19 @@ DosError HostDrive::Replace(const DosPath& from, const DosPath& to) {
   const Target& target = move.value.target;
   struct stat st {};
   if (target.exists) {
+    // A symbolic link under the name is replaced itself; its target is left alone.
     if (lstat(target.host_path.c_str(), &st) != 0) return DosErrorOfErrno(errno);
-    if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    FallbackAttributes().erase({st.st_dev, st.st_ino});
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return kAccessDenied;
+    if (S_ISREG(st.st_mode)) FallbackAttributes().erase({st.st_dev, st.st_ino});
   }
-  return rename(move.value.source.c_str(), target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+  if (rename(move.value.source.c_str(), target.host_path.c_str()) != 0) return DosErrorOfErrno(errno);
+  BindNew(target);
+  // The new name on the disk too, so that a crash finds the old file or the new one there.
+  if (const int dir = open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return kOk;
 }
 
 DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
@@ -367,8 +507,41 @@ DosError HostDrive::Link(const DosPath& from, const DosPath& to) {
   if (move.value.target.exists) return kAccessDenied;
   struct stat st {};
   if (lstat(move.value.source.c_str(), &st) != 0) return DosErrorOfErrno(errno);
-  if (!S_ISREG(st.st_mode)) return kAccessDenied;
-  return link(move.value.source.c_str(), move.value.target.host_path.c_str()) == 0 ? kOk : DosErrorOfErrno(errno);
+  // A symbolic link or a directory gets no second name here: a caller copies the file instead.
+  if (!S_ISREG(st.st_mode)) return kInvalidFunction;
+  if (link(move.value.source.c_str(), move.value.target.host_path.c_str()) != 0) {
+    // A file system without hard links (a FAT stick) or one that refuses this one: a caller
+    // copies the file instead.
+    if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP) {
+      return kInvalidFunction;
+    }
+    return DosErrorOfErrno(errno);
+  }
+  BindNew(move.value.target);
+  return kOk;
+}
+
+DosError HostDrive::CopyAccess(const DosPath& from, const DosPath& to) {
+  if (read_only_) return kAccessDenied;
+  const auto source = Locate(from);
+  if (!source.ok()) return source.error;
+  const auto target = Locate(to);
+  if (!target.ok()) return target.error;
+  struct stat st {};
+  if (lstat(source.value.c_str(), &st) != 0) return DosErrorOfErrno(errno);
+  if (!S_ISREG(st.st_mode)) return kOk;  // a link being replaced gives nothing to copy
+  const int fd = open(target.value.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return DosErrorOfErrno(errno);
+  struct stat now {};
+  DosError error = fstat(fd, &now) == 0 ? kOk : DosErrorOfErrno(errno);
+  // The owner where the host lets us give it (an ordinary user can give only a group of theirs),
+  // then the permissions, which a change of owner may have cut.
+  if (error == kOk && (now.st_uid != st.st_uid || now.st_gid != st.st_gid) && fchown(fd, st.st_uid, st.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = fchown(fd, uid_t(-1), st.st_gid);
+  }
+  if (error == kOk && fchmod(fd, st.st_mode & 0777) != 0) error = DosErrorOfErrno(errno);
+  close(fd);
+  return error;
 }
 
 bool HostDrive::AcceptsNewEntries(const DosPath& directory) {
@@ -382,7 +555,9 @@ DosError HostDrive::MakeDirectory(const DosPath& path) {
   const auto target = LocateTarget(path);
   if (!target.ok()) return target.error;
   if (target.value.exists) return kAccessDenied;
-  return mkdir(target.value.host_path.c_str(), 0777) == 0 ? kOk : DosErrorOfErrno(errno, kPathNotFound);
+  if (mkdir(target.value.host_path.c_str(), 0777) != 0) return DosErrorOfErrno(errno, kPathNotFound);
+  BindNew(target.value);
+  return kOk;
 }
 
 DosError HostDrive::RemoveDirectory(const DosPath& path) {

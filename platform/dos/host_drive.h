@@ -2,10 +2,13 @@
 // directory (an exact match first); host names show as DOS names through code page 437, a name
 // longer than 8.3 under an alias of its directory (short_names.h), so every path DOS names
 // reaches exactly one host entry and never one that only shares a part of its name. Host names
-// DOS cannot hold (two dots, blanks, characters outside code page 437) are not seen. New entries
-// get the upper-case DOS name. Read-only is the host's owner write permission;
+// DOS cannot hold (two dots, blanks, characters outside code page 437) are not seen. A new entry
+// takes its name as the program spelled it where that is its whole 8.3 name in another case
+// ("ro2.txt"), else the upper-case DOS name. Read-only is the host's owner write permission;
 // hidden, system and archive are kept in an extended attribute where the host file system allows
-// it, else for the life of the process. Entries are listed sorted by name.
+// it, else for the life of the process. Entries are listed sorted by name. A DOS name once handed
+// out stays its host entry's for the run (name_bindings.h). Files are made relative to their held
+// directory and never through a symbolic link in their own name; links on the way are followed.
 #pragma once
 
 #include <memory>
@@ -23,7 +26,10 @@ class HostDrive : public DriveBackend {
   HostDrive(std::string root, DriveData data, bool read_only);
 
   DosResult<std::unique_ptr<BackendFile>> Open(const DosPath& path, uint8_t mode) override;
+  // Never through a symbolic link in the last name: a link there is replaced by the new file.
   DosResult<std::unique_ptr<BackendFile>> Create(const DosPath& path, uint8_t attributes) override;
+  // O_CREAT|O_EXCL|O_NOFOLLOW: any existing entry of the name, a link too, is kAccessDenied.
+  DosResult<std::unique_ptr<BackendFile>> CreateNew(const DosPath& path, uint8_t attributes) override;
   DosError Delete(const DosPath& path) override;
   DosError Rename(const DosPath& from, const DosPath& to) override;
   DosError MakeDirectory(const DosPath& path) override;
@@ -35,9 +41,13 @@ class HostDrive : public DriveBackend {
   DosResult<DiskSpace> FreeSpaceAt(const DosPath& directory) override;
   DosResult<DriveData> GetDriveData() override;
   std::optional<std::string> HostPath(const DosPath& path) override;
-  // One rename(2) over the old file: the name always holds the old or the new file.
+  // One rename(2) over the old file: the name always holds the old or the new file. A symbolic
+  // link under the name is replaced itself, never its target.
   DosError Replace(const DosPath& from, const DosPath& to) override;
-  // link(2).
+  // Owner, group and permissions of the file `from` onto `to`.
+  DosError CopyAccess(const DosPath& from, const DosPath& to) override;
+  // link(2); kInvalidFunction where the host gives the file no second name (not a regular
+  // file, a file system without hard links).
   DosError Link(const DosPath& from, const DosPath& to) override;
   bool AcceptsNewEntries(const DosPath& directory) override;
 
@@ -51,8 +61,14 @@ class HostDrive : public DriveBackend {
   struct Target {
     std::string host_path;
     bool exists = false;
+    std::string directory;  // the host directory it is in
+    std::string host_name;  // its name there
+    std::string dos_name;
   };
   DosResult<Target> LocateTarget(const DosPath& path);
+  // After a new entry has been made at `target`: its DOS name stays its own for the run.
+  static void BindNew(const Target& target);
+  DosResult<std::unique_ptr<BackendFile>> CreateFile(const DosPath& path, uint8_t attributes, bool only_new);
   // The host paths of a replace or link within this drive.
   struct Move {
     std::string source;

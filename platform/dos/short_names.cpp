@@ -40,27 +40,56 @@ std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cu
 }
 
 std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names) {
+  return AssignShortNames(std::move(host_names), {});
+}
+
+std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names,
+                                        const std::map<std::string, std::string>& held) {
   std::sort(host_names.begin(), host_names.end());
-  // First the names that are DOS names themselves; then the long ones and those that lost their
+  host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
+  const auto present = [&](const std::string& host_name) {
+    return !host_name.empty() && std::binary_search(host_names.begin(), host_names.end(), host_name);
+  };
+  // The held names of entries still present keep them.
+  std::map<std::string, std::string> kept;  // DOS name -> host name
+  std::set<std::string> named;              // host names already named
+  for (const auto& [dos_name, host_name] : held) {
+    if (present(host_name) && named.insert(host_name).second) kept.emplace(dos_name, host_name);
+  }
+  // A held DOS name whose entry is gone may go to another host name only when it was that
+  // entry's own name, not an alias.
+  const auto free_for = [&](const std::string& dos_name) {
+    const auto it = held.find(dos_name);
+    if (it == held.end()) return true;
+    if (present(it->second) || it->second.empty()) return false;
+    return DosNameOfHostName(it->second, false) == dos_name;
+  };
+  // Then the names that are DOS names themselves; then the long ones and those that lost their
   // DOS name to another spelling, in byte order.
   std::map<std::string, std::string> holders;  // DOS name -> host name
   std::vector<std::string> long_names;
   for (std::string& host_name : host_names) {
-    if (host_name == "." || host_name == "..") continue;
+    if (host_name == "." || host_name == ".." || named.count(host_name) != 0) continue;
     const auto own = DosNameOfHostName(host_name, false);
     if (!own) {
       if (DosNameOfHostName(host_name, true)) long_names.push_back(std::move(host_name));
       continue;
     }
-    const auto [held, inserted] = holders.try_emplace(*own, host_name);
+    if (!free_for(*own)) {
+      long_names.push_back(std::move(host_name));
+      continue;
+    }
+    const auto [holder, inserted] = holders.try_emplace(*own, host_name);
     if (inserted) continue;
-    if (host_name == kirva::Cp437ToUtf8(*own)) std::swap(held->second, host_name);
+    if (host_name == kirva::Cp437ToUtf8(*own)) std::swap(holder->second, host_name);
     long_names.push_back(std::move(host_name));
   }
   std::sort(long_names.begin(), long_names.end());
 
   std::vector<ShortName> names;
   std::set<std::string> taken;
+  for (const auto& [dos_name, host_name] : held) taken.insert(dos_name);
+  for (const auto& [dos_name, host_name] : kept) names.push_back({host_name, dos_name});
   for (const auto& [dos_name, host_name] : holders) {
     names.push_back({host_name, dos_name});
     taken.insert(dos_name);

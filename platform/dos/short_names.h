@@ -8,6 +8,7 @@
 // (else the first in byte order) and the others get aliases. Names DOS cannot hold are not seen.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ struct ShortName {
 // The DOS names of all of a directory's host names (without "." and ".."), sorted by DOS name;
 // names DOS cannot hold are left out.
 std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names);
+
+// The same, keeping the DOS names already handed out in the directory (`held`: DOS name -> host
+// name; an empty host name keeps a DOS name from being handed out at all). A held name stays
+// its host name's while that name is present; an alias held by a name that is gone is given to
+// no other entry; a DOS name held by a host name that was that name itself (KIRVA_1.DAT held by
+// kirva_1.dat) may go to another spelling of it once the first is gone. The other names are
+// named as above around the held ones.
+std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names,
+                                        const std::map<std::string, std::string>& held);
 
 // The DOS form of a host name (UTF-8) by itself; none when DOS cannot hold it. With `cut` a
 // longer name is cut to 8.3, else it must fit as it is.

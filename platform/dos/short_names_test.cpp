@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -90,6 +91,54 @@ TEST(ShortNames, StableUniqueAndValid) {
   for (const auto& [host, dos] : first) {
     EXPECT_TRUE(seen.insert(dos).second) << dos;
     EXPECT_EQ(NormalizeDosName(dos), dos) << host;
+  }
+}
+
+// Names already handed out stay; the newcomers are named around them.
+TEST(ShortNames, NamesHeldStayTheirHostNamesAndNewcomersGetOthers) {
+  using Held = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> host_names;
+    Held held;
+    Pairs expected;
+  };
+  const Case cases[] = {
+      {"a newcomer sorting first does not take the alias held",
+       {"datasets_production", "datasets_scratch"},
+       {{"DATASE~1", "datasets_scratch"}},
+       {{"datasets_scratch", "DATASE~1"}, {"datasets_production", "DATASE~2"}}},
+      {"the alias of an entry that is gone is given to nobody",
+       {"datasets_other"},
+       {{"DATASE~1", "datasets_scratch"}},
+       {{"datasets_other", "DATASE~2"}}},
+      {"a name kept from every entry is given to nobody",
+       {"datasets_other"},
+       {{"DATASE~1", ""}},
+       {{"datasets_other", "DATASE~2"}}},
+      {"a newcomer spelled as the alias held gets an alias of its own",
+       {"datasets_scratch", "DATASE~1"},
+       {{"DATASE~1", "datasets_scratch"}},
+       {{"datasets_scratch", "DATASE~1"}, {"DATASE~1", "DATASE~2"}}},
+      {"an own name stays with its spelling when the exact spelling appears",
+       {"DATA", "Data"},
+       {{"DATA", "Data"}},
+       {{"Data", "DATA"}, {"DATA", "DATA~1"}}},
+      {"an own name whose entry is gone goes to another spelling of it",
+       {"kirva_1.dat"},
+       {{"KIRVA_1.DAT", "KIRVA_1.DAT"}},
+       {{"kirva_1.dat", "KIRVA_1.DAT"}}},
+      {"but not to an entry that holds another name",
+       {"DATA"},
+       {{"DATA", "Data"}, {"DATA~1", "DATA"}},
+       {{"DATA", "DATA~1"}}},
+  };
+  for (const Case& c : cases) {
+    Pairs got;
+    for (const ShortName& name : AssignShortNames(c.host_names, c.held)) got.emplace_back(name.host_name, name.dos_name);
+    Pairs expected = c.expected;
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(got, expected) << c.what;
   }
 }
 

@@ -22,7 +22,7 @@ keys +
 wait_for "$next_month"
 keys Escape
 wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "calendar exit code $(exit_code)"
-[[ "$(row 24)" == "Unloading Calendar..." ]] || fail "bottom row after the calendar: [$(row 24)]"
+[[ "$(row 23)" == "Unloading Calendar..." ]] || fail "last line after the calendar: [$(row 23)]"
 
 start d=h w=m
 wait_for "Calculator"
@@ -30,6 +30,6 @@ keys "12+7" Enter
 wait_for " 19 "
 keys Escape
 wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "calculator exit code $(exit_code)"
-[[ "$(row 24)" == "Unloading Calculator..." ]] || fail "bottom row after the calculator: [$(row 24)]"
+[[ "$(row 23)" == "Unloading Calculator..." ]] || fail "last line after the calculator: [$(row 23)]"
 
 finish "calculator and calendar tmux checks"

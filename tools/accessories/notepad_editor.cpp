@@ -32,6 +32,7 @@ void NotepadEditor::HandleEvent(textui::Event& event) {
   if (!IsFileCommand(event)) editor::Editor::HandleEvent(event);
   if (!IsFileCommand(event)) return;
   const std::uint16_t command = event.message.command;
+  CancelPrefix();
   ClearEvent(event);
   switch (command) {
     case editor::cmNew: NewText(); break;
@@ -56,6 +57,7 @@ bool NotepadEditor::NewText() {
   if (!Valid(textui::cmClose)) return false;
   LoadText({});
   line_ends_ = LineEnds::kCrLf;
+  encoding_ = FileEncoding::kBytes;
   SetFile({}, false);
   return true;
 }
@@ -73,18 +75,22 @@ bool NotepadEditor::LoadFile(const std::string& path) {
   LoadedFile loaded = LoadTextFile(name, capacity);
   LoadText({});
   line_ends_ = LineEnds::kCrLf;
+  encoding_ = FileEncoding::kBytes;
   if (loaded.read_only && loaded.status != LoadStatus::kNotOpened) inform(name + "\r" + "is a read only file.");
   // A file that could not be taken in whole keeps no name, so that no save can replace it
   // with the empty text.
   switch (loaded.status) {
-    case LoadStatus::kLoaded:
-      if (LoadText(loaded.content.text)) {
+    case LoadStatus::kLoaded: {
+      DecodedText decoded = DecodeFileText(std::move(loaded.content.text));
+      if (LoadText(decoded.text)) {
         line_ends_ = loaded.content.line_ends;
+        encoding_ = decoded.encoding;
         SetFile(name, loaded.read_only);
         return true;
       }
       Ask(editor::edOutOfMemory, name);
       break;
+    }
     case LoadStatus::kTooLarge: Ask(editor::edOutOfMemory, name); break;
     case LoadStatus::kReadError: Ask(editor::edReadError, name); break;
     case LoadStatus::kNoName: case LoadStatus::kNotOpened: break;
@@ -112,7 +118,7 @@ bool NotepadEditor::SaveAs() {
 
 bool NotepadEditor::WriteFile() {
   const bool backup = (editor::EditorSearch().options & editor::efBackupFiles) != 0;
-  switch (SaveTextFile(file_name, Text(), line_ends_, backup)) {
+  switch (SaveTextFile(file_name, EncodeFileText(Text(), encoding_), line_ends_, backup)) {
     case SaveStatus::kSaved:
       SetModified(false);
       return true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/accessories/notepad_encoding.h"
 #include "tools/accessories/notepad_file.h"
 #include "tools/editor/editor.h"
 
@@ -45,6 +46,7 @@ class NotepadEditor : public editor::Editor {
 
   bool ReadOnly() const { return read_only_; }
   LineEnds FileLineEnds() const { return line_ends_; }
+  FileEncoding Encoding() const { return encoding_; }
   // The file name, or "Untitled", and " (ReadOnly)" after a read-only file's name; at most
   // 80 characters (a longer one starts with "..." and keeps its end).
   std::string TitleText() const;
@@ -66,6 +68,7 @@ class NotepadEditor : public editor::Editor {
 
   bool read_only_ = false;
   LineEnds line_ends_ = LineEnds::kCrLf;
+  FileEncoding encoding_ = FileEncoding::kBytes;
 };
 
 // The editor's dialog function for the notepad: the standard one, and the "Save file as" file

@@ -1,11 +1,15 @@
 #include "tools/accessories/notepad_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "common/cp437.h"
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/dos_system.h"
+#include "platform/dos/file_save.h"
 
 namespace accessories {
 namespace {
@@ -41,20 +45,24 @@ bool SameName(std::string_view a, std::string_view b) {
   });
 }
 
-// Copies the file to its .BAK name (replacing an older one); failures are not reported. A copy
-// rather than a move: the file itself is then written in place, so that on the host it keeps
-// its own name (in its own case), permissions and links.
-void MakeBackupCopy(const std::string& path) {
-  const std::string backup = BackupFileName(path);
-  if (SameName(backup, path)) return;
-  dos::File from, to;
-  if (from.Open(path, dos::kOpenRead) != dos::kOk || to.Create(backup) != dos::kOk) return;
-  std::vector<std::uint8_t> chunk(16384);
-  for (;;) {
-    dos::DosResult<std::uint32_t> read = from.Read(chunk);
-    if (!read.ok() || read.value == 0) return;
-    dos::DosResult<std::uint32_t> written = to.Write({chunk.data(), read.value});
-    if (!written.ok() || written.value != read.value) return;
+bool HasLetter(std::string_view s, char from, char to) {
+  return std::any_of(s.begin(), s.end(), [=](char c) { return c >= from && c <= to; });
+}
+bool AllLower(std::string_view s) { return HasLetter(s, 'a', 'z') && !HasLetter(s, 'A', 'Z'); }
+
+// The .BAK name of a file takes the case of the file's host name: the host's own spelling of
+// the base name (p3.txt -> p3.bak, Report.txt -> Report.bak), or for a file seen under an
+// alias, lower case when the host name is.
+void SpellLikeHostName(const std::string& host_name, const std::string& dos_name, std::string& base,
+                       std::string& extension) {
+  if (SameName(host_name, dos_name)) {
+    const std::size_t dot = host_name.find('.');
+    base = host_name.substr(0, dot);
+    const std::string_view host_extension = dot == std::string::npos ? std::string_view() : std::string_view(host_name).substr(dot + 1);
+    if (AllLower(host_extension.empty() ? std::string_view(base) : host_extension)) extension = "bak";
+  } else if (AllLower(host_name)) {
+    for (char& c : base) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    extension = "bak";
   }
 }
 
@@ -127,22 +135,27 @@ LoadedFile LoadTextFile(const std::string& path, std::uint32_t capacity) {
 
 std::string BackupFileName(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
-  const std::size_t dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
-  return path.substr(0, dot == std::string::npos ? path.size() : dot) + ".BAK";
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  const std::size_t dot = path.find('.', name_start);
+  std::string base = path.substr(name_start, (dot == std::string::npos ? path.size() : dot) - name_start);
+  std::string extension = "BAK";
+  if (const std::optional<std::string> host = dos::HostPathOfDosPath(path)) {
+    SpellLikeHostName(kirva::Utf8ToCp437(host->substr(host->rfind('/') + 1)), path.substr(name_start), base, extension);
+  }
+  return path.substr(0, name_start) + base + "." + extension;
 }
 
 SaveStatus SaveTextFile(const std::string& path, std::string_view text, LineEnds line_ends, bool make_backup) {
   // Moving a read-only file aside would let the save replace it after all.
   if (IsReadOnly(path)) return SaveStatus::kCreateError;
-  if (make_backup) MakeBackupCopy(path);
-  dos::File file;
-  if (file.Create(path) != dos::kOk) return SaveStatus::kCreateError;
+  dos::FileSave save;
+  if (save.Begin(path) != dos::kOk) return SaveStatus::kCreateError;
   const std::string bytes = FileBytesFromText(std::string(text), line_ends);
   if (!bytes.empty()) {
-    dos::DosResult<std::uint32_t> written = file.Write(Bytes(bytes));
+    dos::DosResult<std::uint32_t> written = save.Write(Bytes(bytes));
     if (!written.ok() || written.value != bytes.size()) return SaveStatus::kWriteError;
   }
-  return file.Close() == dos::kOk ? SaveStatus::kSaved : SaveStatus::kWriteError;
+  return save.Commit(make_backup ? BackupFileName(path) : "") == dos::kOk ? SaveStatus::kSaved : SaveStatus::kWriteError;
 }
 
 bool PrintText(std::string_view text) {

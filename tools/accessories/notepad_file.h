@@ -51,14 +51,17 @@ struct LoadedFile {
 // The file's attributes are not changed.
 LoadedFile LoadTextFile(const std::string& path, std::uint32_t capacity);
 
-// The .BAK name beside `path`: its directory and base name with the extension .BAK.
+// The .BAK name beside `path`: its directory and base name with the extension .BAK, spelled in
+// the case of the file's host name (p3.txt -> p3.bak, a file with no host name -> P3.BAK).
 std::string BackupFileName(const std::string& path);
 
 enum class SaveStatus { kSaved, kCreateError, kWriteError };
-// Writes `text` (the editor's text) to `path`. With `make_backup` an older file of that name
-// is first copied to the .BAK file (replacing an older one; failures there are ignored, and a
-// file that is itself named .BAK gets no copy). An existing file is written in place; a
-// read-only one is neither copied nor written: kCreateError.
+// Writes `text` (the editor's text) to `path` through dos::FileSave: into a new file beside it,
+// put in place only once it is whole, with the old file's host name, owner and permissions.
+// With `make_backup` the old file becomes the .BAK file (replacing an older one; a file that is
+// itself named .BAK gets no copy). Any failure (a full disk, a .BAK that cannot be made) leaves
+// the file and its .BAK as they were: kCreateError when the new file cannot be made, else
+// kWriteError. A read-only file is neither copied nor written: kCreateError.
 SaveStatus SaveTextFile(const std::string& path, std::string_view text, LineEnds line_ends, bool make_backup);
 
 // Sends the text to LPT1 in raw mode, then a form feed. False when the device cannot be opened

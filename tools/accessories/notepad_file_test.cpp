@@ -66,6 +66,29 @@ class NotepadFileTest : public dos::testing::DosTest {
   void MakeReadOnly(const std::string& relative) { chmod(Host(relative).c_str(), 0444); }
 };
 
+// The .BAK file is spelled in the case of the file it copies, as its host name has it.
+TEST_F(NotepadFileTest, TheBakNameTakesTheCaseOfTheHostFile) {
+  struct Case { const char* host; const char* dos; const char* backup; const char* host_backup; };
+  const Case cases[] = {
+      {"p3.txt", "C:\\P3.TXT", "C:\\p3.bak", "p3.bak"},
+      {"Report.txt", "C:\\REPORT.TXT", "C:\\Report.bak", "Report.bak"},
+      {"LOUD.TXT", "C:\\LOUD.TXT", "C:\\LOUD.BAK", "LOUD.BAK"},
+      {"notes", "C:\\NOTES", "C:\\notes.bak", "notes.bak"},
+      {"README", "C:\\README", "C:\\README.BAK", "README.BAK"},
+      {"meeting-notes.txt", "C:\\MEETIN~1.TXT", "C:\\meetin~1.bak", "meetin~1.bak"},  // seen under its alias
+      {"d/sub/x.txt", "C:\\D\\SUB\\X.TXT", "C:\\D\\SUB\\x.bak", "d/sub/x.bak"},
+  };
+  for (const Case& c : cases) MakeHostFile(std::string("c/") + c.host, "old");
+  for (const Case& c : cases) {
+    EXPECT_EQ(BackupFileName(c.dos), c.backup) << c.host;
+    EXPECT_EQ(SaveTextFile(c.dos, "new", LineEnds::kCrLf, true), SaveStatus::kSaved) << c.host;
+    EXPECT_EQ(ReadHostFile(std::string("c/") + c.host_backup), "old") << c.host;
+    EXPECT_EQ(ReadHostFile(std::string("c/") + c.host), "new") << c.host;
+  }
+  // A file that is not there yet (a first save) gets the upper-case DOS name.
+  EXPECT_EQ(BackupFileName("C:\\NEW.TXT"), "C:\\NEW.BAK");
+}
+
 TEST_F(NotepadFileTest, LoadsCrLfAndLfOnlyFilesAndSavesThemByteForByte) {
   const std::string crlf = "first\r\n\tsecond \r\n\x1A";
   const std::string lf = "#!/bin/sh\necho hi\n\n";
@@ -91,7 +114,7 @@ TEST_F(NotepadFileTest, AHostFileKeepsItsNameAndPermissionsWhenSaved) {
   struct stat st {};
   ASSERT_EQ(stat(Host("c/run.sh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0750u);
-  EXPECT_EQ(ReadHostFile("c/RUN.BAK"), "#!/bin/sh\n");
+  EXPECT_EQ(ReadHostFile("c/run.bak"), "#!/bin/sh\n");
 }
 
 TEST_F(NotepadFileTest, RefusesAFileLargerThanTheBuffer) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The notepad in the real kirvatls in a tmux terminal. Single-tool mode (d=h w=n): typing, the
 # Ctrl+K and Ctrl+Q commands, F3 opens a host file whose lines end in LF alone, F2 saves it
-# (checked byte for byte, with the old version in the .BAK file), Esc asks to save and ends with
+# (checked byte for byte, with the old version in the .BAK file), a long host name opens under its
+# alias and a UTF-8 file decoded, both saved in their own form; Ctrl+Q Esc only ends the prefix;
+# Esc asks to save and ends with
 # "Unloading Note Pad...". Full mode: Tools > Note pad opens one window and brings it back to
 # the front when asked again.
 # Usage: notepad_tmux_test.sh PROGRAM
@@ -11,6 +13,8 @@ source "$(dirname "$0")/../../scripts/tmux_harness.sh"
 
 printf 'alpha\nbeta\n' > "$work/note.txt"
 printf 'CR LF\r\nfile\r\n' > "$work/dos.txt"
+printf 'agenda\n' > "$work/meeting-notes.txt"
+printf 'Gr\xc3\xbc\xc3\x9fe\n' > "$work/gruss.txt"
 
 start d=h w=n
 wait_for "Untitled"
@@ -40,7 +44,40 @@ wait_gone "═MW═"  # the modified mark goes once saved
 sleep 0.3
 [[ "$(od -An -c "$work/note.txt" | tr -d ' \n')" == 'newalpha\nbeta\n' ]] ||
   fail "note.txt after F2: $(od -An -c "$work/note.txt")"
-cmp -s "$work/NOTE.BAK" <(printf 'alpha\nbeta\n') || fail "NOTE.BAK does not hold the first version"
+cmp -s "$work/note.bak" <(printf 'alpha\nbeta\n') || fail "note.bak does not hold the first version"
+
+# A long host name is listed under its alias, opens, and is saved under its own name.
+keys F3
+wait_for "Edit A File"
+wait_for "MEETIN~1.TXT"
+keys "meetin~1.txt" Enter
+wait_for "\\MEETIN~1.TXT "
+keys "x" F2
+wait_gone "═MW═"
+sleep 0.3
+cmp -s "$work/meeting-notes.txt" <(printf 'xagenda\n') || fail "meeting-notes.txt after F2: $(od -An -c "$work/meeting-notes.txt")"
+cmp -s "$work/meetin~1.bak" <(printf 'agenda\n') || fail "no meetin~1.bak with the first version: $(ls "$work")"
+[[ ! -e "$work/MEETIN~1.TXT" ]] || fail "the save made a file under the alias"
+
+# A UTF-8 file shows its letters; what is typed is saved in UTF-8 too.
+keys F3
+wait_for "Edit A File"
+keys "gruss.txt" Enter
+wait_for "\\GRUSS.TXT "
+wait_for "Grüße"
+keys End " é" F2
+wait_gone "═MW═"
+sleep 0.3
+cmp -s "$work/gruss.txt" <(printf 'Gr\xc3\xbc\xc3\x9fe \xc3\xa9\n') || fail "gruss.txt after F2: $(od -An -tx1 "$work/gruss.txt")"
+cmp -s "$work/gruss.bak" <(printf 'Gr\xc3\xbc\xc3\x9fe\n') || fail "gruss.bak: $(od -An -tx1 "$work/gruss.bak")"
+
+# Ctrl+Q then Esc only ends the prefix: no save question, and r is typed.
+keys C-q Escape
+sleep 0.5  # apart from the Esc, or the terminal reads Alt+R
+keys r
+wait_for "Grüße ér"
+screen | grep -qF "has been" && fail "Esc after Ctrl+Q asked to save"
+keys BSpace
 
 # A CR LF file goes back byte for byte.
 keys F3
@@ -58,7 +95,7 @@ keys Escape
 wait_for "has been"
 keys y
 wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "notepad exit code $(exit_code)"
-[[ "$(row 24)" == "Unloading Note Pad..." ]] || fail "bottom row after the notepad: [$(row 24)]"
+[[ "$(row 23)" == "Unloading Note Pad..." ]] || fail "last line after the notepad: [$(row 23)]"
 cmp -s "$work/dos.txt" <(printf 'xCR LF\r\nfile\r\n') || fail "dos.txt after Esc, Yes: $(od -An -c "$work/dos.txt")"
 
 # Full mode: Tools > Note pad, a calculator over it, then Tools > Note pad brings it back.

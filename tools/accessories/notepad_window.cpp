@@ -73,7 +73,7 @@ NotepadWindow::NotepadWindow(const textui::Rect& bounds, NotepadBufferSizes size
   text_memory_.emplace(sizes.text);
   const auto text_size = static_cast<editor::TextPos>(text_memory_->ok() ? sizes.text : 0);
 
-  Insert(std::make_unique<NotepadMenuBar>(Rect(1, 1, w - 1, 2), NotepadMenu()));
+  menu_bar_ = Insert(std::make_unique<NotepadMenuBar>(Rect(1, 1, w - 1, 2), NotepadMenu()));
   auto* v_bar = Insert(std::make_unique<textui::ScrollBar>(Rect(w - 1, 2, w, h - 1)));
   // The standard place of the bottom bar, shortened on the left to make room for the indicator.
   auto* h_bar = Insert(std::make_unique<textui::ScrollBar>(Rect(20, h - 1, w - 2, h)));
@@ -94,6 +94,14 @@ NotepadWindow::~NotepadWindow() {
 }
 
 void NotepadWindow::HandleEvent(textui::Event& event) {
+  // A key the menu bar takes (its hot keys, F10, Alt with a menu letter) never reaches the
+  // editor: it ends a pending prefix all the same.
+  if (event.what == textui::evKeyDown && editor_->PrefixState() != 0) {
+    const textui::KeyCode key = event.key.code;
+    const char alt = textui::AltChar(key);
+    if (key == textui::kbF10 || menu_bar_->FindHotKey(key) != 0 || (alt != 0 && menu_bar_->FindHotLetter(alt) >= 0))
+      editor_->CancelPrefix();
+  }
   Window::HandleEvent(event);
   if (event.what != textui::evCommand) return;
   // Esc through the status line ends a modal run of the notepad (its validity check asks to save).

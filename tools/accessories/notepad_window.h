@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/dos/dos_memory.h"
+#include "platform/textui/menu_view.h"
 #include "platform/textui/window.h"
 #include "tools/accessories/notepad_editor.h"
 
@@ -43,6 +44,7 @@ class NotepadWindow : public textui::Window {
   std::unique_ptr<editor::Editor> clipboard_;
   std::optional<dos::MemoryReservation> text_memory_;
   NotepadEditor* editor_ = nullptr;
+  textui::MenuBar* menu_bar_ = nullptr;
 };
 
 // The notepad over a desktop of this extent, its buffers sized from the free-memory figure now;

@@ -376,7 +376,77 @@ TEST_F(NotepadWindowTest, AnLfOnlyFileOpensLineByLineAndIsSavedWithLfAlone) {
   ThenKey(kbF2);
   Run();
   EXPECT_EQ(ReadHostFile("c/unix.txt"), "first\nsecond\nthird\n");
-  EXPECT_EQ(ReadHostFile("c/UNIX.BAK"), "first\nsecond\n");
+  EXPECT_EQ(ReadHostFile("c/unix.bak"), "first\nsecond\n");
+}
+
+// A UTF-8 file from Linux shows its letters and is saved in UTF-8, what is typed included; a
+// file of code page 437 bytes stays byte for byte.
+TEST_F(NotepadWindowTest, AUtf8FileIsShownDecodedAndSavedInUtf8) {
+  MakeHostFile("c/gruss.txt", "Gr\xC3\xBC\xC3\x9F" "e\n");
+  MakeHostFile("c/dos437.txt", "Gr\x81\xE1" "e\r\n");
+  Open();
+  open_name_ = "C:\\GRUSS.TXT";
+  ThenKey(kbF3);
+  Then([&] {
+    EXPECT_EQ(Editor().Text(), "Gr\x81\xE1" "e\r\n");
+    EXPECT_EQ(Editor().Encoding(), FileEncoding::kUtf8);
+  });
+  ThenKey(kbEnd);
+  ThenText(" \x82");  // é
+  ThenKey(kbF2);
+  Then([&] { open_name_ = "C:\\DOS437.TXT"; });
+  ThenKey(kbF3);
+  ThenKey(kbEnd);
+  ThenText("\x82");
+  ThenKey(kbF2);
+  Run();
+  EXPECT_EQ(ReadHostFile("c/gruss.txt"), "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9\n");
+  EXPECT_EQ(ReadHostFile("c/gruss.bak"), "Gr\xC3\xBC\xC3\x9F" "e\n");
+  EXPECT_EQ(ReadHostFile("c/dos437.txt"), "Gr\x81\xE1" "e\x82\r\n");
+  EXPECT_EQ(Editor().Encoding(), FileEncoding::kBytes);
+}
+
+// A host file with a long name is opened under the alias the directory shows for it and saved
+// under its own name.
+TEST_F(NotepadWindowTest, ALongNamedHostFileOpensUnderItsAliasAndKeepsItsName) {
+  MakeHostFile("c/meeting-notes.txt", "agenda\n");
+  NotepadWindow& window = Open();
+  Editor().choose_file_to_open = NotepadEditor::RunOpenFileDialog;
+  bool listed = false;
+  ThenKey(kbF3);
+  Then([&] {
+    for (int y = 0; y < 25; ++y) listed = listed || Row(y).find("MEETIN~1.TXT") != std::string::npos;
+    backend_->PushText("MEETIN~1.TXT");
+    backend_->PushKey(kbEnter);
+  });
+  ThenText("new ");
+  ThenKey(kbF2);
+  Run();
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(window.Title(), "C:\\MEETIN~1.TXT");
+  EXPECT_EQ(ReadHostFile("c/meeting-notes.txt"), "new agenda\n");
+  EXPECT_EQ(ReadHostFile("c/meetin~1.bak"), "agenda\n");
+  EXPECT_FALSE(HostExists("c/MEETIN~1.TXT"));
+}
+
+// After Ctrl+Q or Ctrl+K, Esc (the close command of the status line) only ends the prefix; a
+// menu hot key ends it and does its work; the next letter is typed.
+TEST_F(NotepadWindowTest, EscAfterAPrefixKeyOnlyEndsThePrefix) {
+  Open();
+  save_as_name_ = "C:\\PREFIX.TXT";
+  ThenText("x");
+  ThenKey(kbCtrlQ);
+  ThenCommand(cmClose);
+  ThenText("r");
+  ThenKey(kbCtrlK);
+  ThenKey(kbF2);
+  ThenText("b");
+  ThenKey(kbCtrlO);
+  ThenKey(kbAltX);  // File Exit: the save question
+  Run();
+  EXPECT_EQ(asked_, (std::vector<int>{editor::edSaveAs, editor::edSaveModify}));
+  EXPECT_EQ(ReadHostFile("c/PREFIX.TXT"), "xr");
+  EXPECT_EQ(Editor().Text(), "xrb");
 }
 
 TEST_F(NotepadWindowTest, ACrLfFileIsSavedByteForByte) {

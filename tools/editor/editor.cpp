@@ -283,6 +283,8 @@ void Editor::Changed() {
 
 void Editor::SetState(uint16_t state, bool enable) {
   View::SetState(state, enable);
+  // Keys that went elsewhere meanwhile (help, another window) have ended a pending prefix.
+  if ((state & (sfActive | sfFocused)) && !enable) key_state_ = 0;
   if (state & (sfActive | sfFocused | sfSelected)) UpdateCommands();
 }
 
@@ -341,28 +343,44 @@ bool Editor::InsertAtCursor(std::string_view bytes) {
   return true;
 }
 
-void Editor::DeleteRange(TextPos from, TextPos to) {
+// Every deletion comes here. The cursor, the selection, the place markers, the paragraph end
+// and the undo record all follow the text: what stood after the range moves back by its length,
+// what stood inside it ends at its start. A deletion the user asks for keeps the bytes as the
+// undo text (a range away from the cursor starts a new undo record there) and leaves no
+// selection; the editor's own tidying drops them, keeps the undo record as it was and lets a
+// selection stay on its text.
+void Editor::DeleteRange(TextPos from, TextPos to, Deletion kind) {
   to = std::min(to, TextLength());
   if (from >= to) return;
-  if (cur_ptr_ != from && cur_ptr_ != to) MoveGapTo(to);
+  const bool keep = kind == Deletion::kByUser && undo_allowed;
+  if (keep && cur_ptr_ != from && cur_ptr_ != to) MoveGapTo(to);
   if (from < draw_ptr_) draw_valid_ = false;
-  TextPos n = to - from;
-  if (cur_ptr_ == to) {
-    cur_pos_.y -= static_cast<int>(buffer_.CountBreaks(from, to));
-    TextPos forget = std::min(n, ins_count_);
-    ins_count_ -= forget;
-    buffer_.DeleteBefore(n, forget);
-    cur_ptr_ = from;
+  const TextPos n = to - from;
+  TextPos typed_gone = 0;  // of the characters typed since the cursor last moved
+  if (from < cur_ptr_) {
+    const TextPos end = std::min(to, cur_ptr_);
+    cur_pos_.y -= static_cast<int>(buffer_.CountBreaks(from, end));
+    const TextPos typed_from = std::max(from, cur_ptr_ - ins_count_);
+    typed_gone = end > typed_from ? end - typed_from : 0;
+    ins_count_ -= typed_gone;
+  }
+  if (!keep) {
+    buffer_.Drop(from, to);
+  } else if (cur_ptr_ == to) {
+    buffer_.DeleteBefore(n, typed_gone);
   } else {
     buffer_.DeleteAfter(n);
   }
-  if (!undo_allowed) {
-    ins_count_ = 0;
-    buffer_.ForgetUndo();
+  auto follow = [&](TextPos p) { return p >= to ? p - n : std::min(p, from); };
+  cur_ptr_ = follow(cur_ptr_);
+  if (kind == Deletion::kByUser) {
+    sel_start_ = sel_end_ = cur_ptr_;
+  } else {
+    sel_start_ = follow(sel_start_);
+    sel_end_ = follow(sel_end_);
   }
   MarkersDeleted(from, to);
   cur_pos_.x = ColumnOf(cur_ptr_);
-  sel_start_ = sel_end_ = cur_ptr_;
   modified_ = true;
 }
 
@@ -416,14 +434,11 @@ void Editor::SetModified(bool modified) {
 }
 
 void Editor::RemoveTrailingBlanks() {
-  TextPos end = LineEnd(cur_ptr_);
-  TextPos start = LineStart(cur_ptr_);
+  const TextPos end = LineEnd(cur_ptr_);
+  const TextPos start = LineStart(cur_ptr_);
   TextPos blanks = end;
   while (blanks > start && At(blanks - 1) == ' ') --blanks;
-  if (blanks == end) return;
-  TextPos keep = cur_ptr_;
-  DeleteRange(blanks, end);
-  if (keep < blanks) MoveGapTo(keep);
+  DeleteRange(blanks, end, Deletion::kTidy);
 }
 
 void Editor::Undo() {
@@ -462,11 +477,19 @@ void Editor::TypeChar(uint8_t ch) {
   char c = static_cast<char>(ch);
   if (!InsertText(std::string_view(&c, 1), false)) return;
   const TextPos typed_end = cur_ptr_;
-  // A word that cannot be broken takes back the letter just typed. A blank typed after it has
-  // already gone with the line's trailing blanks; the word's own last letter stays.
-  if (word_wrap_ && cur_pos_.x > right_margin_ && WrapLine() == WrapResult::kContinuousLine &&
-      cur_ptr_ == typed_end)
-    DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
+  if (!word_wrap_ || cur_pos_.x <= right_margin_) return;
+  switch (WrapLine()) {
+    case WrapResult::kWrapped: break;
+    case WrapResult::kContinuousLine:
+      // A word that cannot be broken takes back the letter just typed. A blank typed after it
+      // has already gone with the line's trailing blanks; the word's own last letter stays.
+      if (cur_ptr_ == typed_end) DeleteRange(PrevChar(cur_ptr_), cur_ptr_);
+      break;
+    case WrapResult::kNotWrapped:
+      // A refused break leaves the line as typed, a blank typed last included.
+      if (cur_ptr_ != typed_end && ch == ' ') InsertAtCursor(" ");
+      break;
+  }
 }
 
 bool Editor::ClipCopy() {
@@ -563,6 +586,15 @@ void Editor::Draw() {
 void Editor::HandleEvent(Event& event) {
   View::HandleEvent(event);
   bool center = cur_pos_.y < delta_.y || cur_pos_.y >= delta_.y + size_.y;
+  // Only the next key belongs to a prefix: a command or a click in between ends it. The
+  // window's Esc (close, or cancel in a modal run) right after a prefix key only ends it.
+  if (key_state_ != 0 && (event.what & (evMouseDown | evCommand)) != 0) {
+    key_state_ = 0;
+    if (event.what == evCommand && (event.message.command == cmClose || event.message.command == cmCancel)) {
+      ClearEvent(event);
+      return;
+    }
+  }
   switch (event.what) {
     case evMouseDown:
       HandleMouse(event);
@@ -678,7 +710,11 @@ bool Editor::DoCommand(uint16_t command, bool extend) {
     case cmDelEnd: DeleteRange(cur_ptr_, LineEnd(cur_ptr_)); break;
     case cmDelLine: DeleteRange(LineStart(cur_ptr_), NextLine(cur_ptr_)); break;
     case cmInsMode: SetOverwrite(!overwrite_); break;
-    case cmStartSelect: selecting_ = true; break;
+    case cmStartSelect:
+      // A new selection starts at the cursor; the old one goes.
+      SetCurPtr(cur_ptr_, kMove);
+      selecting_ = true;
+      break;
     case cmHideSelect:
       selecting_ = false;
       SetCurPtr(cur_ptr_, kMove);
@@ -699,8 +735,14 @@ bool Editor::DoCommand(uint16_t command, bool extend) {
       break;
     }
     case cmJumpLine: JumpToLine(); break;
-    case cmReformatDocument: ReformatDocument(); break;
-    case cmReformatParagraph: ReformatParagraph(); break;
+    case cmReformatDocument:
+    case cmReformatParagraph: {
+      // Text that is already formatted comes out as it was and stays unmodified.
+      const std::string before = modified_ ? std::string() : Text();
+      command == cmReformatDocument ? ReformatDocument() : static_cast<void>(ReformatParagraph());
+      if (!before.empty() && buffer_.Length() == before.size() && Text() == before) modified_ = false;
+      break;
+    }
     case cmRightMargin: RightMarginDialog(); break;
     case cmScrollDown: ScrollLines(1); break;
     case cmScrollUp: ScrollLines(-1); break;

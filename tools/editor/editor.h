@@ -91,6 +91,8 @@ class Editor : public textui::View {
   TextPos PlaceMarker(int index) const { return markers_[index]; }
   bool HasUndo() const { return ins_count_ > 0 || buffer_.UndoLength() > 0; }
   uint8_t PrefixState() const { return key_state_; }
+  // Ends a pending prefix (a key that went to another view meanwhile).
+  void CancelPrefix() { key_state_ = 0; }
 
   // Settings.
   bool AutoIndent() const { return auto_indent_; }
@@ -145,7 +147,8 @@ class Editor : public textui::View {
 
   // Changes of the text (all keep the markers, the paragraph end and the line counts).
   bool InsertAtCursor(std::string_view bytes);
-  void DeleteRange(TextPos from, TextPos to);
+  enum class Deletion { kByUser, kTidy };
+  void DeleteRange(TextPos from, TextPos to, Deletion kind = Deletion::kByUser);
   void DeleteSelect();
   void MarkersInserted(TextPos at, TextPos count);
   void MarkersDeleted(TextPos from, TextPos to);

@@ -15,9 +15,9 @@ namespace {
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == 9; }
 
-// A break that would leave fewer than this many characters on a line of a wide margin is not
-// taken: the line's first word has to fit instead (message 15).
-constexpr TextPos kShortestWideLine = 20;
+// With a wide margin, a break within the first characters of the whole text is not taken: the
+// line's first word has to fit instead (message 15).
+constexpr TextPos kUnbrokenTextStart = 20;
 constexpr int kWideMargin = 50;
 
 }  // namespace
@@ -48,12 +48,20 @@ Editor::WrapResult Editor::WrapLine() {
     while (q > start && IsBlank(At(q - 1))) --q;
     if (q == start) NewLine(false);
   } else {
+    // A break before the word at `e` leaves the line up to the end of the word before it; a
+    // line that ends right at the margin stays whole, as it does while typing.
+    auto kept_end = [&](TextPos e) {
+      while (e > start && IsBlank(At(e - 1))) --e;
+      return e;
+    };
     TextPos e = cur;
-    while (e > first_break && e - start > static_cast<TextPos>(right_margin_)) e = PrevWord(e);
-    if (right_margin_ > kWideMargin && e - start < kShortestWideLine) e = first_break;
+    while (e > first_break && kept_end(e) - start > static_cast<TextPos>(right_margin_)) e = PrevWord(e);
+    // At the very start of the text a wide margin takes no break that short.
+    if (right_margin_ > kWideMargin && e < kUnbrokenTextStart) e = first_break;
     if (e <= first_break) {
+      // Refused: the cursor stays where it was.
       Message(edReformNotPossible);
-      SetCurPtr(e, kMove);
+      SetCurPtr(wrap_mark_, kMove);
       return WrapResult::kNotWrapped;
     }
     SetCurPtr(e, kMove);
@@ -85,11 +93,15 @@ bool Editor::ReformatParagraph() {
   while (cur_ptr_ < TextLength() && cur_ptr_ + 2 < paragraph_end_) {
     SetCurPtr(LineEnd(cur_ptr_), kMove);
     RemoveTrailingBlanks();
-    if (cur_ptr_ + 2 != paragraph_end_) DeleteRange(cur_ptr_, NextWord(cur_ptr_));
-    RemoveTrailingBlanks();
-    uint8_t before = cur_ptr_ > 0 ? At(cur_ptr_ - 1) : 0;
-    bool sentence_end = before == '.' || before == '!' || before == '?' || before == ':';
-    if (!InsertAtCursor(sentence_end ? "  " : " ")) return false;
+    // The paragraph's last line is neither joined nor padded: blanks after its last word
+    // would only push it past the margin onto an empty line of its own.
+    if (cur_ptr_ + 2 != paragraph_end_ && cur_ptr_ < TextLength()) {
+      DeleteRange(cur_ptr_, NextWord(cur_ptr_));
+      RemoveTrailingBlanks();
+      uint8_t before = cur_ptr_ > 0 ? At(cur_ptr_ - 1) : 0;
+      bool sentence_end = before == '.' || before == '!' || before == '?' || before == ':';
+      if (!InsertAtCursor(sentence_end ? "  " : " ")) return false;
+    }
     SetCurPtr(LineEnd(cur_ptr_), kMove);
     while (static_cast<TextPos>(LineLength(cur_ptr_)) > margin) {
       TextPos line = LineStart(cur_ptr_);
@@ -101,7 +113,7 @@ bool Editor::ReformatParagraph() {
     TextPos line = LineStart(cur_ptr_);
     SetCurPtr(static_cast<TextPos>(LineLength(cur_ptr_)) > margin ? line + margin : LineEnd(cur_ptr_), kMove);
   }
-  // The blank put after the paragraph's last word goes again.
+  // Blanks the paragraph's last line ended in go.
   RemoveTrailingBlanks();
   if (cur_ptr_ < TextLength()) SetCurPtr(LineMove(cur_ptr_, 1), kMove);
   return true;

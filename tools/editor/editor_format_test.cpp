@@ -88,8 +88,12 @@ TEST_F(EditorFormatTest, ReformatJoinsAParagraphWithTwoBlanksAfterASentence) {
 TEST_F(EditorFormatTest, ReformatWrapsLongLinesAtTheMargin) {
   ASSERT_TRUE(ed.LoadText("one two three four five six seven\r\neight nine\r\n"));
   h.Key(kbCtrlB);
-  EXPECT_EQ(h.Lines(), "one two three four|five six seven|eight nine|");
+  // "five six seven eight" ends right at the margin: it stays, as it does while typing.
+  EXPECT_EQ(h.Lines(), "one two three four|five six seven eight|nine|");
   EXPECT_EQ(ed.CursorLine(), 3);
+  ASSERT_TRUE(ed.LoadText(""));
+  h.Type("one two three four five six seven eight nine");
+  EXPECT_EQ(h.Lines(), "one two three four|five six seven eight|nine");
   // A first word that does not fit: message 15.
   ASSERT_TRUE(ed.LoadText(std::string(19, 'x') + " y"));
   h.Key(kbCtrlB);
@@ -120,13 +124,14 @@ TEST_F(EditorFormatTest, ReformatDocumentFromTheStartOrTheCurrentLine) {
   EXPECT_EQ(ed.Text(), text);
 }
 
-// With a margin over 50, a break that would leave fewer than 20 characters on its line is not
-// taken, wherever the line is in the text.
-TEST_F(EditorFormatTest, WideMarginsDoNotBreakWithinTheFirstTwentyCharactersOfALine) {
+// With a margin over 50, a break within the first 20 characters of the whole text is not taken
+// (message 15); further on in the text the word simply goes onto a line of its own.
+TEST_F(EditorFormatTest, WideMarginsDoNotBreakWithinTheFirstTwentyCharactersOfTheText) {
   struct Case { int margin; const char* before; size_t word; bool refused; };
   const Case cases[] = {
       {60, "short words ", 55, true},
-      {60, "first line\r\n\r\nshort words ", 55, true},
+      {60, "first line\r\n\r\nshort words ", 55, false},
+      {60, "a\r\nshort ", 55, true},  // line 2, but the break at 9 is within the first 20
       {60, "twenty one characters ", 55, false},
       {50, "short words ", 45, false},
   };
@@ -140,6 +145,73 @@ TEST_F(EditorFormatTest, WideMarginsDoNotBreakWithinTheFirstTwentyCharactersOfAL
     EXPECT_EQ(h.Count(edReformNotPossible), c.refused ? 1 : 0) << c.before << c.margin;
     EXPECT_EQ(h.Lines().find("|" + long_word) != std::string::npos, !c.refused) << h.Lines();
   }
+}
+
+// Typing on line 2 of a text, `a b ` and then a 74-letter word at margin 77: the word wraps onto
+// a line of its own. At the very start of the text the wrap is refused (message 15) and the
+// cursor and every letter typed stay where they were typed; a word that fits no line at all
+// gives message 19.
+TEST_F(EditorFormatTest, TypingAtAWideMarginWrapsAWordOntoItsOwnLine) {
+  ed.SetRightMargin(77);
+  const std::string word(74, 'w');
+  ASSERT_TRUE(ed.LoadText("The first line of the text.\r\n"));
+  h.Key(kbCtrlPgDn);
+  h.Type("a b " + word);
+  EXPECT_EQ(h.Lines(), "The first line of the text.|a b|" + word);
+  EXPECT_TRUE(h.asked.empty());
+  EXPECT_EQ(ed.CursorPos(), ed.TextLength());
+  h.Type("xy");
+  EXPECT_EQ(h.Lines(), "The first line of the text.|a b|" + word + "xy");
+
+  ASSERT_TRUE(ed.LoadText(""));
+  h.Type("a b " + word);
+  EXPECT_EQ(h.Count(edReformNotPossible), 1);
+  EXPECT_EQ(h.Lines(), "a b " + word);
+  EXPECT_EQ(ed.CursorPos(), ed.TextLength());
+  h.Type("xy ");
+  EXPECT_EQ(h.Lines(), "a b " + word + "xy ");
+  EXPECT_EQ(ed.CursorPos(), ed.TextLength());
+  EXPECT_EQ(h.Count(edReformNotPossible), 4);
+  EXPECT_EQ(h.Count(edWrapNotPossible), 0);
+
+  ASSERT_TRUE(ed.LoadText("The first line of the text.\r\n"));
+  h.Key(kbCtrlPgDn);
+  h.asked.clear();
+  h.Type(std::string(80, 'w'));
+  EXPECT_EQ(h.Lines(), "The first line of the text.|" + std::string(77, 'w'));
+  EXPECT_EQ(h.asked, std::vector<int>(3, edWrapNotPossible));
+}
+
+// A reformat of text it has formatted already changes nothing: no empty line after the
+// paragraph, and the text stays unmodified.
+TEST_F(EditorFormatTest, ReformatTwiceLeavesTheTextAsItWas) {
+  const char* const texts[] = {
+      "aaaa bbbb cccc ddd.",
+      "aaaa bbbb cccc ddd.\r\n\r\nnext one",
+      "one two three four five six seven eight nine ten eleven\r\n",
+      "five six seven eight\r\nnine ten.\r\n\r\nAnother paragraph with words enough to wrap.",
+  };
+  for (const char* text : texts) {
+    ASSERT_TRUE(ed.LoadText(text));
+    h.answer = [](int, DialogRequest& r) {
+      r.reformat_from = 1;
+      return cmOK;
+    };
+    h.Keys({kbCtrlQ, CharCode('u')});
+    const std::string once = ed.Text();
+    ASSERT_TRUE(ed.LoadText(once));
+    h.Keys({kbCtrlQ, CharCode('u')});
+    EXPECT_EQ(ed.Text(), once) << text;
+    EXPECT_FALSE(ed.Modified()) << text;
+    ASSERT_TRUE(ed.LoadText(once));
+    for (int i = 0; i < 3; ++i) h.Key(kbCtrlB);
+    EXPECT_EQ(ed.Text(), once) << text;
+  }
+  ASSERT_TRUE(ed.LoadText("aaaa bbbb cccc ddd."));
+  h.Key(kbCtrlB);
+  h.Key(kbCtrlB);
+  EXPECT_EQ(h.Lines(), "aaaa bbbb cccc ddd.");
+  EXPECT_FALSE(ed.Modified());
 }
 
 TEST_F(EditorFormatTest, CentringBetweenColumnZeroAndTheMargin) {

@@ -129,6 +129,112 @@ TEST_F(EditorTest, BlanksAtTheEndOfTheCursorLineGoAfterAChange) {
   EXPECT_EQ(h.Lines(), "abc|xyz");
 }
 
+// The blanks the editor removes by itself take the selection, the undo record and the
+// markers along with the text, as a deletion by the user does.
+TEST_F(EditorTest, RemovedTrailingBlanksTakeSelectionUndoAndMarkersAlong) {
+  auto find = [&](const char* text) {
+    h.answer = [text](int n, DialogRequest& r) {
+      if (n == edFind) r.find_text = text;
+      return cmOK;
+    };
+    h.Keys({kbCtrlQ, CharCode('f')});
+    h.answer = nullptr;
+  };
+  // Shift+Down three times from the text start selects the three lines.
+  ASSERT_TRUE(ed.LoadText("line one  \r\nline two  \r\nline three  \r\nline four"));
+  ed.SetModified(true);
+  h.Keys({kbCtrlQ, CharCode('r')});
+  for (int i = 0; i < 3; ++i) h.Key(kbDown, kbLeftShift);
+  EXPECT_EQ(ed.Selection(), "line one\r\nline two\r\nline three\r\n");
+  h.Key(kbShiftDel);
+  EXPECT_EQ(h.Lines(), "line four");
+  EXPECT_EQ(h.clip->Text(), "line one\r\nline two\r\nline three\r\n");
+
+  // A match found in a modified text stays selected; Ctrl+K K copies it.
+  ASSERT_TRUE(ed.LoadText("one two  \r\nthree"));
+  ed.SetModified(true);
+  find("two");
+  EXPECT_EQ(h.Lines(), "one two|three");
+  EXPECT_EQ(ed.Selection(), "two");
+  h.Keys({kbCtrlK, CharCode('k')});
+  EXPECT_EQ(h.clip->Text(), "two");
+
+  // Overwrite at the text start replaces what is there.
+  ASSERT_TRUE(ed.LoadText("line one  "));
+  ed.SetModified(true);
+  h.Keys({kbCtrlQ, CharCode('r'), kbIns});
+  h.Type("AB");
+  EXPECT_EQ(h.Lines(), "ABne one");
+  h.Key(kbIns);
+
+  // Del on a line that ends in blanks can be taken back; a marker after them moves back with
+  // its character, and forward again with the undo.
+  ASSERT_TRUE(ed.LoadText("abc  \r\nxyz"));
+  h.Keys({kbDown, kbRight, kbCtrlK, CharCode('1'), kbUp, kbHome});
+  EXPECT_EQ(ed.PlaceMarker(1), 8u);
+  h.Key(kbDel);
+  EXPECT_EQ(h.Lines(), "bc|xyz");
+  EXPECT_EQ(ed.PlaceMarker(1), 5u);
+  EXPECT_TRUE(ed.HasUndo());
+  h.Key(kbCtrlU);
+  EXPECT_EQ(h.Lines(), "abc|xyz");
+  EXPECT_EQ(ed.Selection(), "a");
+  EXPECT_EQ(ed.PlaceMarker(1), 6u);
+  // Text typed before the blanks stays the undo record when they go.
+  ASSERT_TRUE(ed.LoadText("end  "));
+  h.Key(kbEnd);
+  h.Keys({kbLeft, kbLeft});
+  ed.SetModified(true);
+  ASSERT_TRUE(ed.InsertText("s", false));
+  h.Keys({kbCtrlK, CharCode('h')});
+  EXPECT_EQ(h.Lines(), "ends");
+  h.Key(kbCtrlU);
+  EXPECT_EQ(h.Lines(), "end");
+}
+
+// Ctrl+K B starts a new selection at the cursor, whatever was selected before.
+TEST_F(EditorTest, CtrlKBStartsANewSelection) {
+  ASSERT_TRUE(ed.LoadText("one two three"));
+  h.answer = [](int n, DialogRequest& r) {
+    if (n == edFind) r.find_text = "two";
+    return cmOK;
+  };
+  h.Keys({kbCtrlQ, CharCode('f')});
+  ASSERT_EQ(ed.Selection(), "two");
+  h.Keys({kbCtrlK, CharCode('b'), kbRight, kbRight, kbCtrlK, CharCode('k')});
+  EXPECT_EQ(h.clip->Text(), " t");
+  // The copy ends the selecting: the cursor moves on alone.
+  h.Key(kbRight);
+  EXPECT_FALSE(ed.HasSelection());
+}
+
+// After a prefix key, the window's Esc (close, or cancel in a modal run) only ends the prefix;
+// any other command or a click ends it too and goes on as usual.
+TEST_F(EditorTest, APrefixEndsAtTheNextCommandAndEscOnlyEndsIt) {
+  for (uint16_t esc : {cmClose, cmCancel}) {
+    h.Key(kbCtrlQ);
+    ASSERT_EQ(ed.PrefixState(), 1);
+    Event e = Event::Command(esc);
+    h.window->HandleEvent(e);
+    EXPECT_EQ(e.what, evNothing) << esc;
+    EXPECT_EQ(ed.PrefixState(), 0);
+    EXPECT_EQ(h.app.GetDesktop()->Current(), h.window) << "the window closed";
+  }
+  h.Type("r");
+  EXPECT_EQ(h.Lines(), "r");
+  h.Keys({kbCtrlK});
+  h.Command(cmWordWrap);
+  EXPECT_EQ(ed.PrefixState(), 0);
+  EXPECT_TRUE(ed.WordWrap());
+  h.Type("b");
+  EXPECT_EQ(h.Lines(), "rb");
+  h.Key(kbCtrlO);
+  ed.SetState(sfFocused, false);
+  ed.SetState(sfFocused, true);
+  h.Type("c");
+  EXPECT_EQ(h.Lines(), "rbc");
+}
+
 TEST_F(EditorTest, NewLineWithAutoIndent) {
   ASSERT_TRUE(ed.LoadText("  \tone  "));
   h.Keys({kbCtrlQ, CharCode('i')});

@@ -85,6 +85,30 @@ void GapBuffer::DeleteAfter(TextPos count) {
   undo_length_ += count;
 }
 
+void GapBuffer::Drop(TextPos from, TextPos to) {
+  to = std::min(to, Length());
+  if (from >= to) return;
+  uint8_t* d = data_.get();
+  breaks_ -= CountBreaks(from, to);
+  if (from < gap_) {
+    // The part before the gap: the text between it and the gap closes up.
+    const TextPos end = std::min(to, gap_);
+    std::memmove(d + from, d + end, gap_ - end);
+    const TextPos n = end - from;
+    gap_ -= n;
+    gap_length_ += n;
+    to -= n;
+    from = gap_;
+  }
+  if (to > gap_) {
+    // The part after the gap: the undo text and the text up to `from` move up over it.
+    const TextPos n = to - from;
+    const TextPos front = gap_ + gap_length_ - undo_length_;
+    std::memmove(d + front + n, d + front, undo_length_ + (from - gap_));
+    gap_length_ += n;
+  }
+}
+
 void GapBuffer::RestoreUndo() {
   breaks_ += static_cast<TextPos>(std::count(UndoText().begin(), UndoText().end(), '\r'));
   gap_length_ -= undo_length_;

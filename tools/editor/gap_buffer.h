@@ -64,6 +64,10 @@ class GapBuffer {
   // ones inserted since the undo text was started).
   void DeleteBefore(TextPos count, TextPos forget = 0);
   void DeleteAfter(TextPos count);
+  // Removes [from, to) wherever it lies, keeping neither the bytes nor moving the edit position:
+  // the gap stays at the same text (shifted back by what went before it) and the undo text
+  // stays as it was.
+  void Drop(TextPos from, TextPos to);
   // Replaces the whole text; false (text emptied) when it does not fit.
   bool Assign(std::string_view text);
 

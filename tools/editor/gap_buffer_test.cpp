@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace editor {
 namespace {
 
@@ -48,6 +50,32 @@ TEST(GapBufferTest, DroppedBytesAreNotKept) {
   b.DeleteBefore(3, 1);  // "d" was typed since the undo text began
   EXPECT_EQ(b.UndoText(), "ol");
   EXPECT_EQ(b.Room(), 14u);
+}
+
+// Drop takes bytes away anywhere without moving the edit position or touching the undo text.
+TEST(GapBufferTest, DropLeavesTheGapAndTheUndoTextAsTheyWere) {
+  struct Case { TextPos from, to; const char* before; const char* after; };
+  const Case cases[] = {
+      {6, 8, "ab\rcd", "\n\r"},   // after the gap
+      {0, 2, "\rcd", "\nfg\r"},   // before it
+      {3, 7, "ab\r", "g\r"},       // across it
+      {5, 6, "ab\rcd", "fg\r"},    // right at it
+  };
+  for (const Case& c : cases) {
+    GapBuffer b(32);
+    ASSERT_TRUE(b.Insert("ab\rcdx\nfg\r"));
+    b.MoveGap(6);
+    b.DeleteBefore(1);  // "x" is the undo text
+    ASSERT_EQ(b.Text(), "ab\rcd\nfg\r");
+    b.Drop(c.from, c.to);
+    EXPECT_EQ(b.Before(), c.before) << c.from;
+    EXPECT_EQ(b.After(), c.after) << c.from;
+    EXPECT_EQ(b.UndoText(), "x") << c.from;
+    const std::string text = b.Text();
+    EXPECT_EQ(b.BreakCount(), static_cast<TextPos>(std::count(text.begin(), text.end(), '\r'))) << c.from;
+    b.RestoreUndo();
+    EXPECT_EQ(b.Text(), std::string(c.before) + "x" + c.after) << c.from;
+  }
 }
 
 TEST(GapBufferTest, ATooLargeBufferIsCutToTheLimitAndAFailedOneHoldsNothing) {

@@ -33,7 +33,7 @@ struct HelpSettings {
   HelpErrorReporter report_error;  // an error message box when empty
   HelpOutputPrompts output_prompts = StandardOutputPrompts();
   // Told when a help window comes and when it goes (the frame's help-window-open flag).
-  std::function<void(bool open)> on_open_changed;
+  std::function<void(bool open)> on_open_changed{};
 };
 
 class HelpController {

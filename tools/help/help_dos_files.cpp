@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/file_save.h"
 #include "tools/help/help_text_output.h"
 
 namespace kirva::help {
@@ -30,17 +31,19 @@ class DosHelpStream final : public HelpStream {
   std::int64_t size_;
 };
 
+// Writes to a dos::File (an append) or a dos::FileSave (a new file or the printer).
+template <typename Output>
 class DosTextSink final : public HelpTextSink {
  public:
-  explicit DosTextSink(dos::File& file) : file_(file) {}
+  explicit DosTextSink(Output& output) : output_(output) {}
   bool Write(std::string_view bytes) override {
     const dos::DosResult<std::uint32_t> written =
-        file_.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        output_.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return written.ok() && written.value == bytes.size();
   }
 
  private:
-  dos::File& file_;
+  Output& output_;
 };
 
 }  // namespace
@@ -59,18 +62,23 @@ bool DosFileExists(const std::string& name) {
 }
 
 OutputResult WriteHelpTextToDestination(HelpTopic& topic, const std::string& destination, bool append) {
-  dos::File file;
   if (append) {
+    dos::File file;
     if (file.Open(destination, dos::kOpenWrite) != dos::kOk || !file.Seek(0, dos::SeekOrigin::kEnd).ok()) {
       return OutputResult::kNotOpened;
     }
-  } else if (file.Create(destination) != dos::kOk) {
-    return OutputResult::kNotOpened;
+    DosTextSink sink(file);
+    const bool written = WriteHelpText(topic, sink);
+    const bool closed = file.Close() == dos::kOk;
+    return written && closed ? OutputResult::kWritten : OutputResult::kWriteFailed;
   }
-  DosTextSink sink(file);
-  const bool written = WriteHelpText(topic, sink);
-  const bool closed = file.Close() == dos::kOk;
-  return written && closed ? OutputResult::kWritten : OutputResult::kWriteFailed;
+  // Overwriting goes into a new file that takes the old one's place only when whole, so that a
+  // failed output leaves the old file as it was.
+  dos::FileSave save;
+  if (save.Begin(destination) != dos::kOk) return OutputResult::kNotOpened;
+  DosTextSink sink(save);
+  if (!WriteHelpText(topic, sink)) return OutputResult::kWriteFailed;
+  return save.Commit() == dos::kOk ? OutputResult::kWritten : OutputResult::kWriteFailed;
 }
 
 }  // namespace kirva::help

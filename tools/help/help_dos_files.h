@@ -21,8 +21,9 @@ bool DosFileExists(const std::string& name);
 enum class OutputResult { kWritten, kNotOpened, kWriteFailed };
 
 // Writes `topic` as help text to `destination` ("LPT1" or a DOS path): appended to the file
-// when `append` is set, else into a file created anew. A failed write ends the output; the
-// destination is closed in every case.
+// when `append` is set, else into a new file that replaces an existing one only once the whole
+// text is written (dos::FileSave), so a failed output leaves the old file as it was. A failed
+// write ends the output; the destination is closed in every case.
 OutputResult WriteHelpTextToDestination(HelpTopic& topic, const std::string& destination, bool append);
 
 }  // namespace kirva::help

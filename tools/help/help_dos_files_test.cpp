@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos_test_fixture.h"
+#include "platform/dos/drive_faults.h"
 #include "tools/help/help_file.h"
 #include "tools/help/help_file_writer.h"
 
@@ -38,6 +39,23 @@ TEST_F(HelpDosFilesTest, OutputCreatesOrAppends) {
   EXPECT_EQ(ReadHostFile("c/OUT.TXT"), "one\r\ntwo\r\n");
   EXPECT_EQ(WriteHelpTextToDestination(topic, "C:\\NODIR\\OUT.TXT", false), OutputResult::kNotOpened);
   EXPECT_EQ(WriteHelpTextToDestination(topic, "C:\\NEW.TXT", true), OutputResult::kNotOpened);
+}
+
+// Overwriting on a disk that fills up, or through a link planted under the name, leaves the old
+// file and the link's target as they were.
+TEST_F(HelpDosFilesTest, AFailedOverwriteKeepsTheOldFile) {
+  HelpTopic topic({{false, "a line of help that does not fit"}}, {});
+  MakeHostFile("c/Help.txt", "kept\r\n");
+  dos::SetDriveFaults('C', dos::DriveFaults::FullAfter(10));
+  EXPECT_EQ(WriteHelpTextToDestination(topic, "C:\\HELP.TXT", false), OutputResult::kWriteFailed);
+  dos::ClearDriveFaults('C');
+  EXPECT_EQ(ReadHostFile("c/Help.txt"), "kept\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("c")), {}), 1);
+  MakeHostFile("outside.txt", "outside");
+  std::filesystem::create_symlink(Host("outside.txt"), Host("c/LINK.TXT"));
+  EXPECT_EQ(WriteHelpTextToDestination(topic, "C:\\LINK.TXT", false), OutputResult::kWritten);
+  EXPECT_EQ(ReadHostFile("outside.txt"), "outside");
+  EXPECT_EQ(ReadHostFile("c/LINK.TXT"), "a line of help that does not fit\r\n");
 }
 
 }  // namespace

@@ -34,5 +34,5 @@ wait_for "Shift+Tab   select the previous cross reference"
 
 keys Escape
 wait_file "$work/rc" && [[ "$(exit_code)" == 0 ]] || fail "exit code $(exit_code)"
-[[ "$(row 24)" == "Unloading Online Help..." ]] || fail "bottom row: [$(row 24)]"
+[[ "$(row 23)" == "Unloading Online Help..." ]] || fail "last line: [$(row 23)]"
 finish "kirvatls help tmux checks"

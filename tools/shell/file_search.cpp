@@ -39,14 +39,6 @@ std::vector<std::string> PathDirectories(const std::string& path_variable) {
   return directories;
 }
 
-std::string InstalledDataDirectory(const std::string& program_directory) {
-  std::string directory = program_directory;
-  while (!directory.empty() && directory.back() == '\\') directory.pop_back();
-  const std::size_t cut = directory.find_last_of('\\');
-  if (cut == std::string::npos) return "";
-  return directory.substr(0, cut + 1) + "SHARE\\KIRVA\\";
-}
-
 std::optional<std::string> FindFile(const std::string& name, const SearchPlaces& places, const FileExists& exists) {
   const std::string base = BaseNameOf(name);
   if (base.empty()) return std::nullopt;

@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "common/install_layout.h"
+
 namespace kirva::shell {
 
 struct SearchPlaces {
   std::string current_directory;  // full DOS path, with or without a trailing "\"
   std::string program_directory;  // directory of the running program; empty when unknown
   std::string path_variable;      // the PATH environment variable, entries separated by ";"
-  std::string installed_data_directory;  // SHARE\KIRVA beside the program's directory; empty when unknown
+  std::string installed_data_directory{};  // SHARE\KIRVA beside the program's directory; empty when unknown
 };
 
-// SHARE\KIRVA\ in the parent of a program directory ("C:\USR\BIN\" gives "C:\USR\SHARE\KIRVA\"),
-// or empty when the program directory has no parent.
-std::string InstalledDataDirectory(const std::string& program_directory);
+// The one rule of the installation layout, shared with kirvacnv's choice of its work directory.
+using kirva::InstalledDataDirectory;
 
 // True when a file of that full DOS path exists (an entry that is neither a directory nor a
 // volume label).

@@ -45,13 +45,15 @@ screen | grep -qF "caller screen line" || fail "caller's screen not back"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed after a normal end"
 
 # 2. Single-tool DOS command over the caller's saved screen (KIRVA_SCREEN): typed and run,
-#    "Press any key...", then "Unloading " on the bottom row and code 0.
+#    "Press any key...", then "Unloading " on the bottom row and code 0; the line ends with a
+#    line break, so the caller's next output starts on a line of its own below it (the terminal
+#    scrolls the caller's screen up by one line for it).
 for r in $(seq 0 24); do
   text=$(printf '%-80s' "$(printf 'caller row %02d' "$r")")
   for ((i = 0; i < 80; i++)); do printf '%s\x1e' "${text:i:1}"; done
 done > "$work/screen.bin"
 export KIRVA_SCREEN="$work/screen.bin"
-start d=h w=r
+after_text=after-end start d=h w=r
 unset KIRVA_SCREEN
 wait_for "Run DOS Program"
 [[ "$(row 3)" == "caller row 03" ]] || fail "saved screen row 3: [$(row 3)]"
@@ -61,8 +63,12 @@ wait_for "Press any key..."
 screen | grep -qF "dos-child-ran" || fail "the child's output is not on the screen"
 keys x
 wait_file "$work/rc" && [[ "$(cat "$work/rc")" == 0 ]] || fail "DOS command exit code $(cat "$work/rc" 2>/dev/null)"
+wait_for "after-end"
 # (the pane's rows come without trailing blanks)
-[[ "$(row 24)" == "Unloading" ]] || fail "bottom row: [$(row 24)]"
+[[ "$(row 23)" == "Unloading" ]] || fail "the Unloading line: [$(row 23)]"
+[[ "$(row 24)" == "after-end" ]] || fail "the caller's next output is not on a line of its own: [$(row 24)]"
+# The caller's screen (its first line, then the child's output) is back, one line higher.
+[[ "$(row 0)" == "dos-child-ran" ]] || fail "the caller's screen is not back one line up: [$(row 0)]"
 
 # 3. Blackout with a password typed in another case.
 start p=Secret

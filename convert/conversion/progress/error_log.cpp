@@ -31,11 +31,20 @@ ErrorLog::~ErrorLog() { Close(); }
 
 bool ErrorLog::Create(const std::string& name) {
   Close();
+  name_ = name;
+  lines_ = 0;
+  records_named_ = 0;
+  last_named_ = 0;
   open_ = file_.Create(name) == dos::kOk;
   return open_;
 }
 
 void ErrorLog::WriteLine(std::string_view text) {
+  ++lines_;
+  if (progress_ != nullptr && progress_->record_serial() != 0 && progress_->record_serial() != last_named_) {
+    last_named_ = progress_->record_serial();
+    ++records_named_;
+  }
   if (!open_) return;
   std::string line = CutText(text, kMaxTextLength);
   line += kLineEnd;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversion/progress/progress_display.h"
 #include "platform/dos/dos_files.h"
 
 namespace kirva::conversion {
@@ -34,9 +35,24 @@ class ErrorLog {
   bool Close();
   bool is_open() const;
 
+  // The records the log names are counted by the record the run handles as each line is
+  // written: lines written while one record is handled name that one record.
+  void CountRecordsBy(const ProgressDisplay& progress) { progress_ = &progress; }
+  // Lines written since the log was created (also those a log that could not be created lost),
+  // and the records they name.
+  std::int32_t lines() const { return lines_; }
+  std::int32_t records_named() const { return records_named_; }
+  // The name the log was created with.
+  const std::string& name() const { return name_; }
+
  private:
   dos::File file_;
   bool open_ = false;
+  std::string name_;
+  const ProgressDisplay* progress_ = nullptr;
+  std::int32_t lines_ = 0;
+  std::int32_t records_named_ = 0;
+  std::int64_t last_named_ = 0;
 };
 
 }  // namespace kirva::conversion

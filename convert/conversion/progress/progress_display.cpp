@@ -31,6 +31,7 @@ void ProgressDisplay::BeginInlineStep(std::string_view title) {
 
 void ProgressDisplay::BeginStepHere() {
   counter_ = 0;
+  record_serial_ = 0;
   saved_column_ = screen_.Column();
   saved_row_ = screen_.Row();
   screen_.Flush();
@@ -38,6 +39,7 @@ void ProgressDisplay::BeginStepHere() {
 
 void ProgressDisplay::Tick() {
   ++counter_;
+  record_serial_ = ++ticks_;
   if (!screen_.ShowsProgressMarks()) return;
   screen_.MoveTo(saved_column_, saved_row_);
   char mark = ProgressMark(counter_);
@@ -46,6 +48,7 @@ void ProgressDisplay::Tick() {
 }
 
 void ProgressDisplay::EndStep(std::string_view result) {
+  record_serial_ = 0;
   screen_.MoveTo(saved_column_, saved_row_);
   screen_.WriteLine(result);
 }

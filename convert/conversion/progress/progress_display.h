@@ -41,6 +41,9 @@ class ProgressDisplay {
   void EndStepSuccessful();
 
   std::int32_t counter() const { return counter_; }
+  // Which record the run is handling: a number of its own for each Tick of the run, 0 between
+  // steps and before a step's first record (what is written then is about no record).
+  std::int64_t record_serial() const { return record_serial_; }
   // Whether a write to the screen has failed (the program is to stop with an I/O error).
   bool failed() const { return screen_.failed(); }
   screen::Screen& screen() { return screen_; }
@@ -50,6 +53,8 @@ class ProgressDisplay {
  private:
   screen::Screen& screen_;
   std::int32_t counter_ = 0;
+  std::int64_t ticks_ = 0;  // every Tick of the run
+  std::int64_t record_serial_ = 0;
   int saved_column_ = 1;
   int saved_row_ = 1;
 };

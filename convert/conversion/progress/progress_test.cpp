@@ -153,6 +153,33 @@ TEST_F(ErrorLogTest, ALogThatCouldNotBeCreatedDropsEveryLine) {
   EXPECT_FALSE(log.Close());
 }
 
+// The lines written while one record is handled (between two marks of a step) name that record
+// once; what a step writes before its first record or after its end names none.
+TEST_F(ErrorLogTest, TheLinesAboutOneRecordNameItOnce) {
+  screen::RecordingScreen screen;
+  ProgressDisplay progress(screen);
+  ErrorLog log;
+  log.CountRecordsBy(progress);
+  ASSERT_TRUE(log.Create("C:\\Errors.Log"));
+  progress.BeginInlineStep("A step.");
+  log.WriteLine("No RECORDS were found");  // before the first record
+  progress.Tick();
+  log.WriteLine("first record, line 1");
+  log.WriteLine("first record, line 2");
+  progress.Tick();  // a record without a line
+  progress.Tick();
+  log.WriteLine("third record");
+  progress.EndStepSuccessful();
+  log.WriteLine("the step's report");
+  progress.BeginTitledStep("Another step.");
+  progress.Tick();
+  log.WriteLine("its first record");
+  EXPECT_EQ(log.lines(), 6);
+  EXPECT_EQ(log.records_named(), 3);
+  EXPECT_EQ(log.name(), "C:\\Errors.Log");
+  EXPECT_TRUE(log.Close());
+}
+
 TEST_F(ErrorLogTest, AProgramOnNoDriveLogsInTheCurrentDirectory) {
   // The test program lies outside the drives of the fixture, so DOS knows no path for it.
   ASSERT_EQ(dos::ProgramPath(), "");

@@ -9,6 +9,7 @@
 #include "convert/conversion/steps/relations.h"
 #include "convert/conversion/steps/salutation.h"
 #include "convert/conversion/steps/tax_identification.h"
+#include "convert/storage/data_set/record_keys.h"
 #include "convert/storage/data_set/record_layouts.h"
 
 namespace kirva::conversion {
@@ -38,12 +39,18 @@ std::span<std::uint8_t> AddressBytes(Buffer& buffer) {
   return std::span<std::uint8_t>(buffer.data(), static_cast<std::size_t>(storage::TypeInfo(kAddress).length));
 }
 
-// Reads the record into the zero-filled buffer; a record that is not there leaves it zero.
-bool ReadOrClear(DataSet& data_set, Buffer& buffer, int type, std::int32_t id) {
+// Reads the record into the zero-filled buffer and gives its record number, at which it is
+// written back (so that a record whose ID is 0 or less, which a store by ID would add again, is
+// updated as every other); a record that is not there leaves the buffer zero and gives 0.
+std::int32_t ReadOrClear(DataSet& data_set, Buffer& buffer, int type, std::int32_t id) {
   buffer.fill(0);
-  if (data_set.DsReadById(buffer, type, id)) return true;
+  std::int32_t record_number = 0;
+  if (data_set.DsFindExact(type, 1, storage::IdKey(id), record_number) &&
+      data_set.DsReadAt(buffer, type, record_number)) {
+    return record_number;
+  }
   buffer.fill(0);
-  return false;
+  return 0;
 }
 
 bool HoldsPerson(const Buffer& buffer) { return Get(buffer, storage::header::kId) != 0; }
@@ -93,8 +100,10 @@ class HouseholdBuilder {
   Buffer address_{};
   Buffer spouse_{};
   Buffer household_{};
-  bool member_found_ = false;
-  bool address_found_ = false;
+  // Record numbers of the records read; 0: not found.
+  std::int32_t member_at_ = 0;
+  std::int32_t address_at_ = 0;
+  std::int32_t spouse_at_ = 0;
   std::int32_t spouse_id_ = 0;
 };
 
@@ -110,26 +119,27 @@ void HouseholdBuilder::Build(std::int32_t address_id, std::int32_t member_id) {
   }
   const std::string household_name = Get(household_, member::kHouseholdName);
   HouseholdPlace place{Get(address_, storage::header::kId), household_id, household_name, kHeadOrSpouse};
-  if (member_found_) AddToHousehold(run_, MemberBytes(member_), place, tax_option_);
-  if (HoldsPerson(spouse_)) AddToHousehold(run_, MemberBytes(spouse_), place, tax_option_);
+  if (member_at_ != 0) AddToHousehold(run_, MemberBytes(member_), member_at_, place, tax_option_);
+  if (HoldsPerson(spouse_)) AddToHousehold(run_, MemberBytes(spouse_), spouse_at_, place, tax_option_);
   place.role = kOtherMember;
   AddOtherMembers(member_id, place);
   // Written back as it is, so that it carries the version-2 stamp and date.
-  if (address_found_) data_set_.DsStore(AddressBytes(address_), kAddress);
+  if (address_at_ != 0) data_set_.DsStoreAt(AddressBytes(address_), kAddress, address_at_);
 }
 
 void HouseholdBuilder::ReadPeople(std::int32_t address_id, std::int32_t member_id) {
-  member_found_ = ReadOrClear(data_set_, member_, kMember, member_id);
-  address_found_ = ReadOrClear(data_set_, address_, kAddress, address_id);
-  if (!address_found_) run_.log.WriteLine("Address for " + FullName(member_) + " was not found!");
-  if (!member_found_) {
+  member_at_ = ReadOrClear(data_set_, member_, kMember, member_id);
+  address_at_ = ReadOrClear(data_set_, address_, kAddress, address_id);
+  if (address_at_ == 0) run_.log.WriteLine("Address for " + FullName(member_) + " was not found!");
+  if (member_at_ == 0) {
     run_.log.WriteLine("Head of HouseHold for Address" + Get(address_, storage::address::kLine1) + " " +
                        Get(address_, storage::address::kCity) + " was not found!");
   }
   spouse_.fill(0);
   spouse_id_ = 0;
+  spouse_at_ = 0;
   if (FindSpouse(data_set_, spouse_type_, member_id, spouse_id_) &&
-      !ReadOrClear(data_set_, spouse_, kMember, spouse_id_)) {
+      (spouse_at_ = ReadOrClear(data_set_, spouse_, kMember, spouse_id_)) == 0) {
     run_.log.WriteLine("Spouse for " + FullName(member_) + " was not found!");
   }
 }
@@ -143,7 +153,7 @@ void HouseholdBuilder::MakeHouseholdRecord(std::int32_t address_id) {
     Set(household, Nth(member::kUserDate, i, member::kDateStride), kNoDate);
     Set(household, Nth(member::kFurtherDate, i, member::kDateStride), kNoDate);
   }
-  if (member_found_) {
+  if (member_at_ != 0) {
     if (HoldsPerson(spouse_) &&
         LivesElsewhere(data_set_, spouse_id_, Get(address_, storage::header::kId))) {
       spouse_.fill(0);
@@ -167,9 +177,12 @@ void HouseholdBuilder::AddOtherMembers(std::int32_t member_id, const HouseholdPl
   std::int32_t other_id = 0;
   for (bool more = FirstRelationFor(data_set_, kMemberToMember, member_id, RelationKey::kByRight, other_id); more;
        more = NextRelationFor(data_set_, kMemberToMember, member_id, RelationKey::kByRight, other_id)) {
+    // The mark turns before the member is handled, so that what the log says about it is
+    // counted with it.
+    run_.progress.Tick();
     if (other_id != spouse_id_) {
-      if (ReadOrClear(data_set_, other, kMember, other_id)) {
-        AddToHousehold(run_, MemberBytes(other), place, tax_option_);
+      if (std::int32_t other_at = ReadOrClear(data_set_, other, kMember, other_id); other_at != 0) {
+        AddToHousehold(run_, MemberBytes(other), other_at, place, tax_option_);
       } else {
         run_.log.WriteLine("");
       }
@@ -177,7 +190,6 @@ void HouseholdBuilder::AddOtherMembers(std::int32_t member_id, const HouseholdPl
     if (place.household_name.empty()) {
       run_.log.WriteLine("A Household record was added for an unknown household structure.");
     }
-    run_.progress.Tick();
   }
 }
 
@@ -194,14 +206,14 @@ std::uint16_t SpouseRelationType(DataSet& data_set) {
   return 0;
 }
 
-void AddToHousehold(ConversionRun& run, storage::RecordBytes person, const HouseholdPlace& place,
-                    std::uint8_t tax_option) {
+void AddToHousehold(ConversionRun& run, storage::RecordBytes person, std::int32_t record_number,
+                    const HouseholdPlace& place, std::uint8_t tax_option) {
   Set(person, member::kAddressId, place.address_id);
   Set(person, member::kHouseholdRole, place.role);
   Set(person, member::kHouseholdId, place.household_id);
   Set(person, member::kHouseholdName, place.household_name);
   if (tax_option == 0) Set(person, member::kTaxId, NormaliseTaxIdentification(Get(person, member::kTaxId)));
-  if (!run.data_set.DsStore(person, kMember)) {
+  if (!run.data_set.DsStoreAt(person, kMember, record_number)) {
     run.log.WriteLine("Could NOT add " + Get(person, member::kFirstName) + " " + Get(person, member::kLastName) +
                       " to their Household  -  relations and address are missing.");
   }

@@ -33,8 +33,9 @@ struct HouseholdPlace {
 };
 
 // Sets the person's household fields, normalises its tax identification when `tax_option` is
-// 0, and writes the person back; a failed write goes to the error log.
-void AddToHousehold(ConversionRun& run, storage::RecordBytes person, const HouseholdPlace& place,
-                    std::uint8_t tax_option);
+// 0, and writes the person back at `record_number`, where it was read; a failed write goes to
+// the error log.
+void AddToHousehold(ConversionRun& run, storage::RecordBytes person, std::int32_t record_number,
+                    const HouseholdPlace& place, std::uint8_t tax_option);
 
 }  // namespace kirva::conversion

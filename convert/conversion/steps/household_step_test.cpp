@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "convert/conversion/steps/conversion_test_support.h"
 #include "convert/conversion/steps/relation_types.h"
 #include "convert/storage/data_set/record_keys.h"
@@ -81,6 +83,17 @@ class HouseholdStepTest : public testing::ConversionTest {
       if (Get(record, m::kKind) == m::kHousehold) households.push_back(record);
     }
     return households;
+  }
+
+  std::int32_t CountOf(int type) {
+    std::int32_t count = 0;
+    std::string key;
+    std::int32_t record_number = 0;
+    for (bool more = data_set().DsFirst(type, 1, key, record_number); more;
+         more = data_set().DsNext(type, 1, key, record_number)) {
+      ++count;
+    }
+    return count;
   }
 
   struct Placement {
@@ -264,6 +277,50 @@ TEST_F(HouseholdStepTest, AFailedWriteOfAPersonIsLogged) {
   Run();
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"Could NOT add Household record for Ann Lee"}));
   EXPECT_EQ(PlaceOf(1), (Placement{kHome, 0, "Lee", kHeadOrSpouse}));
+}
+
+// Every person and address is written back where it was read, as the other modification steps
+// do: a record whose ID is 0 or less is updated like any other, never added a second time.
+TEST_F(HouseholdStepTest, PeopleAndAddressesWithIdsOfZeroOrLessAreUpdatedInPlace) {
+  struct Case {
+    std::int32_t address, head, spouse, other;
+  };
+  const Case cases[] = {
+      {-10, -5, -6, -7},
+      {-20, 21, -22, 23},
+      {30, -31, 32, -33},
+      {-40, 41, 42, 43},
+  };
+  for (const Case& c : cases) {
+    Address(c.address, "1 Main Street", "Springfield");
+    Person(c.head, "Neg", "Five", 2);
+    Person(c.spouse, "Bob", "Five", 1);
+    Person(c.other, "Cy", "Five", 1, "", "123456789");
+    Relate(kSpouse, c.spouse, c.head);
+    Relate(kMemberToAddress, c.head, c.address);
+    Relate(kMemberToMember, c.other, c.head);
+  }
+  const std::int32_t members_before = CountOf(storage::kMember);
+  const std::int32_t addresses_before = CountOf(storage::kAddress);
+
+  Run();
+
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  std::map<std::int32_t, std::int32_t> household_of_address;
+  for (const Record& household : Households()) {
+    household_of_address[Get(household, m::kAddressId)] = Get(household, storage::header::kId);
+  }
+  ASSERT_EQ(household_of_address.size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::int32_t household_id = household_of_address[c.address];
+    EXPECT_EQ(PlaceOf(c.head), (Placement{c.address, household_id, "Five", kHeadOrSpouse}));
+    EXPECT_EQ(PlaceOf(c.spouse), (Placement{c.address, household_id, "Five", kHeadOrSpouse}));
+    EXPECT_EQ(PlaceOf(c.other), (Placement{c.address, household_id, "Five", kOtherMember}));
+    EXPECT_EQ(Get(Read(storage::kMember, c.other), m::kTaxId), "123-45-6789");
+  }
+  EXPECT_EQ(CountOf(storage::kMember), members_before + static_cast<std::int32_t>(std::size(cases)));  // + households
+  EXPECT_EQ(CountOf(storage::kAddress), addresses_before);
 }
 
 TEST_F(HouseholdStepTest, NoMembersToAddressesWritesOnlyTheStep) {

@@ -40,7 +40,9 @@ class MoneyStepTest : public storage::testing::DataSetTest {
     storage::DataSetOptions options;
     options.today = today;
     Open(options);
-    if (!log_.is_open()) ASSERT_TRUE(log_.Create(kLogName));
+    if (!log_.is_open()) {
+      ASSERT_TRUE(log_.Create(kLogName));
+    }
     run_ = std::make_unique<ConversionRun>(*data_set_, log_, progress_);
     run_->conversion_date = kTestToday;
     run_->pledge_split_name = kSplitName;

@@ -48,7 +48,7 @@ void RecalculatePledge(storage::RecordBytes record, FundCache& funds) {
   std::int32_t latest_end = 0;
   for (int i = 0; i < pledge::kMaxFunds; ++i) {
     PledgeEntry entry = ReadPledgeEntry(record, i);
-    if (entry.payment == 0 && entry.fund_id == 0) continue;
+    if (!entry.InUse()) continue;
     ++in_use;
     std::int32_t end = entry.end;
     if (entry.payment != 0) {

@@ -17,6 +17,9 @@ struct PledgeEntry {
   std::int32_t start = -1;
   std::int32_t end = -1;
   std::uint8_t frequency = 0;
+  // An entry is in use when it has an amount or a fund; an entry of neither is an empty place,
+  // whatever the pledge's fund count says.
+  bool InUse() const { return payment != 0 || fund_id != 0; }
 };
 
 struct EntryValue {

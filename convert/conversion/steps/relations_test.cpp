@@ -8,6 +8,7 @@
 #include "convert/conversion/steps/first_relations.h"
 #include "convert/conversion/steps/relation_types.h"
 #include "convert/storage/data_set/data_set_test_support.h"
+#include "convert/storage/data_set/record_layouts.h"
 
 namespace kirva::conversion {
 namespace {
@@ -41,6 +42,52 @@ class RelationsTest : public DataSetTest {
     return others;
   }
 };
+
+// Whatever byte 7 of the buffer held, a stored record's header names the type it was stored as:
+// a relation added from zeros, a posting added from zeros, records added and updated by ID or
+// at a record number.
+TEST_F(RelationsTest, EveryStoredRecordsHeaderNamesItsType) {
+  struct Case {
+    const char* what;
+    int type;
+    std::uint8_t type_byte;  // byte 7 of the buffer handed to the store
+    bool at_record_number;
+    bool update;
+  };
+  const Case cases[] = {
+      {"posting from zeros, at 0", storage::kFundPosting, 0, true, false},
+      {"member added by ID", storage::kMember, 0, false, false},
+      {"note added by ID with another type's code", storage::kNote, storage::kMember, false, false},
+      {"fund updated at its record number", storage::kFund, 99, true, true},
+      {"meeting updated by ID", storage::kMeeting, 0, false, true},
+  };
+  std::int32_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> record(storage::kRecordBufferSize, 0);
+    storage::Set(record, storage::header::kId, id++);
+    if (c.update) {
+      storage::StartRecord(record, c.type, 0);
+      storage::Set(record, storage::header::kId, id - 1);
+      ASSERT_TRUE(data_set().DsStore(record, c.type));
+    }
+    std::int32_t record_number = c.update ? data_set().last_record_number() : 0;
+    storage::Set(record, storage::header::kType, c.type_byte);
+    ASSERT_TRUE(c.at_record_number ? data_set().DsStoreAt(record, c.type, record_number)
+                                   : data_set().DsStore(record, c.type));
+    if (c.update) {
+      EXPECT_EQ(data_set().last_record_number(), record_number);
+    }
+    std::vector<std::uint8_t> stored(storage::kRecordBufferSize, 0xEE);
+    ASSERT_TRUE(data_set().DsReadAt(stored, c.type, data_set().last_record_number()));
+    EXPECT_EQ(storage::Get(stored, storage::header::kType), c.type);
+  }
+  // A relation of the relation operations: a zero-filled buffer with its three fields.
+  ASSERT_TRUE(AddRelation(data_set(), 103, 5, 7));
+  std::vector<std::uint8_t> stored(storage::kRecordBufferSize, 0xEE);
+  ASSERT_TRUE(data_set().DsReadAt(stored, storage::kRelation, data_set().last_record_number()));
+  EXPECT_EQ(storage::Get(stored, storage::header::kType), storage::kRelation);
+}
 
 TEST_F(RelationsTest, AddExistsRemove) {
   EXPECT_FALSE(RelationExists(data_set(), 103, 5, 7));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion/steps/pledge_value.h"
 #include "convert/conversion/steps/record_description.h"
 #include "convert/conversion/steps/relation_types.h"
 #include "convert/conversion/steps/relations.h"
@@ -232,7 +233,9 @@ std::vector<Link> LinksOf(storage::ConstRecordBytes record, int type) {
       namespace p = storage::pledge;
       links.push_back({p::kMemberId, storage::kMember});
       const int funds = Clamped(Get(record, p::kFundCount), p::kMaxFunds);
-      for (int i = 0; i < funds; ++i) links.push_back({p::FundField(storage::pledge_fund::kFundId, i), storage::kFund});
+      for (int i = 0; i < funds; ++i) {
+        if (ReadPledgeEntry(record, i).InUse()) links.push_back({p::FundField(storage::pledge_fund::kFundId, i), storage::kFund});
+      }
       break;
     }
     case storage::kFundPosting:

@@ -157,6 +157,59 @@ TEST_F(RenumberingTest, LinksOfContributionsDepositsAndPledgesFollowTheirFunds) 
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
 }
 
+// Only a pledge's fund entries in use (an amount or a fund) are links; an empty place within
+// the fund count is no link to a fund 0.
+TEST_F(RenumberingTest, APledgesFundEntriesAreTranslatedOnlyWhenInUse) {
+  namespace p = storage::pledge;
+  namespace f = storage::pledge_fund;
+  Member(10);
+  Simple(storage::kFund, 20);
+  struct Case {
+    const char* envelope;
+    std::int32_t fund;
+    double amount;
+    std::int32_t fund_after;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"A", 20, 0, 1, false},   // a fund without an amount: in use
+      {"B", 20, 5, 1, false},
+      {"C", 0, 0, 0, false},    // neither: not in use, not looked up
+      {"D", 0, 5, 0, true},     // an amount without a fund: in use, the fund 0 is not found
+      {"E", 77, 0, 77, true},   // a fund that was never converted
+  };
+  std::int32_t id = 60;
+  for (const Case& c : cases) {
+    Record pledge = Make(storage::kPledge, id++);
+    Set(pledge, p::kMemberId, 10);
+    Set(pledge, p::kEnvelope, c.envelope);
+    Set(pledge, p::kFundCount, 2);
+    Set(pledge, p::FundField(f::kFundId, 0), 20);
+    Set(pledge, p::FundField(f::kPaymentAmount, 0), 1.0);
+    Set(pledge, p::FundField(f::kFundId, 1), c.fund);
+    Set(pledge, p::FundField(f::kPaymentAmount, 1), c.amount);
+    StoreConverted(pledge, storage::kPledge);
+  }
+
+  RenumberIdsAndLinks(run());
+
+  std::vector<std::string> logged;
+  for (const std::string& line : LogLines()) {
+    if (line.rfind("Envelope #", 0) == 0) logged.push_back(line.substr(10, 1));
+  }
+  std::vector<std::string> expected_logged;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.envelope);
+    Record got = Read(storage::kPledge, static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(Get(got, p::kEnvelope), c.envelope);
+    EXPECT_EQ(Get(got, p::FundField(f::kFundId, 0)), 1);
+    EXPECT_EQ(Get(got, p::FundField(f::kFundId, 1)), c.fund_after);
+    if (c.logged) expected_logged.push_back(c.envelope);
+  }
+  EXPECT_EQ(logged, expected_logged);
+}
+
 TEST_F(RenumberingTest, RelationsWithUnknownIdsAreDroppedAndLogged) {
   Member(1);
   Record contribution = Make(storage::kContribution, 1);

@@ -153,7 +153,7 @@ std::optional<ChunkMapEntry> ChunkFile::FindChunk(std::string_view name, std::ui
   for (std::uint32_t k = 1; k <= entry_count_; ++k) {
     ChunkMapEntry entry;
     if (!GetMapEntry(k, entry)) return std::nullopt;
-    if (entry.name == wanted && entry.number == number) found = entry;
+    if (!entry.name_cut && entry.name == wanted && entry.number == number) found = entry;
   }
   return found;
 }

@@ -58,8 +58,9 @@ class ChunkFile {
   // Map entry k, from 1 to entry_count(). False for a k outside the map (reported) or an entry
   // that cannot be read (not reported).
   bool GetMapEntry(std::uint32_t k, ChunkMapEntry& entry);
-  // The last map entry with this name (cut to 4 characters, case matters) and number. The search
-  // ends with nothing at the first entry that cannot be read.
+  // The last map entry with this name (cut to 4 characters, case matters) and number; an entry
+  // matches only when its stored name is exactly that name (a stored length above 4 never
+  // does). The search ends with nothing at the first entry that cannot be read.
   std::optional<ChunkMapEntry> FindChunk(std::string_view name, std::uint16_t number);
   // The chunk's bytes; none when they cannot all be read or the chunk is 64K or larger.
   std::optional<std::vector<std::uint8_t>> LoadChunk(const ChunkMapEntry& entry);

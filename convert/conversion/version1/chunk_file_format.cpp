@@ -13,6 +13,7 @@ std::optional<ChunkMapEntry> ParseChunkMapEntry(std::span<const std::uint8_t> by
   if (bytes.size() < kMapEntrySize) return std::nullopt;
   ChunkMapEntry entry;
   entry.name = *ReadLengthText(bytes, kEntryName, kNameLength);
+  entry.name_cut = bytes[kEntryName] > kNameLength;
   entry.number = *ReadU16(bytes, kEntryNumber);
   entry.size = *ReadU32(bytes, kEntrySize);
   entry.offset = *ReadU32(bytes, kEntryOffset);

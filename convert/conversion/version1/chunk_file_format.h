@@ -68,9 +68,13 @@ struct ChunkMapEntry {
   std::uint16_t number = 0;
   std::uint32_t size = 0;
   std::uint32_t offset = 0;  // from the start of the data area
+  // The stored length byte was above 4: the name read is cut, not the name stored, which is
+  // then no chunk name at all.
+  bool name_cut = false;
 };
 
-// The entry in its 16 bytes; no value when `bytes` is shorter. A name length above 4 is cut.
+// The entry in its 16 bytes; no value when `bytes` is shorter. A name length above 4 is cut
+// (and marked so).
 std::optional<ChunkMapEntry> ParseChunkMapEntry(std::span<const std::uint8_t> bytes);
 // Writes the 16 bytes of the entry (the name cut to 4 characters); false when `bytes` is short.
 bool FormatChunkMapEntry(const ChunkMapEntry& entry, std::span<std::uint8_t> bytes);

@@ -95,6 +95,38 @@ TEST_F(ChunkFileTest, NamesAreCutToFourCharactersAndTheLastMatchingEntryWins) {
   EXPECT_TRUE(lines_.empty());
 }
 
+// A damaged length byte makes a stored name longer than any chunk name: reading it cut to four
+// characters would make it a name it is not, so such an entry never matches.
+TEST_F(ChunkFileTest, AnEntryMatchesOnlyWhenItsStoredNameIsExactlyTheName) {
+  struct Case {
+    std::uint8_t later_length;  // the length byte of the later of two USER 1 entries
+    std::optional<std::uint8_t> first_byte;
+  };
+  const Case cases[] = {{4, 2}, {5, 1}, {6, 1}, {255, 1}, {3, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.later_length));
+    unit_.reset();
+    Write("DATASET.DAT", {{"USER", 1, {1}}, {"USER", 1, {2}}});
+    std::string bytes = ReadHostFile("c/DATASET.DAT");
+    bytes[MapEntryOffset(2) + kEntryName] = static_cast<char>(c.later_length);
+    MakeHostFile("c/DATASET.DAT", bytes);
+    ASSERT_TRUE(Unit().Open("DATASET.DAT"));
+    const auto read = Read("USER", 1, 1);
+    EXPECT_EQ(read ? std::optional<std::uint8_t>((*read)[0]) : std::nullopt, c.first_byte);
+    EXPECT_TRUE(Unit().Close());
+  }
+  // A damaged entry alone gives no chunk, also for a name of five characters cut to four.
+  unit_.reset();
+  Write("DATASET.DAT", {{"USER", 1, {1}}});
+  std::string bytes = ReadHostFile("c/DATASET.DAT");
+  bytes[MapEntryOffset(1) + kEntryName] = 5;
+  MakeHostFile("c/DATASET.DAT", bytes);
+  ASSERT_TRUE(Unit().Open("DATASET.DAT"));
+  EXPECT_EQ(Read("USER", 1, 1), std::nullopt);
+  EXPECT_EQ(Read("USERS", 1, 1), std::nullopt);
+  EXPECT_TRUE(lines_.empty());
+}
+
 TEST_F(ChunkFileTest, AnOldVersionMarksTheChunk6AreaWhichTheUnitClearsAtStart) {
   area_.fill(7);
   Unit();

@@ -120,6 +120,55 @@ TEST_F(ScanTest, UnreadableRecordsAreDumpedToTheMessageFileAndTheScanGoesOn) {
   }
 }
 
+// Every link that cannot be followed ends only the record that holds it: that record's head is
+// dumped and the records after it are converted.
+TEST_F(ScanTest, ALinkThatCannotBeFollowedDumpsItsRecordAndTheScanGoesOn) {
+  constexpr std::int32_t kFarBeyond = 0x7FFFFFFF;
+  struct Case {
+    const char* what;
+    int link;  // 0: the head's link, 1: the first continuation's, 2: the second's
+    std::int32_t (*value)(std::int32_t head, std::int32_t first, std::int32_t second, std::int32_t slots);
+  };
+  const Case cases[] = {
+      {"0x7FFFFFFF", 0, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return kFarBeyond; }},
+      {"0x7FFFFFFF from a continuation", 2,
+       [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return kFarBeyond; }},
+      {"beyond what a file can be read at", 0,
+       [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0x40000000; }},
+      {"just past the end", 0, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t slots) { return slots; }},
+      {"-1", 0, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return -1; }},
+      {"the lowest long", 1, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return INT32_MIN; }},
+      {"the head itself", 0, [](std::int32_t head, std::int32_t, std::int32_t, std::int32_t) { return head; }},
+      {"a continuation itself", 1, [](std::int32_t, std::int32_t first, std::int32_t, std::int32_t) { return first; }},
+      {"a loop of two continuations", 2,
+       [](std::int32_t, std::int32_t first, std::int32_t, std::int32_t) { return first; }},
+      {"back to its head", 2, [](std::int32_t head, std::int32_t, std::int32_t, std::int32_t) { return head; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen_.clear();
+    consumed_.clear();
+    // The middle record takes a head and three continuations.
+    std::vector<std::int32_t> heads = Write({Record(30, 1), Record(200, 2), Record(40, 3)});
+    const std::int32_t first = v1::ChainLink(kName, kSlot, heads[1]);
+    const std::int32_t second = v1::ChainLink(kName, kSlot, first);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    std::string file = ReadHostFile("c/GRP_FND.DAT");
+    const auto slots = static_cast<std::int32_t>(file.size() / kSlot);
+    const std::int32_t damaged[] = {heads[1], first, second};
+    ASSERT_TRUE(v1::SetChainLink(kName, kSlot, damaged[c.link], c.value(heads[1], first, second, slots)));
+    file = ReadHostFile("c/GRP_FND.DAT");
+    const std::string head = file.substr(static_cast<std::size_t>(heads[1]) * kSlot, kSlot);
+
+    EXPECT_EQ(Scan(), 0);
+    EXPECT_EQ(seen_, (std::vector<StoredRecord>{Record(30, 1), Record(40, 3)}));
+    EXPECT_EQ(counts_.unreadable, 1);
+    EXPECT_EQ(ReadHostFile("c/GRP_FND.MSG"), "Data not readable\r\nDump follows\r\n" + head + "\r\n");
+    EXPECT_EQ(consumed_, std::vector<std::string>{"C:\\GRP_FND.DAT"});
+  }
+}
+
 TEST_F(ScanTest, EachUnreadableRecordAddsItsDumpToTheSameFile) {
   std::vector<std::int32_t> heads = Write({Record(100, 1), Record(100, 2), Record(10, 3)});
   ASSERT_TRUE(v1::BreakChain(kName, kSlot, heads[0]));

@@ -15,50 +15,51 @@ namespace kirva::conversion::v1 {
 
 using StoredRecord = std::vector<std::uint8_t>;
 
+// Every field has an initializer, so that a record can be written naming only the fields it sets.
 struct Member {
   std::int32_t id = 0;
   std::uint8_t sex = 0;  // 1 male, 2 female
   std::uint8_t household_flag = 0;
   std::uint8_t first_list_code = 0;
   std::uint8_t second_list_code = 0;
-  std::string envelope, tax_id, last_name, first_name, second_name, suffix, telephone,
-      second_telephone, extension, text25, title;
+  std::string envelope{}, tax_id{}, last_name{}, first_name{}, second_name{}, suffix{}, telephone{},
+      second_telephone{}, extension{}, text25{}, title{};
   std::array<std::string, 10> dates{};
-  std::string alternate_name, text45;
+  std::string alternate_name{}, text45{};
   std::array<std::string, 6> user_texts{};
-  std::optional<std::string> notes;  // none: the record ends behind the user texts
+  std::optional<std::string> notes{};  // none: the record ends behind the user texts
 };
 
 struct Address {
   std::int32_t id = 0;
-  std::string line1, line2, city, state, postal_code, text15;
+  std::string line1{}, line2{}, city{}, state{}, postal_code{}, text15{};
 };
 
 struct Meeting {
   std::int32_t id = 0;
   std::int32_t group_id = 0;
-  std::string date, time, place;
+  std::string date{}, time{}, place{};
   std::uint8_t flag = 0;
   std::array<std::int32_t, 10> values{};
-  std::string notes;  // stored behind its 16-bit length; empty: none
+  std::string notes{};  // stored behind its 16-bit length; empty: none
 };
 
 struct Group {
   std::int32_t id = 0;
-  std::string name;
+  std::string name{};
   std::uint8_t type = 0;
-  std::string text8, text35;
+  std::string text8{}, text35{};
   std::uint8_t byte86 = 0;
-  std::string text58;
+  std::string text58{};
   std::uint8_t flag = 0;
-  std::optional<std::string> notes;
+  std::optional<std::string> notes{};
 };
 
 struct ContributionPayment {
   std::uint8_t kind = 0;
   double amount = 0;
-  std::string text16;  // text 12 in the older layout
-  std::string text5;
+  std::string text16{};  // text 12 in the older layout
+  std::string text5{};
 };
 struct ContributionFundLine {
   std::int32_t fund_id = 0;
@@ -68,10 +69,10 @@ struct ContributionFundLine {
 struct Contribution {
   std::int32_t id = 0;
   std::int32_t member_id = 0;
-  std::string date, envelope;
+  std::string date{}, envelope{};
   double total = 0;
   std::array<ContributionPayment, 3> payments{};
-  std::vector<ContributionFundLine> fund_lines;
+  std::vector<ContributionFundLine> fund_lines{};
 };
 
 struct DepositPayment {
@@ -84,26 +85,26 @@ struct DepositFund {
 };
 struct Deposit {
   std::int32_t id = 0;
-  std::string date;
+  std::string date{};
   std::uint8_t state = 0;
   std::int32_t number = 0;
   double total = 0;
-  std::vector<DepositPayment> payments;  // up to 10
-  std::vector<DepositFund> funds;
+  std::vector<DepositPayment> payments{};  // up to 10
+  std::vector<DepositFund> funds{};
 };
 
 struct PledgeFund {
   std::int32_t fund_id = 0;
   double amount = 0;  // of one payment
-  std::string start_date, end_date;
+  std::string start_date{}, end_date{};
   std::uint8_t frequency = 0;  // from 0
 };
 struct Pledge {
   std::int32_t id = 0;
   std::int32_t member_id = 0;
-  std::string date, envelope;
+  std::string date{}, envelope{};
   double total = 0;
-  std::vector<PledgeFund> funds;  // up to 11
+  std::vector<PledgeFund> funds{};  // up to 11
 };
 
 struct Attendance {
@@ -111,19 +112,19 @@ struct Attendance {
   std::int32_t member_id = 0;
   std::int32_t group_id = 0;
   std::int32_t meeting_id = 0;
-  std::string date;
+  std::string date{};
   std::uint8_t code = 0;
 };
 
 struct Fund {
   std::int32_t id = 0;
-  std::string name, text25;
+  std::string name{}, text25{};
   std::int32_t code = 0;
   std::int32_t number97 = 0;
   std::uint8_t byte101 = 0;
   std::uint8_t posting_period = 0;
   std::uint8_t byte103 = 0;
-  std::string posting_year_start;
+  std::string posting_year_start{};
 };
 
 struct Relation {

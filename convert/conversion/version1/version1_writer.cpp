@@ -25,21 +25,32 @@ std::array<std::uint8_t, 200> IndexPairs() {
   return pairs;
 }
 
-// Writes a long into the slot trailer of a closed file: the continuation number at R-4.
-bool SetContinuation(const std::string& name, std::uint32_t slot_length, std::int32_t head,
-                     std::int32_t next) {
-  if (head <= 0 || slot_length < 6) return false;
+}  // namespace
+
+// The link is the long at R-4 of the slot's trailer, written into the closed file.
+bool SetChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot, std::int32_t next) {
+  if (slot <= 0 || slot_length < 6) return false;
   dos::File file;
   if (file.Open(name + ".DAT", dos::kOpenReadWrite) != dos::kOk) return false;
   std::array<std::uint8_t, 4> bytes{};
   WriteI32(bytes, 0, next);
-  auto offset = static_cast<std::uint64_t>(head) * slot_length + slot_length - 4;
+  auto offset = static_cast<std::uint64_t>(slot) * slot_length + slot_length - 4;
   if (offset > UINT32_MAX) return false;
   auto written = dos::WriteFileAt(file.handle(), static_cast<std::uint32_t>(offset), bytes);
   return written.ok() && written.value == bytes.size() && file.Close() == dos::kOk;
 }
 
-}  // namespace
+std::int32_t ChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot) {
+  if (slot <= 0 || slot_length < 6) return 0;
+  dos::File file;
+  if (file.Open(name + ".DAT", dos::kOpenRead) != dos::kOk) return 0;
+  std::array<std::uint8_t, 4> bytes{};
+  auto offset = static_cast<std::uint64_t>(slot) * slot_length + slot_length - 4;
+  if (offset > UINT32_MAX) return 0;
+  auto read = dos::ReadFileAt(file.handle(), static_cast<std::uint32_t>(offset), bytes);
+  if (!read.ok() || read.value != bytes.size()) return 0;
+  return ReadI32(bytes, 0).value_or(0);
+}
 
 RecordFileWriter::~RecordFileWriter() { Close(); }
 
@@ -110,7 +121,7 @@ bool WriteRecordFile(const std::string& name, std::uint32_t slot_length,
 }
 
 bool BreakChain(const std::string& name, std::uint32_t slot_length, std::int32_t head) {
-  return SetContinuation(name, slot_length, head, head);
+  return SetChainLink(name, slot_length, head, head);
 }
 
 bool CutChain(const std::string& name, std::uint32_t slot_length, std::int32_t head) {
@@ -120,7 +131,7 @@ bool CutChain(const std::string& name, std::uint32_t slot_length, std::int32_t h
   file.Close();
   if (!size.ok() || slot_length == 0) return false;
   auto beyond = static_cast<std::int32_t>(size.value / slot_length + 16);
-  return SetContinuation(name, slot_length, head, beyond);
+  return SetChainLink(name, slot_length, head, beyond);
 }
 
 Version1RecordSet& Version1RecordSet::AddMember(const Member& m) {

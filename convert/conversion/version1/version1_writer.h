@@ -54,6 +54,10 @@ bool WriteRecordFile(const std::string& name, std::uint32_t slot_length,
 bool BreakChain(const std::string& name, std::uint32_t slot_length, std::int32_t head);
 // the head slot's continuation lies behind the end of the file (a short read, 10070).
 bool CutChain(const std::string& name, std::uint32_t slot_length, std::int32_t head);
+// Any slot's link (the head's first continuation, a continuation's next one) set to `next`.
+bool SetChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot, std::int32_t next);
+// The link of a slot as it lies in the file; 0 when it cannot be read.
+std::int32_t ChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot);
 
 // The four record files of a version-1 data set, collected record by record in the order they
 // are to be stored (MEM_ADD, GRP_FND, ATT_REC, MEM_REL with their slot lengths).

@@ -222,7 +222,10 @@ bool DataSet::DsClose() {
 
 // --- storing ---
 
-void DataSet::Stamp(RecordBytes record) {
+// Every record stored names its type in its header, however its buffer was made (a relation
+// or posting built from zeros included): a reader of the set may rely on that.
+void DataSet::Stamp(RecordBytes record, int type) {
+  Set(record, header::kType, static_cast<std::uint8_t>(type));
   Set(record, header::kStamp, header::kStoredStamp);
   Set(record, header::kChangeDate, today_);
 }
@@ -324,7 +327,7 @@ bool DataSet::Update(RecordBytes record, int type, std::int32_t record_number) {
 bool DataSet::DsStore(RecordBytes record, int type) {
   Forget();
   if (!CheckType(type, 1)) return false;
-  Stamp(record);
+  Stamp(record, type);
   std::int32_t id = Get(record, header::kId);
   if (id > 0 && id != kNeverLookedUp) {
     std::int32_t record_number = 0;
@@ -341,7 +344,7 @@ bool DataSet::DsStore(RecordBytes record, int type) {
 
 bool DataSet::DsStoreAt(RecordBytes record, int type, std::int32_t record_number) {
   if (!CheckType(type, 1)) return false;
-  Stamp(record);
+  Stamp(record, type);
   if (record_number != 0) {
     std::span<std::uint8_t> stored(stored_.data(), FileInfo(TypeInfo(type).file).record_length);
     if (ReadSlot(type, record_number) && IsLive(stored) && Get(stored, header::kKind) == TypeInfo(type).kind) {

@@ -97,7 +97,7 @@ class DataSet {
   bool Add(RecordBytes record, int type);
   bool Update(RecordBytes record, int type, std::int32_t record_number);
   bool InsertKeys(ConstRecordBytes record, int type, std::int32_t record_number);
-  void Stamp(RecordBytes record);
+  void Stamp(RecordBytes record, int type);
   bool ReadSlot(int type, std::int32_t record_number);
   // Whether `stored_` holds slot `record_number` of the type's file as it is on disk; any change
   // to the file's slots, and closing or opening, forgets it.

@@ -257,6 +257,9 @@ void VrReadNextRecord(int dataHandle, int32_t recordLength, int32_t& position, b
   while (next != 0 && links < linkLimit) {
     if (next < 0) return broken(kKfRebuildBadRecord);
     int32_t current = next;
+    // A slot beyond every position a file can be read at is behind its end: the record is cut
+    // short, which ends this record and not the walk of the file.
+    if (offset(current) > INT32_MAX) return broken(kKfShortRead);
     if (!read(offset(current), slot)) return broken(kKfShortRead);
     ++links;
     int count = Count(slot, shape);

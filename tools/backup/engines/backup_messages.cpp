@@ -28,7 +28,7 @@ std::string TwoDigits(int value) {
 
 std::string MaskedDate(int32_t day_number) {
   const auto date = DateOfDayNumber(day_number);
-  if (!date) return "??/??/??";
+  if (!date) return "?\?/?\?/?\?";
   return TwoDigits(date->month) + "/" + TwoDigits(date->day) + "/" + TwoDigits(date->year % 100);
 }
 

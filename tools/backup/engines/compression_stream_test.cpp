@@ -300,7 +300,7 @@ TEST_F(CompressionStream, RestoreFailures) {
       {"stream cut short", [&](std::string s) { return s.substr(0, table_end + 100); }, kStatusCompressionFailed},
       {"garbage stream", [&](std::string s) { for (size_t i = table_end + 2; i < table_end + 40; ++i) s[i] = 'Z'; return s; },
        kStatusCompressionFailed},
-      {"changed byte", [&](std::string s) { s[table_end + 500] ^= 0x10; return s; }, 0 /* either */},
+      {"changed byte", [&](std::string s) { s.replace(table_end + 500, 1, 1, char(s[table_end + 500] ^ 0x10)); return s; }, 0 /* either */},
   };
   for (const Case& c : cases) {
     write_volume(c.damage(good));

@@ -40,7 +40,7 @@ struct Step {
   const FileReplacement* file = nullptr;
   bool had_old = false;  // the target held a file when the replacement was planned
   Kept kept = Kept::kNothing;
-  std::string aside;  // the old file's second or new name
+  std::string aside{};  // the old file's second or new name
   bool replaced = false;
 };
 

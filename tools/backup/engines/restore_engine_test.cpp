@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,13 +224,18 @@ TEST_F(RestoreEngineTest, AFailedRestoreLeavesNoNewDirectories) {
 constexpr int kKilled = 77;
 int changes_made = 0;
 int kill_at = 0;
-// Before this change the last file's target becomes a directory, so its replacement fails.
+// Before this change the last file's restored file goes, so its replacement fails.
 int block_at = 0;
-std::string blocked_target;
+std::string blocked_file;
+// The first change made once the record says UNDOING (0 while it has not).
+std::string record_file;
+int first_undoing_change = 0;
 void EndRunAtChange() {
-  if (++changes_made == block_at) {
-    std::filesystem::remove(blocked_target);
-    std::filesystem::create_directory(blocked_target);
+  if (++changes_made == block_at) std::filesystem::remove(blocked_file);
+  if (first_undoing_change == 0 && !record_file.empty()) {
+    std::ifstream in(record_file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find("PHASE UNDOING") != std::string::npos) first_undoing_change = changes_made;
   }
   if (changes_made == kill_at) ::_exit(kKilled);
 }
@@ -329,16 +336,32 @@ TEST_F(InterruptedRestoreTest, AKillAtEveryChangeOfTheReplacementIsFinishedOrRol
 // back by the next run.
 TEST_F(InterruptedRestoreTest, AKillWhileUndoingIsRolledBack) {
   // Once the first two files are in place (the record written and put in place, two changes
-  // for each file), the last target turns into a directory; the kills come from then on.
+  // for each file), the last restored file goes, so its replacement fails; the kills come
+  // from the first change after the record says so.
   constexpr int kBlockAt = 7;
-  for (int at = kBlockAt;; ++at) {
+  blocked_file = Host("c/data/bin/~RESTORE.##3");
+  record_file = Host("c/data/~RESTORE.REC");
+  {
+    ResetData();
+    ScriptedRestore probe;
+    RestoreInto(probe);
+    changes_made = 0;
+    kill_at = 0;
+    block_at = kBlockAt;
+    SetReplacementChangeHook(&EndRunAtChange);
+    EXPECT_FALSE(probe.RenameTemporaryFiles());
+    SetReplacementChangeHook(nullptr);
+  }
+  const int first = first_undoing_change;
+  record_file.clear();
+  ASSERT_GT(first, kBlockAt);
+  for (int at = first;; ++at) {
     SCOPED_TRACE(at);
     ResetData();
     ScriptedRestore restore;
     RestoreInto(restore);
     ASSERT_EQ(restore.status().code(), 0);
     block_at = kBlockAt;
-    blocked_target = Host("c/data/bin/KIRVACLR.DAT");
     const bool killed = RunKilledAt(at, [&] {
       if (restore.RenameTemporaryFiles()) ::_exit(1);
     });
@@ -347,6 +370,7 @@ TEST_F(InterruptedRestoreTest, AKillWhileUndoingIsRolledBack) {
     const RecoveryResult recovery = NextRun();
     EXPECT_EQ(ReadHostFile("c/data/KIRVA_1.DAT"), "changed members");
     EXPECT_EQ(ReadHostFile("c/data/KIRVA_2.DAT"), "changed groups");
+    EXPECT_EQ(ReadHostFile("c/data/bin/KIRVACLR.DAT"), "changed colours");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_EQ(recovery.outcome, killed ? RecoveryOutcome::kRolledBack : RecoveryOutcome::kNothing);
     if (!killed) break;
