@@ -87,10 +87,12 @@ int Restore(const std::string& set, const std::string& destination, TerminalConv
   TerminalRestoreEngine engine(terminal);
   engine.Init(set);
   if (engine.status().ok()) engine.ReadSetHeader();
-  engine.CheckFreeSpace(destination);
+  // An interrupted restore there is dealt with first: it may hold the space this one needs.
   if (engine.status().ok()) engine.SetDestination(destination);
   const std::string recovered = InterruptedRestoreText(engine.recovery());
   if (!recovered.empty()) terminal.Show(InterruptedRestoreKind(engine.recovery()), recovered);
+  if (InterruptedRestoreKind(engine.recovery()) == std::string_view("Error")) return kExitFailure;
+  engine.CheckFreeSpace(destination);
   engine.RestoreAll();
   if (!engine.status().ok()) {
     const uint16_t status = engine.status().code();

@@ -18,6 +18,7 @@
 #include "platform/dos/drive_faults.h"
 #include "tools/backup/engines/backup_engine.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/kirvabak/kirvabak_program.h"
 #include "tools/kirvabak/terminal_conversation.h"
 
@@ -321,6 +322,28 @@ TEST_F(KirvabakTest, RestoreNeedsTheSetsSizeAndTwoKilobytesFree) {
   ASSERT_EQ(dos::SetDriveFaults('C', dos::DriveFaults::FullAfter(static_cast<uint64_t>(total) + 2048)), dos::kOk);
   EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitSuccess) << out.str();
   dos::ClearDriveFaults('C');
+}
+
+// The next restore into a directory deals with the restore a kill left there first and says
+// what it did; a damaged record stops it with one error that names the record.
+TEST_F(KirvabakTest, ARestoreLeftByAKillIsDealtWithFirst) {
+  MakeDataSet();
+  ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);
+  MakeHostFile("c/data/~RESTORE.##1", "restored bytes of a killed run");
+  MakeHostFile("c/data/~RESTORE.REC", EncodeReplacementRecord({ReplacementPhase::kRestoring,
+                                                              {{"~RESTORE.##1", "KIRVA_1.DAT", ""}}}));
+  ASSERT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitSuccess) << out.str();
+  EXPECT_NE(out.str().find("Information: A restore into C:\\DATA\\ was interrupted before it replaced any file."),
+            std::string::npos)
+      << out.str();
+  EXPECT_FALSE(AnyTemporaryFile("C:\\DATA\\"));
+  MakeHostFile("c/data/~RESTORE.REC", "KIRVA RESTORE RECORD 1\r\nPHASE REPLACING\r\n");
+  const auto before = Snapshot("C:\\DATA\\");
+  EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitFailure);
+  EXPECT_EQ(out.str().find("Error: The record of an interrupted restore, C:\\DATA\\~RESTORE.REC, is damaged"), 0u)
+      << out.str();
+  EXPECT_EQ(out.str().find("Error:"), out.str().rfind("Error:")) << out.str();
+  EXPECT_EQ(Snapshot("C:\\DATA\\"), before);
 }
 
 TEST_F(KirvabakTest, TheDosShellMarkerAsksBeforeRestoring) {

@@ -47,9 +47,10 @@ void RunRestoreCommand() {
     if (!destination) {
       engine.status().Report(kStatusUserQuit);
     } else {
+      // An interrupted restore there is dealt with first: it may hold the space this one needs.
+      engine.SetDestination(*destination);
+      if (!ShowInterruptedRestore(engine.recovery())) return;
       engine.CheckFreeSpace(*destination);
-      if (engine.status().ok()) engine.SetDestination(*destination);
-      ShowInterruptedRestore(engine.recovery());
       if (engine.progress_dialog() != nullptr) engine.progress_dialog()->SetDestinationText(engine.destination_directory());
     }
   }
