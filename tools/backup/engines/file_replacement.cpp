@@ -44,7 +44,6 @@ struct Step {
   bool replaced = false;
 };
 
-
 // Removes `aside`, a second name of the file at `target`, without touching the file's
 // attributes (which both names share).
 void DropSecondName(const std::string& aside, const std::string& target) {
@@ -155,8 +154,10 @@ bool ReplaceAllOrNothing(const std::vector<FileReplacement>& files, const Reserv
     if (step.replaced) continue;
     // Back to the old files. An old file whose target could not be put back stays under its
     // aside name, so that its bytes are never lost, and the record stays for the next run.
+    // Undone even when the record cannot say so: what is left undone, the next run finishes or
+    // rolls back from the record of the renames.
     record.phase = ReplacementPhase::kUndoing;
-    if (recorded && !WriteReplacementRecord(record_directory, record)) return false;
+    if (recorded) WriteReplacementRecord(record_directory, record);
     bool undone = true;
     for (Step& done : steps) {
       if (done.replaced && Undo(done)) done.replaced = false;
