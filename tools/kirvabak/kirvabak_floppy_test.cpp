@@ -378,6 +378,15 @@ TEST_F(KirvabakFloppyTest, ABlankOrEmptyDriveGetsTheDiskPrompts) {
             kExitFailure)
       << out.str();
   EXPECT_NE(out.str().find("Error: User Quit."), std::string::npos) << out.str();
+  // The input ending at a disk prompt is the run's one error, and names the disk.
+  std::ostringstream data;
+  std::ostringstream talk;
+  EXPECT_EQ(RunKirvabak({"list", "A:"}, [] { return std::optional<std::string>(); }, data, talk), kExitFailure);
+  EXPECT_EQ(data.str(), "");
+  EXPECT_NE(talk.str().find("\nError: the input ended while Kirvandelstrome Backup Disk #1 in drive A: was needed.\n"),
+            std::string::npos)
+      << talk.str();
+  EXPECT_EQ(talk.str().find("Error:"), talk.str().rfind("Error:")) << talk.str();
 }
 
 // An unattended backup (--yes, standard input at its end): the first disk, a blank one, is taken

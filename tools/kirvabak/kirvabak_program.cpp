@@ -63,7 +63,8 @@ bool FinishInterruptedRestore(const std::string& directory, TerminalConversation
 std::string FailureText(TerminalConversation& terminal, uint16_t status, const std::string& text,
                         const char* unsuccessful) {
   if (status != kStatusUserQuit || terminal.InputEndedAt().empty()) return text;
-  return "\x03the input ended while " + terminal.InputEndedAt() + " was needed.\r\r\x03" + unsuccessful;
+  const std::string ended = "\x03the input ended while " + terminal.InputEndedAt() + " was needed.";
+  return *unsuccessful == '\0' ? ended : ended + "\r\r\x03" + unsuccessful;
 }
 
 int Backup(const std::string& source, const std::string& destination, TerminalConversation& terminal) {
