@@ -1,8 +1,9 @@
 #include "convert/kirvadb/data_set_check.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "convert/storage/keyed_file/data_file_reader.h"
 #include "convert/storage/keyed_file/dos_services.h"
@@ -137,29 +138,54 @@ class FileChecker {
           [&](std::int32_t number, std::span<std::uint8_t> slot) {
             return reader.Read(number, slot) ? 0 : static_cast<int>(kKfShortRead);
           },
-          problems);
+          [](std::int32_t, std::span<const std::uint8_t>, int, const std::string&) {}, problems);
+      CheckKeysCollide(reader, problems);
     }
     problems.AppendTo(check_, readable ? label_ + ": " + std::to_string(live_) + " records" : label_);
     check_.lines.push_back(label_ + " indexes: absent; they are built when the data set is next opened");
     ++check_.files_without_indexes;
   }
 
+  // Every live record of the file, checked as a record; with `block` (the file open through the
+  // engine) each of its keys is looked up in its index, which must name this record.
   void ReadRecords(KfFileBlock block, Problems& problems) {
+    missing_.assign(info_.index_count + 1, {});
+    found_.assign(info_.index_count + 1, 0);
+    std::vector<std::uint8_t> other(info_.record_length);
     ReadRecords(
         KfAllocatedRecords(block),
         [&](std::int32_t number, std::span<std::uint8_t> slot) {
           KfReadRecord(block, number, slot);
           return KfOk() ? 0 : static_cast<int>(KfErrorCode());
         },
+        [&](std::int32_t number, std::span<const std::uint8_t>, int index, const std::string& key) {
+          std::int32_t holder = 0;
+          KfFindExact(block, index, holder, key);
+          if (KfOk() && holder == number) {
+            ++found_[index];
+            return;
+          }
+          if (!KfOk()) {
+            missing_[index].Add("record " + std::to_string(number) + " has no entry " + Hex(key));
+            return;
+          }
+          KfReadRecord(block, holder, other);
+          if (KfOk() && Get(other, header::kEngineLink) == 0 && BuildFileKey(other, file_, index) == key) {
+            problems.Add("records " + std::to_string(holder) + " and " + std::to_string(number) + " share key " +
+                         Hex(key) + " of index " + std::to_string(index));
+          } else {
+            missing_[index].Add("entry " + Hex(key) + " points to " + std::to_string(holder) + ", the record is " +
+                                std::to_string(number));
+          }
+        },
         problems);
   }
 
-  // Every live record: of a kind the file declares, and the keys it must have in each index.
-  // `read` gives 0 or the error of reading a record.
-  template <typename ReadSlot>
-  void ReadRecords(std::int32_t allocated, ReadSlot read, Problems& problems) {
+  // Every live record: of a kind the file declares, with a layout stamp and type code as stored;
+  // `read` gives 0 or the error of reading a record, `key` is told every key the record has.
+  template <typename ReadSlot, typename SeeKey>
+  void ReadRecords(std::int32_t allocated, ReadSlot read, SeeKey key_of, Problems& problems) {
     std::vector<std::uint8_t> slot(info_.record_length);
-    expected_.assign(info_.index_count + 1, {});
     for (std::int32_t number = 1; number <= allocated; ++number) {
       if (int error = read(number, std::span<std::uint8_t>(slot)); error != 0) {
         problems.Add("record " + std::to_string(number) + " cannot be read: error " + std::to_string(error));
@@ -188,44 +214,73 @@ class FileChecker {
       }
       for (int index = 1; index <= info_.index_count; ++index) {
         std::string key = BuildFileKey(slot, file_, index);
-        if (key.empty()) continue;
-        auto [where, added] = expected_[index].emplace(key, number);
-        if (!added) {
-          problems.Add("records " + std::to_string(where->second) + " and " + std::to_string(number) +
+        if (!key.empty()) key_of(number, std::span<const std::uint8_t>(slot), index, key);
+      }
+    }
+  }
+
+  // The keys the records of a file without indexes will get must not collide. Their hashes are
+  // sorted (one index at a time, twelve bytes a record); records whose hashes meet are read
+  // again and their keys compared.
+  void CheckKeysCollide(DataFileReader& reader, Problems& problems) {
+    std::vector<std::uint8_t> slot(info_.record_length);
+    std::vector<std::uint8_t> other(info_.record_length);
+    for (int index = 1; index <= info_.index_count; ++index) {
+      std::vector<std::pair<std::uint64_t, std::int32_t>> hashes;
+      hashes.reserve(static_cast<std::size_t>(reader.allocated()));
+      for (std::int32_t number = 1; number <= reader.allocated(); ++number) {
+        if (!reader.Read(number, slot) || Get(slot, header::kEngineLink) != 0) continue;
+        if (!TypeOfKind(file_, Get(slot, header::kKind))) continue;
+        std::string key = BuildFileKey(slot, file_, index);
+        if (!key.empty()) hashes.emplace_back(std::hash<std::string>{}(key), number);
+      }
+      std::sort(hashes.begin(), hashes.end());
+      std::size_t run = 0;  // the first of the entries whose hash is that of entry i
+      for (std::size_t i = 1; i < hashes.size(); ++i) {
+        if (hashes[i].first != hashes[run].first) {
+          run = i;
+          continue;
+        }
+        // Each record is named with the first record (in file order) whose key is its own.
+        if (!reader.Read(hashes[i].second, slot)) continue;
+        const std::string key = BuildFileKey(slot, file_, index);
+        for (std::size_t j = run; j < i; ++j) {
+          if (!reader.Read(hashes[j].second, other) || BuildFileKey(other, file_, index) != key) continue;
+          problems.Add("records " + std::to_string(hashes[j].second) + " and " + std::to_string(hashes[i].second) +
                        " share key " + Hex(key) + " of index " + std::to_string(index));
+          break;
         }
       }
     }
   }
 
-  // Every entry of the index names the live record whose key it is, and no record lacks one.
+  // Every entry of the index names a live record whose key it is, and no record lacks one. The
+  // records have found their own entries; when the index holds just as many, those are all it
+  // holds (its keys are unique), else every entry is read back to find the ones that are not.
   void CheckIndex(KfFileBlock block, int index) {
-    Problems problems;
-    const std::map<std::string, std::int32_t>& expected = expected_[index];
-    std::set<std::string> seen;
+    Problems& problems = missing_[index];
     std::int32_t record = 0;
+    std::int32_t entries = 0;
     std::string key;
     KfResetCursor(block, index);
-    for (KfStepForward(block, index, record, key); KfOk(); KfStepForward(block, index, record, key)) {
-      auto found = expected.find(key);
-      if (found == expected.end()) {
-        problems.Add("entry " + Hex(key) + " -> " + std::to_string(record) + " matches no live record's key");
-      } else if (found->second != record) {
-        problems.Add("entry " + Hex(key) + " points to " + std::to_string(record) + ", the record is " +
-                     std::to_string(found->second));
-      }
-      seen.insert(key);
-    }
+    for (KfStepForward(block, index, record, key); KfOk(); KfStepForward(block, index, record, key)) ++entries;
     if (KfErrorCode() != kKfEndOfIndex) problems.Add("walk stops with error " + std::to_string(KfErrorCode()));
-    for (const auto& [wanted, number] : expected) {
-      if (seen.count(wanted) == 0) problems.Add("record " + std::to_string(number) + " has no entry " + Hex(wanted));
+    if (entries != found_[index]) {
+      std::vector<std::uint8_t> slot(info_.record_length);
+      KfResetCursor(block, index);
+      for (KfStepForward(block, index, record, key); KfOk(); KfStepForward(block, index, record, key)) {
+        const bool inside = record >= 1 && record <= KfAllocatedRecords(block);
+        if (inside) KfReadRecord(block, record, slot);
+        if (inside && KfOk() && Get(slot, header::kEngineLink) == 0 && BuildFileKey(slot, file_, index) == key) continue;
+        problems.Add("entry " + Hex(key) + " -> " + std::to_string(record) + " matches no live record's key");
+      }
     }
     std::int32_t count = KfCountKeys(block, index);
-    if (count != static_cast<std::int32_t>(seen.size())) {
-      problems.Add("header counts " + std::to_string(count) + " keys, the tree holds " + std::to_string(seen.size()));
+    if (count != entries) {
+      problems.Add("header counts " + std::to_string(count) + " keys, the tree holds " + std::to_string(entries));
     }
     problems.AppendTo(check_, label_ + " index " + std::to_string(index) + " (" + IndexName(file_, index) +
-                                  "): " + std::to_string(seen.size()) + " keys");
+                                  "): " + std::to_string(entries) + " keys");
   }
 
   int file_;
@@ -234,7 +289,8 @@ class FileChecker {
   std::string label_;
   DataSetCheck& check_;
   std::int32_t live_ = 0;
-  std::vector<std::map<std::string, std::int32_t>> expected_;
+  std::vector<Problems> missing_;     // per index: entries that records miss or that name others
+  std::vector<std::int32_t> found_;   // per index: records that found their own entry
 };
 
 }  // namespace
@@ -251,8 +307,21 @@ std::string OpenFailureText(const std::string& name, std::uint16_t code) {
   if (code == kKfInUse) {
     return text + " (not closed cleanly, or its .IDX does not open: the next open of the data set rebuilds it)";
   }
-  std::string title = MessageForCode(code, 0).title;
-  return title.empty() ? text : text + " (" + title + ")";
+  if (code == kKfRebuildBothFiles) {
+    // A .DAT whose in-use flag is set was being written when the rebuild stopped: its copy.
+    DataFileReader reader;
+    if (reader.Open(name) && reader.in_use()) {
+      return text + " (" + save + " and " + data + " both exist: a rebuild stopped while it copied the records; " +
+             save + " holds them as they were and " + data + " is the unfinished copy: move " + data +
+             " away and rebuild again)";
+    }
+    return text + " (" + save + " and " + data + " both exist: a rebuild that was cut short, or one whose copy "
+           "was never removed; the .SAV is the file as it was before that rebuild: move one of them away)";
+  }
+  ErrorMessage message = MessageForCode(code, KfDosError());
+  std::string words = message.title;
+  if (!message.detail.empty()) words += (words.empty() ? "" : " ") + message.detail;
+  return words.empty() ? text : text + " (" + words + ")";
 }
 
 DataSetCheck CheckDataSet(const std::string& path_prefix) {

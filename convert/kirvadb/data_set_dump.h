@@ -7,10 +7,20 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 
 namespace kirva::storage {
+
+// One live record as it lies in its slot: its file (1..4), record number, type and bytes (the
+// type's length for its ID, at least the header).
+using SlotVisitor = std::function<void(int file, std::int32_t number, int type, std::span<const std::uint8_t> record)>;
+
+// Calls `visit` for every live record (only those of `type` when given), in file order; false
+// with `error` set when a file does not open or cannot be read whole (the other files are read
+// all the same). The engine must be started.
+bool ForEachSlot(const std::string& path_prefix, std::optional<int> type, const SlotVisitor& visit, std::string& error);
 
 // One live record as the dump shows it: type name, file, record number, then its fields.
 using RecordVisitor = std::function<void(const nlohmann::ordered_json& record)>;

@@ -39,9 +39,7 @@ class DataSetExportTest : public DataSetTest {
     EXPECT_TRUE(ForEachRecord(
         "", std::nullopt,
         [&](const nlohmann::ordered_json& record) {
-          std::string name = record["type"].get<std::string>();
-          for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
-          ++counts[name];
+          ++counts[TableNameOf(*TypeByName(record["type"].get<std::string>()))];
         },
         error));
     return counts;
@@ -76,7 +74,7 @@ TEST_F(DataSetExportTest, EveryRecordBecomesARowAndTheLinksJoin) {
   ASSERT_TRUE(ExportDataSetToSqlite("", file, error)) << error;
   OpenDatabase(file);
   for (const auto& [table, count] : DumpCounts()) {
-    EXPECT_EQ(Query("SELECT count(*) FROM \"" + table + "\""), std::to_string(count) + "\n") << table;
+    EXPECT_EQ(Query("SELECT count(*) FROM " + table), std::to_string(count) + "\n") << table;
   }
   // Every contribution has its member, every fund line its fund.
   EXPECT_EQ(Query("SELECT count(*) FROM contribution c LEFT JOIN member m ON m.id = c.member_id WHERE m.id IS NULL"),
@@ -146,7 +144,7 @@ TEST_F(DataSetExportTest, KirvadbExportRefusesWithoutForce) {
   EXPECT_EQ(run("--csv '" + root_ + "/csv'"), 1);
   Poke("KIRVA_3.DAT", 213 + 7, 77);  // a record with a wrong type code: the check fails
   EXPECT_EQ(run(file + " --force"), 0);
-  EXPECT_NE(Text("out.txt").find("exporting it anyway"), std::string::npos);
+  EXPECT_NE(Text("out.txt").find("exported it anyway"), std::string::npos);
   std::filesystem::remove(root_ + "/set.sqlite");
   EXPECT_EQ(run(file), 1);
   EXPECT_NE(Text("out.txt").find("the data set has problems"), std::string::npos);

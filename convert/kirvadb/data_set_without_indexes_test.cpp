@@ -122,10 +122,14 @@ TEST_F(DataSetWithoutIndexesTest, RebuildReportsRecordsWhoseKeysCollided) {
   RemoveIndexFiles();
   DuplicateSlot(3, 1);
   DataSetRebuild rebuild = RebuildDataSet(TestOptions());
-  ASSERT_TRUE(rebuild.ok) << rebuild.error;
-  EXPECT_NE(std::find(rebuild.lines.begin(), rebuild.lines.end(),
-                      "KIRVA_3.MSG: records whose keys collided were taken out of the file and written there"),
-            rebuild.lines.end());
+  // The record taken out is named and kept; the rebuild fails so that nobody takes it for whole.
+  EXPECT_FALSE(rebuild.ok);
+  EXPECT_EQ(rebuild.left_out, 1);
+  std::string lines;
+  for (const std::string& line : rebuild.lines) lines += line + "\n";
+  EXPECT_NE(lines.find("KIRVA_3 record "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("(duplicate)"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("KIRVA_3.MSG: the bytes of the 1 record(s) left out are kept there"), std::string::npos) << lines;
   EXPECT_TRUE(Check().ok);
 }
 

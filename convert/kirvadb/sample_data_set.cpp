@@ -45,12 +45,11 @@ const char* Pick(SampleRandom& random, const char* const (&names)[N]) {
 
 double Cents(int cents) { return cents / 100.0; }
 
-struct Person {
+// The head of a household, who gives and pledges for it: all the later passes need of a person.
+struct Giver {
   std::int32_t id = 0;
   std::string last_name;
   std::string envelope;
-  std::int32_t household_id = 0;
-  bool head = false;
 };
 
 class Generator {
@@ -62,7 +61,7 @@ class Generator {
   SampleSummary Run() {
     MakeFunds();
     MakeGroups();
-    while (summary_.ok && static_cast<int>(people_.size()) < options_.members) MakeHousehold();
+    while (summary_.ok && persons_ < options_.members) MakeHousehold();
     if (summary_.ok) MakeMeetings();
     if (summary_.ok) MakeGiving();
     if (summary_.ok) MakePledges();
@@ -179,7 +178,8 @@ class Generator {
       Set(m, member::kUserDate, DayNumber(born, 1 + random_.Below(12), 1 + random_.Below(28)));
       std::int32_t id = Store(kMember);
       if (id == 0) return;
-      people_.push_back({id, last_name, envelope, household_id, i == 0});
+      ++persons_;
+      if (i == 0) givers_.push_back({id, last_name, envelope});
       family.push_back(id);
       for (const auto& [group_id, name] : groups_) {
         if (random_.Chance(adult ? 25 : 15)) {
@@ -231,8 +231,8 @@ class Generator {
       double cash = 0;
       double checks = 0;
       std::vector<std::int32_t> gathered;
-      for (const Person& person : people_) {
-        if (!person.head || !random_.Chance(70)) continue;
+      for (const Giver& person : givers_) {
+        if (!random_.Chance(70)) continue;
         BuildSampleContribution(record_, random_, person.id, person.last_name, date, funds_, data_set_.today());
         Set(record_, contribution::kEnvelope, person.envelope);
         for (int i = 0; i < Get(record_, contribution::kFundLineCount); ++i) {
@@ -278,8 +278,8 @@ class Generator {
   }
 
   void MakePledges() {
-    for (const Person& person : people_) {
-      if (!person.head || !random_.Chance(40)) continue;
+    for (const Giver& person : givers_) {
+      if (!random_.Chance(40)) continue;
       auto r = Fresh(kPledge);
       Set(r, pledge::kMemberId, person.id);
       Set(r, pledge::kDate, first_sunday_ - 7);
@@ -337,7 +337,8 @@ class Generator {
   std::vector<std::int32_t> funds_;
   std::vector<std::pair<std::int32_t, std::string>> groups_;
   std::map<std::int32_t, std::vector<std::int32_t>> members_of_;
-  std::vector<Person> people_;
+  std::vector<Giver> givers_;  // the heads of the households, in the order they were made
+  int persons_ = 0;
   int households_ = 0;
 };
 

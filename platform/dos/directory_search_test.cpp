@@ -12,7 +12,7 @@ class DirectorySearchTest : public testing::DosTest {
   void SetUp() override {
     DosTest::SetUp();
     for (const char* name : {"KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "kirvarpt.dat", "README", "notes.txt",
-                             "long file name.txt", "a.b.c", "SUB/INNER.DAT"})
+                             "long file name.txt", "a.b.c", ".bashrc", ".git/config", "SUB/INNER.DAT"})
       MakeHostFile(std::string("c/") + name, "x");
     ASSERT_EQ(SetFileAttributes("C:\\NOTES.TXT", kAttrHidden), kOk);
   }
@@ -36,9 +36,16 @@ TEST_F(DirectorySearchTest, WildcardsAndMasks) {
       {"C:\\*.DAT", 0, V{"KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_2.DAT"}},
       {"C:\\KIRVA_?.*", 0, V{"KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT"}},
       {"C:\\*", 0, V{"README"}},                               // no extension only
-      {"C:\\*.*", 0, V{"KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "README"}},
-      {"C:\\*.*", kAttrHidden, V{"KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "NOTES.TXT", "README"}},
-      {"C:\\*.*", kAttrDirectory, V{"KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "README", "SUB"}},
+      {"C:\\*.*", 0, V{"AB~1.C", "KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "LONGFI~1.TXT", "README"}},
+      {"C:\\*.*", kAttrHidden,
+       V{"AB~1.C", "KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "LONGFI~1.TXT", "NOTES.TXT", "README"}},
+      {"C:\\*.*", kAttrDirectory,
+       V{"AB~1.C", "KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "LONGFI~1.TXT", "README", "SUB"}},
+      // Hidden host files (.bashrc, .git) are not seen whatever the mask.
+      {"C:\\*.*", kAttrHidden | kAttrDirectory,
+       V{"AB~1.C", "KIRVARPT.DAT", "KIRVA_1.DAT", "KIRVA_1.IDX", "KIRVA_2.DAT", "LONGFI~1.TXT", "NOTES.TXT", "README", "SUB"}},
+      {"C:\\*.TXT", 0, V{"LONGFI~1.TXT"}},
+      {"C:\\longfi~1.txt", 0, V{"LONGFI~1.TXT"}},
       {"C:\\SUB\\*.*", kAttrDirectory, V{".", "..", "INNER.DAT"}},
       {"C:\\SUB\\*.*", 0, V{"INNER.DAT"}},
       {"C:\\kirva_2.dat", 0, V{"KIRVA_2.DAT"}},

@@ -8,6 +8,17 @@ namespace {
 
 std::string FullText(char letter, const DosPath& path) { return std::string(1, letter) + ":" + path.ToString(); }
 
+DosResult<std::string> FullPathOf(std::string_view path, bool as_spelled) {
+  const auto parsed = ParseDosPath(path, true);
+  const char letter = parsed && parsed->drive != 0 ? parsed->drive : CurrentDrive();
+  const detail::DriveSlot* slot = detail::Slot(path.size() >= 2 && path[1] == ':' ? path[0] : letter);
+  if (slot == nullptr) return Fail<std::string>(kInvalidDrive);
+  if (!parsed) return Fail<std::string>(kPathNotFound);
+  DosPath full = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, *parsed);
+  if (as_spelled && !full.spelling.empty()) full.names.back() = full.spelling;
+  return DosResult<std::string>{FullText(slot->assignment.letter, full), kOk};
+}
+
 }  // namespace
 
 DosError MakeDirectory(std::string_view path) {
@@ -63,14 +74,8 @@ DosError SetCurrentDrive(char drive) {
   return kOk;
 }
 
-DosResult<std::string> FullPath(std::string_view path) {
-  const auto parsed = ParseDosPath(path, true);
-  const char letter = parsed && parsed->drive != 0 ? parsed->drive : CurrentDrive();
-  const detail::DriveSlot* slot = detail::Slot(path.size() >= 2 && path[1] == ':' ? path[0] : letter);
-  if (slot == nullptr) return Fail<std::string>(kInvalidDrive);
-  if (!parsed) return Fail<std::string>(kPathNotFound);
-  const DosPath full = ApplyRelative(parsed->absolute ? DosPath{} : slot->current_directory, *parsed);
-  return DosResult<std::string>{FullText(slot->assignment.letter, full), kOk};
-}
+DosResult<std::string> FullPath(std::string_view path) { return FullPathOf(path, false); }
+
+DosResult<std::string> FullPathAsSpelled(std::string_view path) { return FullPathOf(path, true); }
 
 }  // namespace dos

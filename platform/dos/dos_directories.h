@@ -30,5 +30,9 @@ DosError SetCurrentDrive(char drive);
 // with kInvalidDrive or kPathNotFound like the calls that would use it. Wildcards may stand in
 // the last name.
 DosResult<std::string> FullPath(std::string_view path);
+// The same with the last name as the path spells it where that spelling is its whole 8.3 name
+// (new.txt in C:\DATA\new.txt), so that a file made through it takes that case on the host;
+// a longer name is cut and upper-cased as in FullPath. Lookups through either form are the same.
+DosResult<std::string> FullPathAsSpelled(std::string_view path);
 
 }  // namespace dos

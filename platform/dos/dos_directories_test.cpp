@@ -47,16 +47,25 @@ TEST_F(DosDirectories, CurrentDriveAndFullPath) {
   EXPECT_EQ(CurrentDrive(), 'D');
   ASSERT_EQ(MakeDirectory("C:\\WORK"), kOk);
   ASSERT_EQ(ChangeDirectory("C:\\WORK"), kOk);
+  // The spelled form keeps the case of a last name that is a whole 8.3 name, nothing else.
   struct Case {
     const char* path;
     const char* full;
+    const char* spelled;
   };
-  const Case cases[] = {{"x.txt", "D:\\X.TXT"},
-                        {"C:x.txt", "C:\\WORK\\X.TXT"},
-                        {"C:..\\..\\y", "C:\\Y"},
-                        {"c:\\a\\.\\b\\..\\*.*", "C:\\A\\*.*"},
-                        {"C:", "C:\\WORK"}};
-  for (const Case& c : cases) EXPECT_EQ(FullPath(c.path).value, c.full) << c.path;
+  const Case cases[] = {{"x.txt", "D:\\X.TXT", "D:\\x.txt"},
+                        {"C:x.txt", "C:\\WORK\\X.TXT", "C:\\WORK\\x.txt"},
+                        {"C:..\\..\\y", "C:\\Y", "C:\\y"},
+                        {"c:\\a\\.\\b\\..\\*.*", "C:\\A\\*.*", "C:\\A\\*.*"},
+                        {"C:", "C:\\WORK", "C:\\WORK"},
+                        {"c:\\dir\\Long_Name.text", "C:\\DIR\\LONG_NAM.TEX", "C:\\DIR\\LONG_NAM.TEX"},
+                        {"c:\\dir\\b.txt.", "C:\\DIR\\B.TXT", "C:\\DIR\\B.TXT"},
+                        {"c:\\dir\\New.Txt\\..", "C:\\DIR", "C:\\DIR"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FullPath(c.path).value, c.full) << c.path;
+    EXPECT_EQ(FullPathAsSpelled(c.path).value, c.spelled) << c.path;
+  }
+  EXPECT_EQ(FullPathAsSpelled("Q:\\x").error, kInvalidDrive);
   EXPECT_EQ(FullPath("Q:\\X").error, kInvalidDrive);
   EXPECT_EQ(FullPath("C:\\A|B").error, kPathNotFound);
 }

@@ -25,18 +25,39 @@ std::string AliasOf(const std::string& cut_name, int number) {
   return base.substr(0, 8 - suffix.size()) + suffix + extension;
 }
 
+// A host name with what DOS cannot hold in a name taken out, as the usual 8.3 alias rule takes
+// it out: the blanks, and every dot but the one before the extension (what follows the last
+// dot), so "my.notes.txt" reads "mynotes.txt" and "long file name.txt" "longfilename.txt".
+// Anything else DOS refuses stays in, for the name to be refused.
+std::string SqueezedHostName(std::string_view name) {
+  // A trailing dot only says "no extension".
+  if (name.back() == '.') name.remove_suffix(1);
+  const size_t last_dot = name.rfind('.');
+  std::string squeezed;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ' ' || (name[i] == '.' && i != last_dot)) continue;
+    squeezed += name[i];
+  }
+  return squeezed;
+}
+
 }  // namespace
 
 std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut) {
   const auto cp437 = kirva::Utf8ToCp437Exact(host_name);
   if (!cp437 || cp437->empty() || cp437->find('\0') != std::string::npos) return std::nullopt;
-  const auto name = NormalizeDosName(*cp437);
-  if (!name || cut) return name;
-  // Fits as it is when cutting took nothing away (a trailing dot only says "no extension").
-  std::string_view given = *cp437;
-  if (given.back() == '.') given.remove_suffix(1);
-  if (name->size() != given.size()) return std::nullopt;
-  return name;
+  if (!cut) {
+    const auto name = NormalizeDosName(*cp437);
+    if (!name) return std::nullopt;
+    // Fits as it is when cutting took nothing away (a trailing dot only says "no extension").
+    std::string_view given = *cp437;
+    if (given.back() == '.') given.remove_suffix(1);
+    if (name->size() != given.size()) return std::nullopt;
+    return name;
+  }
+  // A name starting with a dot is a hidden host file (.git, .bashrc), never shown to DOS.
+  if (cp437->front() == '.') return std::nullopt;
+  return NormalizeDosName(SqueezedHostName(*cp437));
 }
 
 std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names) {

@@ -1,11 +1,15 @@
 // The DOS names under which the entries of one host directory are seen. A host name that is a
 // DOS name as it stands (8.3, case aside) is seen under that name; any other name DOS can hold
 // once cut to 8.3 is seen under an alias: the first characters of its name, "~" and a number,
-// and the first three characters of its extension (datasets_scratch -> DATASE~2). Aliases are
+// and the first three characters of its extension (datasets_scratch -> DATASE~2). Cutting drops
+// the blanks and every dot but the last, which starts the extension (my.notes.txt ->
+// MYNOTE~1.TXT, long file name.txt -> LONGFI~1.TXT, a.b.c -> AB~1.C). Aliases are
 // handed out in byte order of the long names, skipping every name already held, so no alias
 // equals another entry's name and each stays the same while the directory's names do not change.
 // Of several host names that are one DOS name case aside, the one spelled exactly so holds it
-// (else the first in byte order) and the others get aliases. Names DOS cannot hold are not seen.
+// (else the first in byte order) and the others get aliases. Names DOS cannot hold even so are
+// not seen: hidden host files (.git, .bashrc), names with characters outside code page 437, a
+// control character or one of "*+,/:;<=>?[\]|, and names that leave nothing before the extension.
 #pragma once
 
 #include <map>
@@ -34,8 +38,8 @@ std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names);
 std::vector<ShortName> AssignShortNames(std::vector<std::string> host_names,
                                         const std::map<std::string, std::string>& held);
 
-// The DOS form of a host name (UTF-8) by itself; none when DOS cannot hold it. With `cut` a
-// longer name is cut to 8.3, else it must fit as it is.
+// The DOS form of a host name (UTF-8) by itself; none when DOS cannot hold it. With `cut` any
+// other name is cut to 8.3 as above (the name its alias is made from), else it must fit as it is.
 std::optional<std::string> DosNameOfHostName(std::string_view host_name, bool cut);
 
 }  // namespace dos

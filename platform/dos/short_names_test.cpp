@@ -50,8 +50,16 @@ TEST(ShortNames, EveryHostNameGetsItsOwnDosName) {
       {"extensions are kept, cut to three",
        {"report_2024.txt", "report.final", "abc.longer"},
        {{"abc.longer", "ABC~1.LON"}, {"report.final", "REPORT~1.FIN"}, {"report_2024.txt", "REPORT~1.TXT"}}},
-      {"names DOS cannot hold are not seen",
-       {"long file name.txt", "a.b.c", ".git", ".", "..", "ok.txt"},
+      {"blanks and every dot but the last are dropped: the extension follows the last dot",
+       {"my.notes.txt", "long file name.txt", "a.b.c", "report.2024.final", "  spaced  .t x t"},
+       {{"a.b.c", "AB~1.C"}, {"long file name.txt", "LONGFI~1.TXT"}, {"my.notes.txt", "MYNOTE~1.TXT"},
+        {"report.2024.final", "REPORT~1.FIN"}, {"  spaced  .t x t", "SPACED~1.TXT"}}},
+      {"a name cut to a real entry's name still gets an alias",
+       {"my notes.txt", "my.notes.txt", "mynotes.txt"},
+       {{"mynotes.txt", "MYNOTES.TXT"}, {"my notes.txt", "MYNOTE~1.TXT"}, {"my.notes.txt", "MYNOTE~2.TXT"}}},
+      {"names DOS cannot hold even so are not seen",
+       {".git", ".bashrc", "..hidden.txt", ".", "..", "   ", " .txt", "a+b.txt", "caf\xE2\x82\xAC.txt",
+        "tab\there", "ok.txt"},
        {{"ok.txt", "OK.TXT"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Assigned(c.host_names), c.expected) << c.what;

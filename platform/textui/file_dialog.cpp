@@ -169,9 +169,10 @@ bool FileDialog::Accept() {
     if (ChangeTo(text)) name_->SetText(wildcard_);
     return false;
   }
-  std::string joined = (text.size() >= 2 && text[1] == ':') ? text
-                       : text[0] == '\\'                    ? directory_.substr(0, 2) + text
-                                                            : JoinDosPath(directory_, text);
+  // Joined as typed: the case matters only to the spelled name.
+  std::string joined = (typed.size() >= 2 && typed[1] == ':') ? typed
+                       : typed[0] == '\\'                     ? directory_.substr(0, 2) + typed
+                                                              : JoinDosPath(directory_, typed);
   if (IsDosDirectory(joined)) {
     if (ChangeTo(joined)) name_->SetText(wildcard_);
     return false;
@@ -180,6 +181,7 @@ bool FileDialog::Accept() {
   // A file can only be in a directory that exists.
   if (!full.ok() || !IsDosDirectory(ParentDosPath(full.value))) return Refuse();
   file_name_ = full.value;
+  spelled_file_name_ = dos::FullPathAsSpelled(joined).value;
   return true;
 }
 

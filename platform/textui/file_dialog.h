@@ -39,6 +39,9 @@ class FileDialog : public Dialog {
   bool Valid(uint16_t command) override;
 
   const std::string& FileName() const { return file_name_; }
+  // FileName() with the file's own name as it was typed where that is its whole 8.3 name
+  // (C:\DATA\new.txt): what a new file is to be made under, so that it takes the typed case.
+  const std::string& SpelledFileName() const { return spelled_file_name_; }
   const std::string& Directory() const { return directory_; }
   const std::string& Wildcard() const { return wildcard_; }
   // Lists another directory (a DOS path; relative to the listed one).
@@ -56,6 +59,7 @@ class FileDialog : public Dialog {
   std::string wildcard_;
   std::string directory_;
   std::string file_name_;
+  std::string spelled_file_name_;
   std::vector<ListedEntry> entries_;
   InputLine* name_ = nullptr;
   ListBox* list_ = nullptr;

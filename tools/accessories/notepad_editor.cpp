@@ -20,8 +20,9 @@ bool IsFileCommand(const textui::Event& event) {
   }
 }
 
-std::string FullDosPath(const std::string& name) {
-  dos::DosResult<std::string> full = dos::FullPath(name);
+// `as_spelled` keeps the case the file's own name was typed in, for a file about to be made.
+std::string FullDosPath(const std::string& name, bool as_spelled = false) {
+  dos::DosResult<std::string> full = as_spelled ? dos::FullPathAsSpelled(name) : dos::FullPath(name);
   return full.ok() ? full.value : name;
 }
 
@@ -109,10 +110,12 @@ bool NotepadEditor::SaveAs() {
   editor::DialogRequest request;
   request.file_name = file_name;
   if (!dialog || dialog(editor::edSaveAs, request) != textui::cmOK || request.file_name.empty()) return false;
-  SetFile(FullDosPath(request.file_name), read_only_);
+  // Written under the name as typed, so that a new host file takes its case (ro2.txt; an
+  // existing one keeps its own name), and shown in its DOS form once it is there.
+  SetFile(FullDosPath(request.file_name, true), read_only_);
   if (!WriteFile()) return false;
   // The text now has a file of its own that could be written: it is read-only no longer.
-  SetFile(file_name, false);
+  SetFile(FullDosPath(file_name), false);
   return true;
 }
 
@@ -173,7 +176,7 @@ std::uint16_t NotepadEditorDialog(int number, editor::DialogRequest& request) {
   if (number != editor::edSaveAs) return editor::StandardEditorDialog(number, request);
   textui::FileDialog dialog("*.*", "Save file as", "~N~ame", textui::fdOKButton, kSaveAsHistory);
   if (textui::RunBox(dialog) != textui::cmOK) return textui::cmCancel;
-  request.file_name = dialog.FileName();
+  request.file_name = dialog.SpelledFileName();
   return textui::cmOK;
 }
 

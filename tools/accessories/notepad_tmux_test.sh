@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The notepad in the real kirvatls in a tmux terminal. Single-tool mode (d=h w=n): typing, the
 # Ctrl+K and Ctrl+Q commands, F3 opens a host file whose lines end in LF alone, F2 saves it
-# (checked byte for byte, with the old version in the .BAK file), a long host name opens under its
-# alias and a UTF-8 file decoded, both saved in their own form; Ctrl+Q Esc only ends the prefix;
-# Esc asks to save and ends with
+# (checked byte for byte, with the old version in the .BAK file), host names DOS cannot hold
+# (meeting-notes.txt, my.notes.txt) open under their aliases and a UTF-8 file decoded, all saved
+# in their own form; Save as ro2.txt makes ro2.txt; Ctrl+Q Esc only ends the prefix; Esc asks to
+# save and ends with
 # "Unloading Note Pad...". Full mode: Tools > Note pad opens one window and brings it back to
 # the front when asked again.
 # Usage: notepad_tmux_test.sh PROGRAM
@@ -14,6 +15,7 @@ source "$(dirname "$0")/../../scripts/tmux_harness.sh"
 printf 'alpha\nbeta\n' > "$work/note.txt"
 printf 'CR LF\r\nfile\r\n' > "$work/dos.txt"
 printf 'agenda\n' > "$work/meeting-notes.txt"
+printf 'notes\n' > "$work/my.notes.txt"
 printf 'Gr\xc3\xbc\xc3\x9fe\n' > "$work/gruss.txt"
 
 start d=h w=n
@@ -58,6 +60,29 @@ sleep 0.3
 cmp -s "$work/meeting-notes.txt" <(printf 'xagenda\n') || fail "meeting-notes.txt after F2: $(od -An -c "$work/meeting-notes.txt")"
 cmp -s "$work/meetin~1.bak" <(printf 'agenda\n') || fail "no meetin~1.bak with the first version: $(ls "$work")"
 [[ ! -e "$work/MEETIN~1.TXT" ]] || fail "the save made a file under the alias"
+
+# So is a name with more than one dot; Save as with a typed name makes the file in that case.
+keys F3
+wait_for "Edit A File"
+wait_for "MYNOTE~1.TXT"
+keys "mynote~1.txt" Enter
+wait_for "\\MYNOTE~1.TXT "
+[[ "$(row 4)" == "║notes "* ]] || fail "my.notes.txt not shown: [$(row 4)]"
+keys "y" F2
+wait_gone "═MW═"
+sleep 0.3
+cmp -s "$work/my.notes.txt" <(printf 'ynotes\n') || fail "my.notes.txt after F2: $(od -An -c "$work/my.notes.txt")"
+cmp -s "$work/mynote~1.bak" <(printf 'notes\n') || fail "no mynote~1.bak with the first version: $(ls "$work")"
+[[ ! -e "$work/MYNOTE~1.TXT" ]] || fail "the save made a file under the alias"
+keys M-f
+wait_for "Save as"
+keys a
+wait_for "Save file as"
+keys "ro2.txt" Enter
+wait_for "\\RO2.TXT "
+sleep 0.3
+cmp -s "$work/ro2.txt" <(printf 'ynotes\n') || fail "ro2.txt after Save as: $(ls "$work")"
+[[ ! -e "$work/RO2.TXT" ]] || fail "Save as made RO2.TXT"
 
 # A UTF-8 file shows its letters; what is typed is saved in UTF-8 too.
 keys F3

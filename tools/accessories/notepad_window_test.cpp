@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <deque>
 #include <functional>
 #include <map>
@@ -406,27 +408,79 @@ TEST_F(NotepadWindowTest, AUtf8FileIsShownDecodedAndSavedInUtf8) {
   EXPECT_EQ(Editor().Encoding(), FileEncoding::kBytes);
 }
 
-// A host file with a long name is opened under the alias the directory shows for it and saved
-// under its own name.
-TEST_F(NotepadWindowTest, ALongNamedHostFileOpensUnderItsAliasAndKeepsItsName) {
-  MakeHostFile("c/meeting-notes.txt", "agenda\n");
-  NotepadWindow& window = Open();
-  Editor().choose_file_to_open = NotepadEditor::RunOpenFileDialog;
-  bool listed = false;
-  ThenKey(kbF3);
-  Then([&] {
-    for (int y = 0; y < 25; ++y) listed = listed || Row(y).find("MEETIN~1.TXT") != std::string::npos;
-    backend_->PushText("MEETIN~1.TXT");
-    backend_->PushKey(kbEnter);
-  });
-  ThenText("new ");
-  ThenKey(kbF2);
-  Run();
-  EXPECT_TRUE(listed);
-  EXPECT_EQ(window.Title(), "C:\\MEETIN~1.TXT");
-  EXPECT_EQ(ReadHostFile("c/meeting-notes.txt"), "new agenda\n");
-  EXPECT_EQ(ReadHostFile("c/meetin~1.bak"), "agenda\n");
-  EXPECT_FALSE(HostExists("c/MEETIN~1.TXT"));
+// A host file whose name DOS cannot hold as it stands (a long name, more than one dot, blanks)
+// is listed in "Edit A File" under the alias its directory shows for it, opens, and is saved
+// under its own name, with the .BAK beside it.
+TEST_F(NotepadWindowTest, AHostFileDosCannotNameOpensUnderItsAliasAndKeepsItsName) {
+  struct Case {
+    std::string host_name;
+    std::string alias;
+    std::string backup;  // host name of the .BAK copy
+  };
+  const Case cases[] = {{"meeting-notes.txt", "MEETIN~1.TXT", "meetin~1.bak"},
+                        {"my.notes.txt", "MYNOTE~1.TXT", "mynote~1.bak"},
+                        {"long file name.txt", "LONGFI~1.TXT", "longfi~1.bak"},
+                        {"Plan 2025.Draft.TXT", "PLAN20~1.TXT", "PLAN20~1.BAK"}};
+  for (const Case& c : cases) {
+    MakeHostFile("c/" + c.host_name, "agenda\n");
+    NotepadWindow& window = Open();
+    Editor().choose_file_to_open = NotepadEditor::RunOpenFileDialog;
+    bool listed = false;
+    ThenKey(kbF3);
+    Then([&] {
+      for (int y = 0; y < 25; ++y) listed = listed || Row(y).find(c.alias) != std::string::npos;
+      backend_->PushText(c.alias);
+      backend_->PushKey(kbEnter);
+    });
+    ThenText("new ");
+    ThenKey(kbF2);
+    Run();
+    EXPECT_TRUE(listed) << c.host_name;
+    EXPECT_EQ(window.Title(), "C:\\" + c.alias);
+    EXPECT_EQ(ReadHostFile("c/" + c.host_name), "new agenda\n") << c.host_name;
+    EXPECT_EQ(ReadHostFile("c/" + c.backup), "agenda\n") << c.host_name;
+    EXPECT_FALSE(HostExists("c/" + c.alias)) << c.host_name;
+  }
+}
+
+// Save as makes a new host file in the case its name was typed in (a name cut to 8.3 in its
+// DOS form); an existing file typed in another case keeps its own name. The title shows the
+// DOS form.
+TEST_F(NotepadWindowTest, SaveAsMakesTheFileInTheTypedCase) {
+  struct Case {
+    std::string typed;
+    std::string host_name;  // the file written
+    std::string title;
+  };
+  const Case cases[] = {{"ro2.txt", "ro2.txt", "C:\\RO2.TXT"},
+                        {"sub\\Mixed.Txt", "sub/Mixed.Txt", "C:\\SUB\\MIXED.TXT"},
+                        {"c:\\sub\\Longer_Name.text", "sub/LONGER_N.TEX", "C:\\SUB\\LONGER_N.TEX"},
+                        {"keep.TXT", "Keep.txt", "C:\\KEEP.TXT"}};
+  std::filesystem::create_directories(Host("c/sub"));
+  MakeHostFile("c/Keep.txt", "old\r\n");
+  for (const Case& c : cases) {
+    NotepadWindow& window = Open();
+    Editor().dialog = NotepadEditorDialog;
+    ThenText("draft");
+    ThenCommand(editor::cmSaveAs);
+    Then([&] {
+      backend_->PushText(c.typed);
+      backend_->PushKey(kbEnter);
+    });
+    Run();
+    EXPECT_EQ(ReadHostFile("c/" + c.host_name), "draft") << c.typed;
+    EXPECT_EQ(window.Title(), c.title) << c.typed;
+    EXPECT_FALSE(Editor().Modified()) << c.typed;
+  }
+  // Nothing was made under another spelling.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Host("c"))) {
+    names.push_back(entry.path().lexically_relative(Host("c")).string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Keep.bak", "Keep.txt", "ro2.txt", "sub", "sub/LONGER_N.TEX",
+                                             "sub/Mixed.Txt"}));
+  EXPECT_EQ(ReadHostFile("c/Keep.bak"), "old\r\n");
 }
 
 // After Ctrl+Q or Ctrl+K, Esc (the close command of the status line) only ends the prefix; a

@@ -72,12 +72,18 @@ TEST_F(KirvabakHostPaths, EachDirectoryOfOnePrefixIsReachedItself) {
   EXPECT_FALSE(HostExists("c/x/DATASETS"));
   EXPECT_FALSE(HostExists("c/x/BACKUPS_"));
 
-  // A directory whose name DOS cannot hold is refused with its path; nothing is written.
+  // A directory whose name has blanks is reached under its alias.
   std::filesystem::create_directories(Host("c/x/my backups"));
-  EXPECT_EQ(Kirvabak({"backup", "--yes", Host("c/data"), Host("c/x/my backups")}), kExitFailure);
-  EXPECT_NE(err.str().find(Host("c/x/my backups")), std::string::npos) << err.str();
+  EXPECT_EQ(Kirvabak({"backup", "--yes", Host("c/data"), Host("c/x/my backups")}), kExitSuccess) << err.str();
+  EXPECT_TRUE(HostExists("c/x/my backups/" + kVolumeHostName));
+
+  // One whose name DOS cannot hold even so is refused with its path; nothing is written.
+  const std::string unnamed = "c/x/backups \u20AC";  // the euro sign is not in code page 437
+  std::filesystem::create_directories(Host(unnamed));
+  EXPECT_EQ(Kirvabak({"backup", "--yes", Host("c/data"), Host(unnamed)}), kExitFailure);
+  EXPECT_NE(err.str().find(Host(unnamed)), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("no DOS name"), std::string::npos) << err.str();
-  EXPECT_TRUE(std::filesystem::is_empty(Host("c/x/my backups")));
+  EXPECT_TRUE(std::filesystem::is_empty(Host(unnamed)));
 
   // A path that is not there names the first name missing on its way, or the file in the way.
   MakeHostFile("c/x/plain", "a file");

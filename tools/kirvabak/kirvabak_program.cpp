@@ -195,7 +195,8 @@ std::string HostPathProblem(const std::string& text) {
     held = held || r == "/" || full.string() == r || full.string().starts_with(r + "/");
   }
   if (!held) return text + ": no drive of the drive table (KIRVA_DRIVES) holds it";
-  return text + ": a name on its way has no DOS name (blanks, two dots, characters outside code page 437)";
+  return text + ": a name on its way has no DOS name (it starts with a dot, or holds a control character, one of "
+                "\"*+,:;<=>?[\\]| or a character outside code page 437)";
 }
 
 // Why the directory a DOS path names cannot be used; empty when it can.

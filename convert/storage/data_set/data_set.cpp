@@ -1,7 +1,6 @@
 #include "convert/storage/data_set/data_set.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -51,14 +50,22 @@ bool DataSet::Finish(bool ok) {
     return true;
   }
   error_code_ = KfErrorCode();
+  NameReportedFile();
   Check(KfErrorClass());
   return false;
 }
 
 bool DataSet::FailWith(std::uint16_t code, int error_class) {
   error_code_ = code;
+  NameReportedFile();
   Report(error_class, code);
   return false;
+}
+
+void DataSet::NameReportedFile() const { SetReportedFile(active_file_ != 0 ? FileName(active_file_) : std::string()); }
+
+void DataSet::Stop(int exit_code, int file, const char* what) const {
+  StopProgram({exit_code, KfErrorCode(), file != 0 ? FileName(file) : std::string(), what});
 }
 
 bool DataSet::CheckType(int type, int key_number) {
@@ -100,6 +107,9 @@ bool DataSet::DsStop() {
 }
 
 bool DataSet::OpenFile(int file) {
+  active_file_ = file;
+  rebuilt_[file - 1] = false;
+  rebuild_reports_[file - 1] = {};
   const DataSetFileInfo& info = FileInfo(file);
   std::string name = FileName(file);
   std::array<std::uint8_t, 200> pairs = KeyPairs(file);
@@ -112,14 +122,18 @@ bool DataSet::OpenFile(int file) {
     if (!KfOk()) return false;
   }
   FileState& state = files_[file - 1];
-  if (!interrupted_rebuild) {
+  const bool rebuild_now = options_.rebuild_all && options_.repair && !options_.read_only;
+  if (!interrupted_rebuild && !rebuild_now) {
     KfOpen(state.block, name, options_.read_only, false, false, false);
     if (KfOk() || KfErrorCode() != kKfInUse || !options_.repair || options_.read_only) return KfOk();
   } else if (!options_.repair || options_.read_only) {
     return false;
   }
   auto key_builder = [file](ConstRecordBytes record, int index) { return BuildFileKey(record, file, index); };
-  if (!RebuildKeyedFile(name, info.record_length, info.index_count, pairs, key_builder)) return false;
+  rebuilt_[file - 1] = true;
+  if (!RebuildKeyedFile(name, info.record_length, info.index_count, pairs, key_builder, &rebuild_reports_[file - 1])) {
+    return false;
+  }
   KfOpen(state.block, name, options_.read_only, false, false, false);
   return KfOk();
 }
@@ -128,8 +142,10 @@ bool DataSet::DsOpen() {
   Forget();
   if (!started_) return FailWith(kKfNotStarted, 4);
   if (open_) return true;
+  failed_file_ = 0;
   for (int file = 1; file <= kDataSetFileCount; ++file) {
     if (!OpenFile(file)) {
+      failed_file_ = file;
       std::uint16_t code = KfErrorCode();
       // A file that never opened must not stay half open beside the others.
       for (FileState& state : files_) {
@@ -259,11 +275,11 @@ bool DataSet::Add(RecordBytes record, int type) {
     if (Get(record, header::kId) == 0) {
       // Counted in 64 bits: the conversion may have set the counter anywhere, up to the top.
       std::int64_t counter = static_cast<std::int64_t>(counters_[type]) + 1;
-      if (counter + 1 > kHighestId) std::exit(kExitIdOverflow);
+      if (counter + 1 > kHighestId) Stop(kExitIdOverflow, info.file, "no record ID is left for a new record");
       counters_[type] = static_cast<std::int32_t>(counter);
       Set(record, header::kId, counters_[type] + 1);
     }
-    if (Get(record, header::kId) > kHighestId) std::exit(kExitIdOverflow);
+    if (Get(record, header::kId) > kHighestId) Stop(kExitIdOverflow, info.file, "a record ID lies above the highest");
   }
   Set(record, header::kEngineLink, 0);
   Set(record, header::kKind, static_cast<std::uint8_t>(info.kind));
@@ -362,7 +378,9 @@ bool DataSet::DsStoreDefault(RecordBytes record, std::int32_t id) {
 // --- reading and deleting ---
 
 bool DataSet::ReadSlot(int type, std::int32_t record_number) {
-  if (record_number == 0) std::exit(kExitReadAtZero);
+  if (record_number == 0) {
+    Stop(kExitReadAtZero, TypeInfo(type).file, "record number 0 was to be read (an index entry names record 0)");
+  }
   if (Holds(type, record_number)) {
     keyed::ClearResult();  // as a read of the same bytes would leave the engine
     return true;
@@ -400,7 +418,10 @@ bool DataSet::DsReadById(RecordBytes record, int type, std::int32_t id) {
 
 bool DataSet::DsDelete(ConstRecordBytes record, int type, std::int32_t record_number) {
   Forget();
-  if (record_number == 0) std::exit(kExitDeleteAtZero);
+  if (record_number == 0) {
+    Stop(kExitDeleteAtZero, IsRecordType(type) ? TypeInfo(type).file : 0,
+         "record number 0 was to be deleted (an index entry names record 0)");
+  }
   if (!CheckType(type, 1)) return false;
   KfFileBlock block = BlockOf(type);
   KfRemoveRecord(block, record_number);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/storage/keyed_file/keyed_file_engine.h"
+#include "convert/storage/keyed_file/rebuild.h"
 #include "convert/storage/data_set/record_fields.h"
 #include "convert/storage/data_set/record_types.h"
 
@@ -34,6 +35,7 @@ struct DataSetOptions {
   std::int32_t today = -2;     // the layer's date; -2 = take the clock's
   std::int32_t now = -2;       // seconds since midnight; -2 = take the clock's
   std::int32_t cache_bytes = 50000;  // memory for the engine's page cache
+  bool rebuild_all = false;    // rebuild every file from its data records at open, whatever its indexes
 };
 
 class DataSet {
@@ -76,6 +78,11 @@ class DataSet {
   KfFileBlock file_block(int file) const { return files_[file - 1].block; }
   // Default record 50 as read at open, with its open mark set; stored back at close.
   const std::vector<std::uint8_t>& default_50() const { return default_50_; }
+  // Whether the last DsOpen rebuilt KIRVA_n, and what the rebuild copied and left out.
+  bool rebuilt(int file) const { return rebuilt_[file - 1]; }
+  const RebuildReport& rebuild_report(int file) const { return rebuild_reports_[file - 1]; }
+  // The file at which the last DsOpen failed; 0 when none did.
+  int failed_file() const { return failed_file_; }
 
  private:
   struct FileState {
@@ -92,7 +99,13 @@ class DataSet {
   bool FailWith(std::uint16_t code, int error_class);
   bool EngineOk() { return Finish(KfOk()); }
   bool CheckType(int type, int key_number);
-  KfFileBlock BlockOf(int type) const { return files_[TypeInfo(type).file - 1].block; }
+  KfFileBlock BlockOf(int type) const {
+    active_file_ = TypeInfo(type).file;
+    return files_[active_file_ - 1].block;
+  }
+  // Names the file of the failing operation for the reporter's stop.
+  void NameReportedFile() const;
+  [[noreturn]] void Stop(int exit_code, int file, const char* what) const;
   int IndexOf(int type, int key_number) const { return TypeInfo(type).keys[key_number - 1].index_number; }
   bool Add(RecordBytes record, int type);
   bool Update(RecordBytes record, int type, std::int32_t record_number);
@@ -121,6 +134,10 @@ class DataSet {
   std::int32_t now_ = 0;
   std::uint16_t error_code_ = 0;
   std::int32_t last_record_number_ = 0;
+  mutable int active_file_ = 0;
+  int failed_file_ = 0;  // the file the operation under way works on; 0: none
+  std::array<bool, kDataSetFileCount> rebuilt_{};
+  std::array<RebuildReport, kDataSetFileCount> rebuild_reports_{};
 };
 
 }  // namespace kirva::storage

@@ -15,6 +15,16 @@ DisplayProcedure& Display() {
   return display;
 }
 
+StopProcedure& Stop() {
+  static StopProcedure stop;
+  return stop;
+}
+
+std::string& ReportedFile() {
+  static std::string file;
+  return file;
+}
+
 bool& GeneralErrorFlag() {
   static bool flag = false;
   return flag;
@@ -85,6 +95,15 @@ ErrorMessage MessageForCode(uint16_t code, uint16_t dosError) {
 
 void SetDisplayProcedure(DisplayProcedure display) { Display() = std::move(display); }
 
+void SetStopProcedure(StopProcedure stop) { Stop() = std::move(stop); }
+
+void StopProgram(const ProgramStop& stop) {
+  if (Stop()) Stop()(stop);
+  std::exit(stop.exitCode);
+}
+
+void SetReportedFile(const std::string& file) { ReportedFile() = file; }
+
 void Report(int errorClass, uint16_t code) {
   bool& general = GeneralErrorFlag();
   if (!general && (errorClass <= 2 || code == 0)) return;
@@ -99,7 +118,9 @@ void Report(int errorClass, uint16_t code) {
   if (!message.empty() && Display()) Display()(message, errorClass, code);
   // A read or write that came up short means the index files cannot be trusted any more: the
   // program stops here, and the exit handler closes the files that are still open.
-  if (errorClass == 4 && Between(code, 10070, 10080)) std::exit(0);
+  if (errorClass == 4 && Between(code, 10070, 10080)) {
+    StopProgram({0, code, ReportedFile(), "a read or write came up short, so the index files cannot be trusted"});
+  }
 }
 
 bool Check(int errorClass) {

@@ -1,7 +1,9 @@
 // Error codes of the keyed file engine, their classes, and the reporter that turns a failed
 // operation into up to three lines of text for the program's display procedure.
 // The reporter never fails; the one error it treats as fatal (class 4, codes 10070..10080) ends
-// the program with exit code 0 after the engine's exit handler has closed every open file.
+// the program with exit code 0 after the engine's exit handler has closed every open file. Such
+// ends (and the fixed-exit stops of the data-set layer) go through StopProgram, which first tells
+// the program's stop procedure, so that a program with a user in front of it says what stopped.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +101,22 @@ void SetDisplayProcedure(DisplayProcedure display);
 // path results (class 2 or less) and code 0 produce nothing unless the general-error flag is set.
 // Class 4 with a code in 10070..10080 ends the program with exit code 0.
 void Report(int errorClass, uint16_t code);
+
+// A state the engine and the layers on it cannot go on from: the program ends with a fixed exit
+// code. `file` names the file the failed operation worked on ("" when none is known).
+struct ProgramStop {
+  int exitCode = 0;
+  uint16_t code = 0;  // the engine's error code behind the stop, 0 when none
+  std::string file;
+  std::string what;   // what happened, in words
+};
+using StopProcedure = std::function<void(const ProgramStop&)>;
+// The procedure told of a stop before the program ends; kirvacnv installs none. It may end the
+// program itself with an exit code of its own; when it returns, the program ends with exitCode.
+void SetStopProcedure(StopProcedure stop);
+[[noreturn]] void StopProgram(const ProgramStop& stop);
+// The file the operation that is reported next worked on; a stop of the reporter names it.
+void SetReportedFile(const std::string& file);
 
 // True when `errorClass` is 0 and the general-error flag is clear; otherwise reports the current
 // engine error with that class and returns false.

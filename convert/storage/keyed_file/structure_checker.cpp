@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <array>
+#include <span>
 
 #include "common/byte_fields.h"
 #include "convert/storage/keyed_file/data_file.h"
@@ -19,14 +20,51 @@ using namespace keyed;
 
 namespace {
 
-bool ReadWhole(const std::string& name, std::vector<uint8_t>& bytes) {
-  DosFile file;
-  if (!file.Open(name, true)) return false;
-  int64_t size = 0;
-  if (!file.Size(size)) return false;
-  bytes.resize(static_cast<size_t>(size));
-  return file.ReadAt(0, bytes);
-}
+// A file read piece by piece as the checks go, so that the memory of a check does not grow with
+// the file: reads past its end or that fail give nothing.
+class FileBytes {
+ public:
+  bool Open(const std::string& name) {
+    if (!file_.Open(name, true) || !file_.Size(size_)) return false;
+    file_.CacheReads(kBlockBytes, kBlocks);
+    return true;
+  }
+  int64_t size() const { return size_; }
+  bool Read(int64_t offset, std::span<uint8_t> bytes) {
+    if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > size_) return false;
+    return file_.ReadAt(offset, bytes);
+  }
+  std::optional<int32_t> LongAt(int64_t offset) {
+    std::array<uint8_t, 4> bytes{};
+    if (!Read(offset, bytes)) return std::nullopt;
+    return ReadI32(bytes, 0);
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 65536;
+  static constexpr int kBlocks = 8;
+  DosFile file_;
+  int64_t size_ = 0;
+};
+
+// Slot or page numbers 1..count met so far, one bit each.
+class NumberSet {
+ public:
+  explicit NumberSet(int32_t count) : bits_(static_cast<size_t>(std::max<int32_t>(count, 0)) + 1, false) {}
+  // False when `n` was there already (or lies outside 1..count).
+  bool Insert(int32_t n) {
+    if (n < 1 || static_cast<size_t>(n) >= bits_.size() || bits_[static_cast<size_t>(n)]) return false;
+    bits_[static_cast<size_t>(n)] = true;
+    ++size_;
+    return true;
+  }
+  bool Contains(int32_t n) const { return n >= 1 && static_cast<size_t>(n) < bits_.size() && bits_[static_cast<size_t>(n)]; }
+  int32_t size() const { return size_; }
+
+ private:
+  std::vector<bool> bits_;
+  int32_t size_ = 0;
+};
 
 std::string Where(int index, int32_t page) {
   return "index " + std::to_string(index) + " page " + std::to_string(page) + ": ";
@@ -35,7 +73,7 @@ std::string Where(int index, int32_t page) {
 // Walks a chain of slots whose links sit in their first four bytes.
 template <typename LinkAt>
 void WalkChain(int32_t head, int32_t count, int32_t allocated, LinkAt linkAt,
-               const std::string& what, std::set<int32_t>& members,
+               const std::string& what, NumberSet& members,
                std::vector<std::string>& problems) {
   int32_t n = head;
   while (n != kNoSlot) {
@@ -44,7 +82,7 @@ void WalkChain(int32_t head, int32_t count, int32_t allocated, LinkAt linkAt,
                          std::to_string(n));
       return;
     }
-    if (!members.insert(n).second) {
+    if (!members.Insert(n)) {
       problems.push_back(what + " chain loops at " + std::to_string(n));
       return;
     }
@@ -55,30 +93,31 @@ void WalkChain(int32_t head, int32_t count, int32_t allocated, LinkAt linkAt,
     }
     n = *link;
   }
-  if (static_cast<int32_t>(members.size()) != count)
+  if (members.size() != count)
     problems.push_back(what + " chain holds " + std::to_string(members.size()) +
                        " slots, its header says " + std::to_string(count));
 }
 
 struct TreeChecker {
-  const std::vector<uint8_t>& bytes;
+  FileBytes& bytes;
   const KfFile& layout;
   int index;
   std::vector<std::string>& problems;
-  std::set<int32_t> seen;
+  NumberSet seen;
   int leafDepth = -1;
   int32_t entries = 0;
 
   const Descriptor& D() const { return layout.descriptors[static_cast<size_t>(index)]; }
 
-  // The page as it lies in the file's bytes, checked as the engine checks a page it reads.
-  std::optional<ConstPackedPage> Load(int32_t page) {
+  // The page as it lies in the file, read into `slot` and checked as the engine checks a page it
+  // reads.
+  std::optional<ConstPackedPage> Load(int32_t page, std::vector<uint8_t>& slot) {
     int64_t offset = layout.PageOffset(index, page);
-    if (offset < 0 || offset + D().slotSize > static_cast<int64_t>(bytes.size())) {
+    slot.resize(static_cast<size_t>(D().slotSize));
+    if (!bytes.Read(offset, slot)) {
       problems.push_back(Where(index, page) + "lies outside the file");
       return std::nullopt;
     }
-    std::span<const uint8_t> slot(bytes.data() + offset, static_cast<size_t>(D().slotSize));
     if (!CheckPage(slot, PageLimits{D().keyLength, D().allocated})) {
       problems.push_back(Where(index, page) + "does not hold together (count, key length or child)");
       return std::nullopt;
@@ -92,11 +131,12 @@ struct TreeChecker {
       problems.push_back(Where(index, page) + "lies deeper than " + std::to_string(kMaxDepth));
       return;
     }
-    if (!seen.insert(page).second) {
-      problems.push_back(Where(index, page) + "is reached twice");
+    if (!seen.Insert(page)) {
+      problems.push_back(Where(index, page) + (seen.Contains(page) ? "is reached twice" : "lies outside its pages"));
       return;
     }
-    std::optional<ConstPackedPage> p = Load(page);
+    std::vector<uint8_t> slot;
+    std::optional<ConstPackedPage> p = Load(page, slot);
     if (!p) return;
     int count = p->Count();
     bool root = depth == 1;
@@ -130,20 +170,20 @@ struct TreeChecker {
 };
 
 void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructure& out) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWhole(indexName, bytes)) {
+  FileBytes bytes;
+  if (!bytes.Open(indexName)) {
     out.problems.push_back("index file " + indexName + " cannot be read");
     return;
   }
   int64_t column = 0;
+  std::array<uint8_t, kIndexHeaderBytes> header{};
   for (int k = 1; k <= layout.indexCount; ++k) {
-    if (column + kIndexHeaderBytes > static_cast<int64_t>(bytes.size())) {
+    if (!bytes.Read(column, header)) {
       out.problems.push_back("index file shorter than its headers");
       return;
     }
     Descriptor& d = layout.descriptors[static_cast<size_t>(k)];
-    if (DecodeIndexHeader(std::span<const uint8_t>(bytes.data() + column, kIndexHeaderBytes),
-                          d) != 0) {
+    if (DecodeIndexHeader(header, d) != 0) {
       out.problems.push_back("index " + std::to_string(k) + " page size " +
                              std::to_string(d.slotSize) + " gives no key length");
       return;
@@ -151,7 +191,7 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
     column += d.slotSize;
   }
   LayOutRows(layout);
-  int64_t size = static_cast<int64_t>(bytes.size());
+  int64_t size = bytes.size();
   if (size % layout.rowSize != 0)
     out.problems.push_back("index file is not whole rows of " + std::to_string(layout.rowSize));
   int32_t needed = 0;
@@ -163,16 +203,12 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
 
   for (int k = 1; k <= layout.indexCount; ++k) {
     const Descriptor& d = layout.descriptors[static_cast<size_t>(k)];
-    std::set<int32_t> free;
+    NumberSet free(d.allocated);
     WalkChain(
         d.freeHead, d.freeCount, d.allocated,
-        [&](int32_t page) -> std::optional<int32_t> {
-          int64_t at = layout.PageOffset(k, page);
-          if (at + 4 > size) return std::nullopt;
-          return ReadI32(bytes, static_cast<size_t>(at));
-        },
+        [&](int32_t page) { return bytes.LongAt(layout.PageOffset(k, page)); },
         "index " + std::to_string(k) + " free-page", free, out.problems);
-    TreeChecker tree{bytes, layout, k, out.problems, {}, -1, 0};
+    TreeChecker tree{bytes, layout, k, out.problems, NumberSet(d.allocated), -1, 0};
     if (d.root < 0 || d.root > d.allocated) {
       out.problems.push_back("index " + std::to_string(k) + " root outside its pages");
     } else if (d.root != 0) {
@@ -185,7 +221,7 @@ void CheckIndexes(const std::string& indexName, KfFile& layout, KeyedFileStructu
                              std::to_string(tree.entries) + " entries, its header says " +
                              std::to_string(d.keyCount));
     for (int32_t page = 1; page <= d.allocated; ++page) {
-      bool inTree = tree.seen.count(page) != 0, isFree = free.count(page) != 0;
+      bool inTree = tree.seen.Contains(page), isFree = free.Contains(page);
       if (inTree && isFree)
         out.problems.push_back(Where(k, page) + "is in the tree and on the free chain");
       if (!inTree && !isFree) out.problems.push_back(Where(k, page) + "is lost");
@@ -199,9 +235,10 @@ namespace {
 
 // The data file's checks; the header through `header` when it could be read.
 bool CheckDataFile(std::string_view name, KeyedFileStructure& out, DataHeader& header) {
-  std::vector<uint8_t> data;
+  FileBytes data;
   std::string dataName = KfFileName(name, "DAT");
-  if (!ReadWhole(dataName, data) || !DecodeDataHeader(data, header)) {
+  std::array<uint8_t, kDataHeaderBytes> head{};
+  if (!data.Open(dataName) || !data.Read(0, head) || !DecodeDataHeader(head, header)) {
     out.problems.push_back("data file " + dataName + " has no header");
     return false;
   }
@@ -212,17 +249,13 @@ bool CheckDataFile(std::string_view name, KeyedFileStructure& out, DataHeader& h
   }
   if (header.inUse != 0) out.problems.push_back("data header in-use flag is set");
   int64_t expected = (static_cast<int64_t>(header.allocated) + 1) * r;
-  if (static_cast<int64_t>(data.size()) != expected)
+  if (data.size() != expected)
     out.problems.push_back("data file is " + std::to_string(data.size()) + " bytes, " +
                            std::to_string(expected) + " expected");
-  std::set<int32_t> deleted;
+  NumberSet deleted(header.allocated);
   WalkChain(
       header.freeHead, header.freeCount, header.allocated,
-      [&](int32_t n) -> std::optional<int32_t> {
-        int64_t at = static_cast<int64_t>(n) * r;
-        if (at + 4 > static_cast<int64_t>(data.size())) return std::nullopt;
-        return ReadI32(data, static_cast<size_t>(at));
-      },
+      [&](int32_t n) { return data.LongAt(static_cast<int64_t>(n) * r); },
       "deleted-record", deleted, out.problems);
   out.liveRecords = header.allocated - header.freeCount;
   return true;
