@@ -3,7 +3,6 @@
 #include "kirva_version.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 #include "common/cp437.h"
@@ -173,32 +172,6 @@ std::optional<Command> Parse(const std::vector<std::string>& args, std::string& 
   return c;
 }
 
-// Why a host path has no DOS path: the first name on its way that is missing or no directory,
-// no drive holding it, or the name DOS cannot hold.
-std::string HostPathProblem(const std::string& text) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path walked = "/";
-  for (const fs::path& name : fs::path(text).relative_path()) {
-    if (name.empty()) continue;
-    walked /= name;
-    const fs::file_status status = fs::status(walked, error);
-    if (!fs::exists(status)) return walked.string() + ": no such file or directory";
-    if (!fs::is_directory(status)) return walked.string() + ": not a directory";
-  }
-  const fs::path full = fs::canonical(text, error);
-  bool held = false;
-  for (const dos::DriveAssignment& drive : dos::DriveTable()) {
-    const fs::path root = fs::canonical(drive.path, error);
-    if (error) continue;
-    const std::string r = root.string();
-    held = held || r == "/" || full.string() == r || full.string().starts_with(r + "/");
-  }
-  if (!held) return text + ": no drive of the drive table (KIRVA_DRIVES) holds it";
-  return text + ": a name on its way has no DOS name (it starts with a dot, or holds a control character, one of "
-                "\"*+,:;<=>?[\\]| or a character outside code page 437)";
-}
-
 // Why the directory a DOS path names cannot be used; empty when it can.
 std::string DirectoryProblem(const std::string& shown, const std::string& dos_path, bool floppy_root_ok) {
   if (DirectoryExists(dos_path)) return "";
@@ -252,7 +225,7 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
   for (const std::string& p : command->paths) {
     const auto dos_path = DosDirectory(p);
     if (!dos_path) {
-      err << "kirvabak: " << HostPathProblem(p) << "\n";
+      err << "kirvabak: " << dos::WhyNoDosPath(p) << "\n";
       return kExitFailure;
     }
     // Every directory named must be there: a source, a set or a destination (a floppy drive's
