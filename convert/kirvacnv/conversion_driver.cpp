@@ -106,7 +106,7 @@ class ConversionDriver {
     WriteBanner();
     if (arguments.size() != 1 || arguments[0] != LaunchToken()) {
       progress_.Line("This program MUST be executed from Kirva.EXE");
-      // Someone at a terminal learns how to run it; the main application reads the Part's
+      // Someone at a terminal learns how to run it; the main application reads the refusal
       // line alone from its pipe.
       if (progress_.screen().ShowsProgressMarks()) progress_.Line("kirvacnv --help tells how to run it.");
       return kExitCode;

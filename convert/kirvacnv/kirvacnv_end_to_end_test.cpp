@@ -196,7 +196,7 @@ TEST_F(KirvacnvTest, ACommandLineThatIsNotTheTokenIsRefusedAndTouchesNothing) {
   }
 }
 
-// At a terminal the refusal ends with a hint; on a pipe (the main application) it is the Part's
+// At a terminal the refusal ends with a hint; on a pipe (the main application) it is the refusal
 // line alone. Help and version are answered on stdout with exit code 0, also by kirvav1.
 TEST_F(KirvacnvTest, AtATerminalTheRefusalTellsHowToRunTheProgram) {
   for (const bool terminal : {true, false}) {

@@ -166,6 +166,18 @@ TEST_F(DosServices, HostPathsAsDosPaths) {
   // And back, in the host's own spelling; nothing for a missing entry.
   EXPECT_EQ(HostPathOfDosPath("C:\\SUB\\FILE.TXT"), Host("c/Sub/file.txt"));
   EXPECT_FALSE(HostPathOfDosPath("C:\\SUB\\OTHER.TXT"));
+  // Why a host path has none: the one cause found, after the path.
+  MakeHostFile("c/Sub/.hidden/x.txt", "");
+  EXPECT_EQ(WhyNoDosPath(Host("c/Sub/file.txt")), "");
+  const struct {
+    std::string path, cause;
+  } causes[] = {
+      {Host("c/Gone/x"), Host("c/Gone") + ": no such file or directory"},
+      {Host("c/Sub/file.txt/x"), Host("c/Sub/file.txt") + ": not a directory"},
+      {Host("c/Sub/.hidden/x.txt"), Host("c/Sub/.hidden/x.txt") + ": the name '.hidden' on its way has no DOS name"},
+      {"/", "/: no drive of the drive table (KIRVA_DRIVES) holds it"},
+  };
+  for (const auto& c : causes) EXPECT_EQ(WhyNoDosPath(c.path).substr(0, c.cause.size()), c.cause) << c.path;
   SetDriveTable({{'C', DriveKind::kHost, "/"}, {'D', DriveKind::kHost, Host("d")}});
   EXPECT_EQ(DosPathOfHostPath(Host("d")), "D:\\");  // the drive nearest to the path wins
   const std::string program = ProgramPath();

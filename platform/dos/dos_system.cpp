@@ -1,5 +1,6 @@
 #include "platform/dos/dos_system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,51 @@ std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_v
 
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path) {
   return detail::DosPathOfHostPathIn(detail::GetState(), host_path);
+}
+
+std::string WhyNoDosPath(std::string_view host_path) {
+  const std::string text(host_path);
+  if (DosPathOfHostPath(text)) return "";
+  // The first name on the way that is missing or no directory.
+  std::string walked;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('/', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      walked = text.substr(0, end);
+      struct stat status{};
+      if (stat(walked.c_str(), &status) != 0) return walked + ": no such file or directory";
+      if (end < text.size() && !S_ISDIR(status.st_mode)) return walked + ": not a directory";
+    }
+    start = end + 1;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(text.c_str(), resolved) == nullptr) return text + ": no such file or directory";
+  const std::string full = resolved;
+  // The name on the way that the directory holding it does not show, under the drive that
+  // holds the path.
+  for (const auto& slot : detail::GetState().drives) {
+    if (!slot || IsFloppyKind(slot->assignment.kind) || slot->assignment.kind == DriveKind::kSubst) continue;
+    char root_buffer[PATH_MAX];
+    if (realpath(slot->assignment.path.c_str(), root_buffer) == nullptr) continue;
+    const std::string root = root_buffer;
+    if (!(root == "/" || full == root || full.starts_with(root + "/"))) continue;
+    std::string host_dir = root;
+    for (size_t from = root == "/" ? 1 : root.size() + 1; from < full.size();) {
+      size_t end = full.find('/', from);
+      if (end == std::string::npos) end = full.size();
+      const std::string host_name = full.substr(from, end - from);
+      if (!DosNameInHostDirectory(host_dir, host_name)) {
+        return text + ": the name '" + host_name +
+               "' on its way has no DOS name (it starts with a dot, or holds a control character, one of "
+               "\"*+,:;<=>?[\\]| or a character outside code page 437)";
+      }
+      host_dir = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
+      from = end + 1;
+    }
+  }
+  return text + ": no drive of the drive table (KIRVA_DRIVES) holds it";
 }
 
 std::optional<std::string> HostPathOfDosPath(std::string_view dos_path) {

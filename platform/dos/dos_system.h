@@ -25,6 +25,10 @@ std::string ProgramPath();
 // (a long name as its alias), so the DOS path reaches exactly that host entry; none when it does
 // not exist, no drive holds it or a name on the way is not seen.
 std::optional<std::string> DosPathOfHostPath(std::string_view host_path);
+// Why a host path has no DOS path, as one cause after the path: the first name on its way that
+// is missing or no directory, no drive of the table holding it, or the name on its way that DOS
+// cannot see. Empty when it has one.
+std::string WhyNoDosPath(std::string_view host_path);
 // The other way: the host path of an existing entry that a DOS path reaches on a drive served
 // by a host directory (with the host's own spelling of every name); none on other drives or
 // when it does not exist.

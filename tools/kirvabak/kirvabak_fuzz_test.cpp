@@ -340,7 +340,7 @@ TEST_F(KirvabakFuzzTest, VerifyPassesOnlySetsThatRestoreExactly) {
     ASSERT_TRUE(OnlyFreeFieldsChanged(damaged)) << "verify passed a damaged set";
     ++passed;
     std::ostringstream ignored;
-    TerminalConversation terminal([] { return std::nullopt; }, ignored, false);
+    TerminalConversation terminal([] { return std::nullopt; }, ignored, ignored, false);
     TerminalRestoreEngine reader(terminal, true);
     reader.Init("D:\\SET");
     reader.ReadSetHeader();

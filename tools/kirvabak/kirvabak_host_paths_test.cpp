@@ -84,6 +84,14 @@ TEST_F(KirvabakHostPaths, EachDirectoryOfOnePrefixIsReachedItself) {
   EXPECT_NE(err.str().find(Host(unnamed)), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("no DOS name"), std::string::npos) << err.str();
   EXPECT_TRUE(std::filesystem::is_empty(Host(unnamed)));
+
+  // A path that is not there names the first name missing on its way, or the file in the way.
+  MakeHostFile("c/x/plain", "a file");
+  for (const auto& [path, cause] : {std::pair{Host("c/x/gone/deeper"), Host("c/x/gone") + ": no such file or directory"},
+                                    std::pair{Host("c/x/plain/deeper"), Host("c/x/plain") + ": not a directory"}}) {
+    EXPECT_EQ(Kirvabak({"backup", path, Host("c/x/backups_2025")}), kExitFailure);
+    EXPECT_EQ(err.str(), "kirvabak: " + cause + "\n");
+  }
 }
 
 // C: as a host directory with a small file system mounted at \SMALL: a restore there is
@@ -109,7 +117,7 @@ TEST_F(KirvabakHostPaths, RestoreChecksTheFreeSpaceOfTheDestinationsFileSystem) 
   ASSERT_GT(dos::DiskFree('C').value, 1 << 20);
 
   EXPECT_EQ(Kirvabak({"restore", "--yes", "D:\\", "C:\\SMALL\\PLACE"}), kExitFailure);
-  EXPECT_NE(out.str().find("Not enough free disk space on destination."), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("Not enough free disk space on destination."), std::string::npos) << err.str();
   EXPECT_TRUE(std::filesystem::is_empty(Host("c/small/place")));
   EXPECT_EQ(Kirvabak({"restore", "--yes", "D:\\", "C:\\LARGE"}), kExitSuccess) << out.str();
   EXPECT_TRUE(HostExists("c/large/KIRVA_1.DAT"));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A restore killed (SIGKILL) at random moments never leaves a data-set file missing or holding
-# anything but its old or its restored bytes; a backup killed over a good set leaves a set that
-# restores whole, the old one or the new. ROUNDS kills (default 6 in the suite; a soak run
-# takes KILL_ROUNDS=200) spread over the length of a whole restore.
+# anything but its old or its restored bytes, and the next run into the directory (here a
+# backup of it) leaves the whole old set or the whole new one, with no file of the interrupted
+# replacement; a backup killed over a good set leaves a set that restores whole, the old one or
+# the new. ROUNDS kills (default 6 in the suite; a soak run takes KILL_ROUNDS=200) spread over
+# the length of a whole restore, as many again over its end, where it renames.
 # Usage: kirvabak_kill_test.sh KIRVABAK
 set -uo pipefail
 program=$(realpath "$1")
@@ -10,6 +12,8 @@ rounds=${KILL_ROUNDS:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+recovered=0
+discarded=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 names=(KIRVA_1.DAT KIRVA_1.IDX KIRVA_2.DAT KIRVA_2.IDX KIRVA_3.DAT KIRVA_3.IDX KIRVA_4.DAT KIRVA_4.IDX KIRVARPT.DAT)
@@ -33,13 +37,30 @@ check_data() {
   done
 }
 
-# Runs the program with the arguments after LENGTH and kills it after a random part of LENGTH
-# microseconds.
+# The next run into the data directory finishes or rolls back a restore the kill cut short:
+# then every file is the old set's or every file the new one's, and no temporary file, aside
+# or record of the restore is left.
+check_next_run() {
+  "$program" backup --yes "$work/data" "$work/scratch" </dev/null >"$work/next.log" 2>&1
+  grep -q "was interrupted while it renamed" "$work/next.log" && recovered=$((recovered + 1))
+  grep -q "was interrupted before it replaced" "$work/next.log" && discarded=$((discarded + 1))
+  local version=old
+  cmp -s "$work/data/KIRVA_1.DAT" "$work/new/KIRVA_1.DAT" && version=new
+  for n in "${names[@]}" BIN/KIRVACLR.DAT; do
+    cmp -s "$work/data/$n" "$work/$version/$n" || fail "round $1: after the next run $n is not the $version set's"
+  done
+  local left
+  left=$(cd "$work/data" && ls -d ~RESTO* BIN/~RESTO* 2>/dev/null)
+  [[ -z "$left" ]] || fail "round $1: left after the next run: $left"
+}
+
+# Runs the program with the arguments after FROM and LENGTH and kills it after FROM and a random
+# part of LENGTH microseconds.
 kill_at_random() {
-  local length=$1
-  shift
+  local from=$1 length=$2
+  shift 2
   local delay=$((RANDOM * 32768 + RANDOM))
-  delay=$((delay % (length + 1)))
+  delay=$((from + delay % (length + 1)))
   "$program" "$@" </dev/null >/dev/null 2>&1 &
   local pid=$!
   sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
@@ -54,10 +75,19 @@ start=$(date +%s%N)
 length=$((($(date +%s%N) - start) / 1000))
 for n in "${names[@]}"; do cmp -s "$work/data/$n" "$work/new/$n" || fail "a full restore did not restore $n"; done
 
+mkdir -p "$work/scratch"
 for round in $(seq "$rounds"); do
   reset_data
-  kill_at_random "$length" restore --yes "$work/set" "$work/data"
+  kill_at_random 0 "$length" restore --yes "$work/set" "$work/data"
   check_data "$round"
+  check_next_run "$round"
+done
+# The last fifth of a restore and a little past it, where the files are renamed.
+for round in $(seq "$rounds"); do
+  reset_data
+  kill_at_random $((length * 4 / 5)) $((length * 3 / 10)) restore --yes "$work/set" "$work/data"
+  check_data "rename $round"
+  check_next_run "rename $round"
 done
 
 # Backups killed at random moments over a good set: the set in the directory always verifies and
@@ -70,7 +100,7 @@ for round in $(seq "$rounds"); do
   rm -rf "$work/bset" "$work/out"
   cp -a "$work/pristine" "$work/bset"
   mkdir -p "$work/out"
-  kill_at_random "$backup_length" backup --yes "$work/new" "$work/bset"
+  kill_at_random 0 "$backup_length" backup --yes "$work/new" "$work/bset"
   if ! "$program" restore --yes "$work/bset" "$work/out" </dev/null >"$work/restore.log" 2>&1; then
     fail "backup round $round: the set no longer restores: $(tail -n 3 "$work/restore.log")"
     continue
@@ -86,4 +116,5 @@ if ((failures > 0)); then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "kill checks passed ($rounds restore rounds over ${length} us, $rounds backup rounds over ${backup_length} us)"
+echo "kill checks passed ($((rounds * 2)) restore rounds over ${length} us, $recovered of them cut short while renaming, $discarded while restoring;" \
+  "$rounds backup rounds over ${backup_length} us)"

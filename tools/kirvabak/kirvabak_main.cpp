@@ -1,6 +1,7 @@
 // kirvabak: backup, restore, list and verify of Kirvandelstrome backup sets from the command line.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,5 +18,13 @@ int main(int argc, char** argv) {
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
   };
-  return kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+  kirva::backup::InstallInterruptHandlers();
+  const int code = kirva::backup::RunKirvabak(args, read_line, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  // Ended by a signal, after the run has cleaned up: the caller sees the signal.
+  if (const int signal = kirva::backup::InterruptSignal(); signal != 0) {
+    std::cout.flush();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return code;
 }

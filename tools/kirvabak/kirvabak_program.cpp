@@ -8,9 +8,14 @@
 #include "common/cp437.h"
 #include "common/dos_date_time.h"
 #include "platform/dos/critical_error.h"
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/drive_table.h"
 #include "platform/dos/dos_system.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/drive_class.h"
+#include "tools/backup/engines/engine_paths.h"
+#include "tools/backup/engines/file_replacement.h"
 #include "tools/backup/engines/restore_messages.h"
 #include "tools/backup/set_format/shown_name.h"
 #include "tools/kirvabak/terminal_engines.h"
@@ -42,14 +47,36 @@ std::string FileTimeText(uint32_t file_time) {
   return text;
 }
 
+// A restore into `directory` killed while it renamed is finished or rolled back first; false
+// when it could be neither (the message says why).
+bool FinishInterruptedRestore(const std::string& directory, TerminalConversation& terminal) {
+  const std::string dos_directory = DirectoryWithBackslash(ExpandedPath(directory));
+  const RecoveryResult recovery = FinishInterruptedReplacement(dos_directory);
+  const std::string text = InterruptedRestoreText(recovery);
+  if (!text.empty()) terminal.Show(InterruptedRestoreKind(recovery), text);
+  return recovery.outcome != RecoveryOutcome::kDamaged && recovery.outcome != RecoveryOutcome::kStuck;
+}
+
+// The result box of a failed run: a cancel that was the end of the input at a disk prompt is
+// told as that, in the one error of the run.
+std::string FailureText(TerminalConversation& terminal, uint16_t status, const std::string& text,
+                        const char* unsuccessful) {
+  if (status != kStatusUserQuit || terminal.InputEndedAt().empty()) return text;
+  const std::string ended = "\x03the input ended while " + terminal.InputEndedAt() + " was needed.";
+  return *unsuccessful == '\0' ? ended : ended + "\r\r\x03" + unsuccessful;
+}
+
 int Backup(const std::string& source, const std::string& destination, TerminalConversation& terminal) {
+  // A data set left half restored is never backed up as it stands.
+  if (!FinishInterruptedRestore(source, terminal)) return kExitFailure;
   TerminalBackupEngine engine(terminal);
   if (!engine.Init(source, destination, BackupFileList())) {
     terminal.Show("Error", kBackupLowMemoryResult);
     return kExitFailure;
   }
   const uint16_t status = engine.status().code();
-  terminal.Show(status == 0 ? "Information" : "Error", BackupResultText(status));
+  terminal.Show(status == 0 ? "Information" : "Error",
+                FailureText(terminal, status, BackupResultText(status), "Backup was unsuccessful."));
   return status == 0 ? kExitSuccess : kExitFailure;
 }
 
@@ -60,12 +87,16 @@ int Restore(const std::string& set, const std::string& destination, TerminalConv
   TerminalRestoreEngine engine(terminal);
   engine.Init(set);
   if (engine.status().ok()) engine.ReadSetHeader();
-  engine.CheckFreeSpace(destination);
+  // An interrupted restore there is dealt with first: it may hold the space this one needs.
   if (engine.status().ok()) engine.SetDestination(destination);
+  const std::string recovered = InterruptedRestoreText(engine.recovery());
+  if (!recovered.empty()) terminal.Show(InterruptedRestoreKind(engine.recovery()), recovered);
+  if (InterruptedRestoreKind(engine.recovery()) == std::string_view("Error")) return kExitFailure;
+  engine.CheckFreeSpace(destination);
   engine.RestoreAll();
   if (!engine.status().ok()) {
-    engine.DeleteTemporaryFiles();
-    terminal.Show("Error", RestoreFailureText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, RestoreFailureText(status), "Restore was unsuccessful."));
     return kExitFailure;
   }
   if (!engine.RenameTemporaryFiles()) {
@@ -81,7 +112,8 @@ int List(const std::string& set, TerminalConversation& terminal) {
   engine.Init(set);
   if (engine.status().ok()) engine.ReadSetHeader();
   if (!engine.status().ok()) {
-    terminal.Show("Error", "\x03" + RestoreStatusText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, "\x03" + RestoreStatusText(status), ""));
     return kExitFailure;
   }
   for (const BackupFileEntry& entry : engine.table()) {
@@ -101,29 +133,55 @@ int Verify(const std::string& set, TerminalConversation& terminal) {
   if (engine.status().ok()) engine.ReadSetHeader();
   engine.VerifyAll();
   if (!engine.status().ok()) {
-    terminal.Show("Error", "\x03" + RestoreStatusText(engine.status().code()));
+    const uint16_t status = engine.status().code();
+    terminal.Show("Error", FailureText(terminal, status, "\x03" + RestoreStatusText(status), ""));
     return kExitFailure;
   }
   terminal.Line("Every file of the set checks.");
   return kExitSuccess;
 }
 
-std::optional<Command> Parse(const std::vector<std::string>& args) {
-  if (args.empty()) return std::nullopt;
+// The command line, or the one line that says what is wrong with it.
+std::optional<Command> Parse(const std::vector<std::string>& args, std::string& problem) {
+  if (args.empty()) {
+    problem = "a command is needed: backup, restore, list or verify";
+    return std::nullopt;
+  }
   Command c;
   c.verb = args[0];
+  const bool two = c.verb == "backup" || c.verb == "restore";
+  if (!two && c.verb != "list" && c.verb != "verify") {
+    problem = "unknown command '" + c.verb + "'";
+    return std::nullopt;
+  }
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--yes" && (c.verb == "backup" || c.verb == "restore")) {
+    if (args[i] == "--yes") {
       c.yes = true;
-    } else if (args[i].starts_with("--")) {
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      problem = "unknown option '" + args[i] + "'";
       return std::nullopt;
     } else {
       c.paths.push_back(args[i]);
     }
   }
-  const size_t wanted = (c.verb == "backup" || c.verb == "restore") ? 2 : (c.verb == "list" || c.verb == "verify") ? 1 : 0;
-  if (wanted == 0 || c.paths.size() != wanted) return std::nullopt;
+  if (c.paths.size() != (two ? 2u : 1u)) {
+    problem = c.verb + (c.verb == "backup" ? " needs SOURCE and DEST" : c.verb == "restore" ? " needs SET_DIR and DEST"
+                                                                                             : " needs one SET_DIR");
+    return std::nullopt;
+  }
   return c;
+}
+
+// Why the directory a DOS path names cannot be used; empty when it can.
+std::string DirectoryProblem(const std::string& shown, const std::string& dos_path, bool floppy_root_ok) {
+  if (DirectoryExists(dos_path)) return "";
+  const char drive = DriveLetterOf(dos_path);
+  if (drive == 0 || !DriveExists(drive)) return shown + ": no such drive";
+  // A floppy drive's root is there whatever disk is in the drive; the prompts ask for it.
+  if (floppy_root_ok && IsRemovableForBackup(DriveClassOf(drive))) return "";
+  const auto attributes = dos::GetFileAttributes(ExpandedPath(dos_path));
+  if (attributes.ok()) return shown + ": not a directory";
+  return shown + ": no such directory";
 }
 
 }  // namespace
@@ -131,8 +189,8 @@ std::optional<Command> Parse(const std::vector<std::string>& args) {
 std::string KirvabakUsage() {
   return "Usage: kirvabak backup  [--yes] SOURCE_DIR DEST_DIR\n"
          "       kirvabak restore [--yes] SET_DIR DEST_DIR\n"
-         "       kirvabak list    SET_DIR\n"
-         "       kirvabak verify  SET_DIR\n"
+         "       kirvabak list    [--yes] SET_DIR\n"
+         "       kirvabak verify  [--yes] SET_DIR\n"
          "       kirvabak --help | --version\n"
          "Backs up the Kirvandelstrome data set (KIRVA_1..4 .DAT/.IDX, KIRVARPT.DAT, BIN\\KIRVACLR.DAT)\n"
          "into a backup set, restores, lists or verifies one. Directories are DOS paths (C:\\KIRVA, A:)\n"
@@ -140,7 +198,8 @@ std::string KirvabakUsage() {
          "Yes), n (No), Esc/c (Cancel) or Enter (the focused button: No for erasing a disk and for\n"
          "restoring from a DOS shell, else OK or Yes); --yes answers every question with Yes and\n"
          "takes the first disk as inserted (a later disk prompt reads a line; at the end of input\n"
-         "the run fails). On a terminal the progress shows as one line updated in place.\n"
+         "the run fails). Prompts, progress, warnings and errors go to standard error, the listing\n"
+         "and results to standard output; on a terminal the progress is one line updated in place.\n"
          "Exit codes: 0 success, 1 failure, 2 usage.\n";
 }
 
@@ -154,25 +213,31 @@ int RunKirvabak(const std::vector<std::string>& args, TerminalConversation::Line
     out << "kirvabak " << kKirvaVersion << "\n";
     return kExitSuccess;
   }
-  const auto command = Parse(args);
+  std::string problem;
+  const auto command = Parse(args, problem);
   if (!command) {
-    err << KirvabakUsage();
+    err << "kirvabak: " << problem << "\nTry 'kirvabak --help'.\n";
     return kExitUsage;
   }
+  // Critical errors (no disk, write protection, an unformatted disk) come back as status codes.
+  dos::CriticalErrorPromptOff prompt_off;
   std::vector<std::string> paths;
   for (const std::string& p : command->paths) {
     const auto dos_path = DosDirectory(p);
     if (!dos_path) {
-      err << "kirvabak: " << p << " has no DOS path: it does not exist, no drive holds it, or a name on its way"
-             " has no DOS name (it starts with a dot, or holds a control character, one of \"*+,:;<=>?[\\]| or"
-             " a character outside code page 437)\n";
+      err << "kirvabak: " << dos::WhyNoDosPath(p) << "\n";
+      return kExitFailure;
+    }
+    // Every directory named must be there: a source, a set or a destination (a floppy drive's
+    // root is, whatever disk is in it).
+    const std::string why = DirectoryProblem(p, *dos_path, true);
+    if (!why.empty()) {
+      err << "kirvabak: " << why << "\n";
       return kExitFailure;
     }
     paths.push_back(*dos_path);
   }
-  // Critical errors (no disk, write protection, an unformatted disk) come back as status codes.
-  dos::CriticalErrorPromptOff prompt_off;
-  TerminalConversation terminal(std::move(read_line), out, command->yes, live);
+  TerminalConversation terminal(std::move(read_line), out, err, command->yes, live);
   if (command->verb == "backup") return Backup(paths[0], paths[1], terminal);
   if (command->verb == "restore") return Restore(paths[0], paths[1], terminal);
   if (command->verb == "list") return List(paths[0], terminal);

@@ -18,6 +18,7 @@
 #include "platform/dos/drive_faults.h"
 #include "tools/backup/engines/backup_engine.h"
 #include "tools/backup/engines/backup_messages.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/kirvabak/kirvabak_program.h"
 #include "tools/kirvabak/terminal_conversation.h"
 
@@ -59,7 +60,7 @@ class KirvabakTest : public dos::testing::DosTest {
       answers.pop_front();
       return a;
     };
-    return RunKirvabak(args, reader, out, err);
+    return RunKirvabak(args, reader, out, out);
   }
 
   // Every data-set file of a directory: name, contents, DOS stamp and attributes.
@@ -131,11 +132,26 @@ TEST_F(KirvabakTest, BackupListVerifyRestoreGiveBackEveryFile) {
 
   ASSERT_EQ(Run({"verify", "D:\\"}), kExitSuccess) << out.str();
 
+  // Standard output carries only the listing and the results; the progress goes to standard
+  // error.
+  for (const char* verb : {"list", "verify"}) {
+    std::ostringstream data;
+    std::ostringstream talk;
+    ASSERT_EQ(RunKirvabak({verb, "--yes", "D:\\"}, [] { return std::optional<std::string>(); }, data, talk), kExitSuccess);
+    if (std::string(verb) == "list") {
+      EXPECT_EQ(data.str(), listing.str());
+      EXPECT_EQ(talk.str(), "");
+    } else {
+      EXPECT_EQ(data.str(), "Every file of the set checks.\n");
+      EXPECT_NE(talk.str().find("KIRVA_1.DAT\n"), std::string::npos);
+    }
+  }
+
   // Twice into the same place: the second run replaces the first one's files, read-only or not.
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(Run({"restore", "D:\\", "C:\\BACK"}), round == 0 ? kExitFailure : kExitSuccess) << out.str();
     if (round == 0) {
-      EXPECT_NE(out.str().find("Invalid destination path."), std::string::npos) << out.str();
+      EXPECT_NE(out.str().find("kirvabak: C:\\BACK: no such directory\n"), std::string::npos) << out.str();
       ASSERT_EQ(dos::MakeDirectory("C:\\BACK"), dos::kOk);
     }
   }
@@ -167,9 +183,12 @@ TEST_F(KirvabakTest, FailuresEndWithTheirTexts) {
   };
   MakeHostFile("c/empty/readme.txt", "x");
   for (const Case& c : {Case{{"backup", "C:\\EMPTY", "D:\\"}, "Error: No files were found in source.\n\nBackup was unsuccessful."},
-                        Case{{"backup", "C:\\EMPTY", "Q:\\"}, "The destination drive is invalid."},
+                        Case{{"backup", "C:\\EMPTY", "Q:\\"}, "kirvabak: Q:\\: no such drive\n"},
+                        Case{{"backup", "C:\\NOSUCH", "D:\\"}, "kirvabak: C:\\NOSUCH: no such directory\n"},
+                        Case{{"backup", "C:\\EMPTY\\README.TXT", "D:\\"}, "kirvabak: C:\\EMPTY\\README.TXT: not a directory\n"},
+                        Case{{"restore", "D:\\", "C:\\NOSUCH"}, "kirvabak: C:\\NOSUCH: no such directory\n"},
                         Case{{"restore", "C:\\EMPTY", "D:\\"}, "Error: File Not Found.\n\nRestore was unsuccessful."},
-                        Case{{"list", "Q:\\"}, "Invalid source path."},
+                        Case{{"list", "Q:\\"}, "kirvabak: Q:\\: no such drive\n"},
                         Case{{"verify", "C:\\EMPTY"}, "File Not Found."}}) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     EXPECT_EQ(Run(c.args), kExitFailure);
@@ -177,10 +196,22 @@ TEST_F(KirvabakTest, FailuresEndWithTheirTexts) {
   }
 }
 
+// A wrong command line is told in one line and a pointer to --help, on standard error.
 TEST_F(KirvabakTest, UsageAndHelp) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"backup", "C:\\"}, {"list", "--yes", "C:\\"}, {"shrink", "C:\\"}, {"verify", "C:\\", "D:\\"}}) {
-    EXPECT_EQ(Run(args), kExitUsage);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  for (const Case& c : {Case{{}, "a command is needed: backup, restore, list or verify"},
+                        Case{{"backup", "C:\\"}, "backup needs SOURCE and DEST"},
+                        Case{{"restore", "-y", "C:\\", "D:\\"}, "unknown option '-y'"},
+                        Case{{"shrink", "C:\\"}, "unknown command 'shrink'"},
+                        Case{{"verify", "C:\\", "D:\\"}, "verify needs one SET_DIR"}}) {
+    std::ostringstream data;
+    std::ostringstream talk;
+    EXPECT_EQ(RunKirvabak(c.args, [] { return std::optional<std::string>(); }, data, talk), kExitUsage);
+    EXPECT_EQ(talk.str(), "kirvabak: " + c.line + "\nTry 'kirvabak --help'.\n");
+    EXPECT_EQ(data.str(), "");
   }
   EXPECT_EQ(Run({"--help"}), kExitSuccess);
   EXPECT_NE(out.str().find("kirvabak backup  [--yes] SOURCE_DIR DEST_DIR"), std::string::npos);
@@ -293,6 +324,28 @@ TEST_F(KirvabakTest, RestoreNeedsTheSetsSizeAndTwoKilobytesFree) {
   dos::ClearDriveFaults('C');
 }
 
+// The next restore into a directory deals with the restore a kill left there first and says
+// what it did; a damaged record stops it with one error that names the record.
+TEST_F(KirvabakTest, ARestoreLeftByAKillIsDealtWithFirst) {
+  MakeDataSet();
+  ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);
+  MakeHostFile("c/data/~RESTORE.##1", "restored bytes of a killed run");
+  MakeHostFile("c/data/~RESTORE.REC", EncodeReplacementRecord({ReplacementPhase::kRestoring,
+                                                              {{"~RESTORE.##1", "KIRVA_1.DAT", ""}}}));
+  ASSERT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitSuccess) << out.str();
+  EXPECT_NE(out.str().find("Information: A restore into C:\\DATA\\ was interrupted before it replaced any file."),
+            std::string::npos)
+      << out.str();
+  EXPECT_FALSE(AnyTemporaryFile("C:\\DATA\\"));
+  MakeHostFile("c/data/~RESTORE.REC", "KIRVA RESTORE RECORD 1\r\nPHASE REPLACING\r\n");
+  const auto before = Snapshot("C:\\DATA\\");
+  EXPECT_EQ(Run({"restore", "D:\\", "C:\\DATA"}), kExitFailure);
+  EXPECT_EQ(out.str().find("Error: The record of an interrupted restore, C:\\DATA\\~RESTORE.REC, is damaged"), 0u)
+      << out.str();
+  EXPECT_EQ(out.str().find("Error:"), out.str().rfind("Error:")) << out.str();
+  EXPECT_EQ(Snapshot("C:\\DATA\\"), before);
+}
+
 TEST_F(KirvabakTest, TheDosShellMarkerAsksBeforeRestoring) {
   MakeDataSet();
   ASSERT_EQ(Run({"backup", "C:\\DATA", "D:\\"}), kExitSuccess);
@@ -320,7 +373,7 @@ TEST(TerminalConversationTest, EnterTakesTheFocusedButton) {
                         Case{"n", kAnswerYes, kAnswerNo}, Case{"c", kAnswerNo, kAnswerCancel}}) {
     SCOPED_TRACE("[" + c.line + "] " + std::to_string(c.enter_answer));
     std::ostringstream out;
-    TerminalConversation terminal([&c] { return std::optional<std::string>(c.line); }, out, false);
+    TerminalConversation terminal([&c] { return std::optional<std::string>(c.line); }, out, out, false);
     EXPECT_EQ(terminal.Ask("Question?", c.enter_answer), c.answer);
   }
   // The erase question of the backup is one of those that open on No.
@@ -333,11 +386,11 @@ TEST(TerminalConversationTest, ProgressLineOnlyOnALiveTerminal) {
   for (const bool live : {true, false}) {
     SCOPED_TRACE(live);
     std::ostringstream out;
-    TerminalConversation terminal([] { return std::optional<std::string>(); }, out, false, live);
+    TerminalConversation terminal([] { return std::optional<std::string>(); }, out, out, false, live);
     terminal.Status("Compressing KIRVA_1.DAT   10%  100 of 1000 bytes");
     terminal.Status("Compressing KIRVA_1.DAT   10%  100 of 1000 bytes");  // unchanged: not written again
     terminal.Status("Compressing KIRVA_1.DAT   50%  500 of 1000 bytes");
-    terminal.Line("KIRVA_1.DAT");
+    terminal.Note("KIRVA_1.DAT");
     terminal.Line("next");
     EXPECT_EQ(out.str(), live ? "\rCompressing KIRVA_1.DAT   10%  100 of 1000 bytes\x1b[K"
                                 "\rCompressing KIRVA_1.DAT   50%  500 of 1000 bytes\x1b[K"
@@ -350,7 +403,7 @@ TEST_F(KirvabakTest, ABackupOnALiveTerminalShowsItsProgressInPlace) {
   MakeDataSet();
   ASSERT_EQ(dos::MakeDirectory("D:\\SET"), dos::kOk);
   out.str("");
-  ASSERT_EQ(RunKirvabak({"backup", "C:\\DATA", "D:\\SET"}, [] { return std::optional<std::string>(); }, out, err, true),
+  ASSERT_EQ(RunKirvabak({"backup", "C:\\DATA", "D:\\SET"}, [] { return std::optional<std::string>(); }, out, out, true),
             kExitSuccess);
   // The file, the percent of the set read and the bytes; the line goes before the file's own.
   EXPECT_NE(out.str().find("\rCompressing KIRVA_3.DAT   10%  29245 of 266771 bytes\x1b[K"), std::string::npos)

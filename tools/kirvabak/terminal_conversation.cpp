@@ -1,14 +1,36 @@
 #include "tools/kirvabak/terminal_conversation.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <ostream>
 
 #include "common/cp437.h"
 #include "tools/backup/engines/backup_messages.h"
 
 namespace kirva::backup {
+namespace {
 
-TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& out, bool yes, bool live)
-    : read_line_(std::move(read_line)), out_(out), yes_(yes), live_(live) {}
+volatile std::sig_atomic_t interrupt_signal = 0;
+
+void NoteInterrupt(int signal) { interrupt_signal = signal; }
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = &NoteInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read waiting at a prompt returns, and the prompt sees the end of input.
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int InterruptSignal() { return interrupt_signal; }
+
+TerminalConversation::TerminalConversation(LineReader read_line, std::ostream& data, std::ostream& talk, bool yes,
+                                           bool live)
+    : read_line_(std::move(read_line)), data_(data), out_(talk), yes_(yes), live_(live) {}
 
 void TerminalConversation::ClearStatus() {
   if (status_.empty()) return;
@@ -38,10 +60,15 @@ std::string TerminalConversation::Plain(const std::string& text) {
 void TerminalConversation::Show(const std::string& title, const std::string& text) {
   if (text.empty()) return;
   ClearStatus();
-  out_ << title << ": " << Plain(text) << '\n' << std::flush;
+  (title == "Information" ? data_ : out_) << title << ": " << Plain(text) << '\n' << std::flush;
 }
 
 void TerminalConversation::Line(const std::string& text) {
+  ClearStatus();
+  data_ << Cp437ToUtf8(text) << '\n' << std::flush;
+}
+
+void TerminalConversation::Note(const std::string& text) {
   ClearStatus();
   out_ << Cp437ToUtf8(text) << '\n' << std::flush;
 }
@@ -52,7 +79,8 @@ void TerminalConversation::Write(const std::string& text) {
 }
 
 std::optional<std::string> TerminalConversation::Answer() {
-  std::optional<std::string> line = read_line_ ? read_line_() : std::nullopt;
+  std::optional<std::string> line = read_line_ && InterruptSignal() == 0 ? read_line_() : std::nullopt;
+  if (InterruptSignal() != 0) line.reset();
   if (!line) {
     input_ended_ = true;
     return std::nullopt;
@@ -85,7 +113,7 @@ bool TerminalConversation::DiskPrompt(const std::string& text, const std::string
     return true;
   }
   if (Confirm(text)) return true;
-  if (input_ended_) out_ << "Error: the input ended while " << Cp437ToUtf8(needed) << " was needed.\n" << std::flush;
+  if (input_ended_) input_ended_at_ = needed;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/backup/engines/backup_messages.h"
 #include "tools/backup/engines/restore_messages.h"
@@ -48,23 +49,42 @@ int TerminalBackupEngine::Question(int code) {
 void TerminalBackupEngine::Warning(int code) { terminal_.Show("Warning", BackupWarningText(code)); }
 
 bool TerminalBackupEngine::Progress(ProgressAction action, std::string_view item) {
+  if (InterruptSignal() != 0) return false;
   if (IsTransfer(action)) {
     const ProgressCounters counters = progress_counters();
     // Reading comes before every read and Compressing after it; the line follows the reads.
     if (action != ProgressAction::kReading)
       terminal_.Status(ProgressLine(ProgressAction::kCompressing, ShownName(item), counters.second, counters.total));
   } else if (action == ProgressAction::kDone) {
-    terminal_.Line(ShownName(item));
+    terminal_.Note(ShownName(item));
   } else if (action == ProgressAction::kErasing) {
-    terminal_.Line("Erasing " + ShownName(item));
+    terminal_.Note("Erasing " + ShownName(item));
   } else if (action == ProgressAction::kFormatting) {
-    // The start and the end of the formatting, not a line per track.
-    const std::string line(item);
-    const bool per_track = line.starts_with("Formatting ") || line.starts_with("Verifying ");
-    if (!per_track || (line.find("Track  0 ") != std::string::npos && last_format_line_.empty())) terminal_.Line(line);
-    last_format_line_ = line;
+    ShowFormatting(std::string(item));
   }
   return true;
+}
+
+void TerminalBackupEngine::ShowFormatting(const std::string& line) {
+  const bool per_track = line.starts_with("Formatting ") || line.starts_with("Verifying ");
+  if (!per_track) {
+    terminal_.Note(line);
+    formatted_tenths_ = -1;
+    return;
+  }
+  // On a terminal the track line is rewritten in place; on a pipe a line per tenth of the disk.
+  if (terminal_.live()) {
+    terminal_.Status(line);
+    return;
+  }
+  const size_t percent_end = line.find('%');
+  const int percent = percent_end != std::string::npos && percent_end >= 3
+                          ? std::atoi(line.substr(percent_end - 3, 3).c_str())
+                          : 0;
+  if (percent / 10 > formatted_tenths_) {
+    formatted_tenths_ = percent / 10;
+    terminal_.Note(line);
+  }
 }
 
 bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
@@ -75,12 +95,13 @@ bool TerminalRestoreEngine::DiskPrompt(uint16_t volume) {
 void TerminalRestoreEngine::Warning(int code) { terminal_.Show("Warning", RestoreWarningText(code)); }
 
 bool TerminalRestoreEngine::Progress(ProgressAction action, std::string_view item) {
+  if (InterruptSignal() != 0) return false;
   if (quiet_) return true;
   if (IsTransfer(action) && action != ProgressAction::kReading) {
     const ProgressCounters counters = progress_counters();
     terminal_.Status(ProgressLine(ProgressAction::kDecompressing, ShownName(item), counters.third, counters.total));
   } else if (action == ProgressAction::kDone) {
-    terminal_.Line(ShownName(item));
+    terminal_.Note(ShownName(item));
   }
   return true;
 }

@@ -1,8 +1,8 @@
 // The backup and restore engines completed with a terminal for their user interface, as
 // kirvabak runs them: prompts and questions through a TerminalConversation, the terminal bell
-// before each disk prompt, one line per file done and per formatting step instead of a
-// progress dialog, and on a live terminal a progress line (file, percent, bytes) rewritten in
-// place (nothing to cancel: the terminal's own interrupt ends the program).
+// before each disk prompt, one line per file done instead of a progress dialog, and on a live
+// terminal a progress line (file, percent, bytes; the track while formatting) rewritten in
+// place; on a pipe the formatting shows a line per tenth of the disk.
 #pragma once
 
 #include <string>
@@ -22,8 +22,10 @@ class TerminalBackupEngine : public BackupEngine {
   bool Progress(ProgressAction action, std::string_view item) override;
 
  private:
+  void ShowFormatting(const std::string& line);
+
   TerminalConversation& terminal_;
-  std::string last_format_line_;
+  int formatted_tenths_ = -1;  // the last tenth of the disk shown on a pipe
 };
 
 class TerminalRestoreEngine : public RestoreEngine {

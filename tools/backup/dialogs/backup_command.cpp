@@ -19,6 +19,8 @@ void RunBackupCommand() {
   if (!source) return;
   const auto destination = ChooseDirectory("Backup To", proposed_destination);
   if (!destination) return;
+  // A data set left half restored is never backed up as it stands.
+  if (!ShowInterruptedRestore(FinishInterruptedReplacement(DirectoryWithBackslash(ExpandedPath(*source))))) return;
   DialogBackupEngine engine;
   if (!engine.Init(*source, *destination, BackupFileList())) {
     textui::MessageBox(kBackupLowMemoryResult, textui::mfError | textui::mfOKButton);

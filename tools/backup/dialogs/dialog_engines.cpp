@@ -1,6 +1,7 @@
 #include "tools/backup/dialogs/dialog_engines.h"
 
 #include <new>
+#include <string_view>
 
 #include "platform/textui/commands.h"
 #include "platform/textui/event.h"
@@ -79,6 +80,13 @@ bool DialogRestoreEngine::Progress(ProgressAction action, std::string_view item)
   if (progress_dialog() == nullptr) return true;
   return progress_dialog()->Report(action, item,
                                    {set_header().total_size, compressed_bytes_read(), uncompressed_bytes_written()});
+}
+
+bool ShowInterruptedRestore(const RecoveryResult& recovery) {
+  const std::string text = InterruptedRestoreText(recovery);
+  const bool failed = InterruptedRestoreKind(recovery) == std::string_view("Error");
+  if (!text.empty()) textui::MessageBox(text, (failed ? textui::mfError : textui::mfInformation) | textui::mfOKButton);
+  return !failed;
 }
 
 }  // namespace kirva::backup

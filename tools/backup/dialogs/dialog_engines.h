@@ -37,4 +37,8 @@ class DialogRestoreEngine : public RestoreEngine {
   std::unique_ptr<DesktopDialog> dialog_;
 };
 
+// The message box of a restore found interrupted while it renamed (none when there was none);
+// false when it could be neither finished nor rolled back.
+bool ShowInterruptedRestore(const RecoveryResult& recovery);
+
 }  // namespace kirva::backup

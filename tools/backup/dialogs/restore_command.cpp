@@ -47,14 +47,15 @@ void RunRestoreCommand() {
     if (!destination) {
       engine.status().Report(kStatusUserQuit);
     } else {
+      // An interrupted restore there is dealt with first: it may hold the space this one needs.
+      engine.SetDestination(*destination);
+      if (!ShowInterruptedRestore(engine.recovery())) return;
       engine.CheckFreeSpace(*destination);
-      if (engine.status().ok()) engine.SetDestination(*destination);
       if (engine.progress_dialog() != nullptr) engine.progress_dialog()->SetDestinationText(engine.destination_directory());
     }
   }
   engine.RestoreAll();
   if (!engine.status().ok()) {
-    engine.DeleteTemporaryFiles();
     textui::MessageBox(RestoreFailureText(engine.status().code()), textui::mfError | textui::mfOKButton);
     return;
   }

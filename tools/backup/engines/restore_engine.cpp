@@ -10,15 +10,22 @@
 #include "tools/backup/engines/drive_class.h"
 #include "tools/backup/engines/engine_paths.h"
 #include "tools/backup/engines/file_replacement.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/backup/engines/restore_messages.h"
 #include "tools/backup/engines/shared_dos_media.h"
 
 namespace kirva::backup {
+namespace {
+// Turbo Pascal's run-time error for a write that does not go through.
+constexpr uint16_t kDosDiskWriteError = 101;
+}  // namespace
+
 RestoreEngine::RestoreEngine() : RestoreCompression(SharedDosVolumeMedia()) {}
 
 RestoreEngine::~RestoreEngine() {
   CloseVolume();
-  output_file().Close();
+  // Whatever way the run ended, what it made and did not put in place goes with it.
+  DeleteTemporaryFiles();
 }
 
 bool RestoreEngine::Init(std::string_view source) {
@@ -79,6 +86,13 @@ void RestoreEngine::SetDestination(std::string_view directory) {
     destination_.clear();
   }
   destination_ = DirectoryWithBackslash(destination_);
+  if (destination_.empty()) return;
+  // A restore into this directory that was killed while it renamed is finished or rolled back
+  // before anything else is written there; one that can be neither stops this restore.
+  recovery_ = FinishInterruptedReplacement(destination_);
+  if (recovery_.outcome == RecoveryOutcome::kDamaged || recovery_.outcome == RecoveryOutcome::kStuck) {
+    status().Report(kRestoreInvalidDestination);
+  }
 }
 
 void RestoreEngine::CheckFreeSpace(std::string_view directory) {
@@ -110,19 +124,19 @@ void RestoreEngine::RestoreAll() {
     return;
   }
   if (!AllocateWorkBuffer()) status().Report(kStatusLowMemory);
+  if (status().ok()) RecordTemporaryNames();
   if (status().ok()) {
-    file_counter_ = 0;
-    temporary_number_ = 0;
+    size_t step = 0;
     for (BackupFileEntry& entry : table()) {
       if (!status().ok()) break;
       if (!entry.stored()) continue;
-      ++file_counter_;
-      RestoreFile(entry);
+      RestoreFile(entry, destination_ + restoring_.steps[step++].temporary);
     }
     CheckSetEnd();
     CloseVolume();
   }
   FreeWorkBuffer();
+  if (!status().ok()) DeleteTemporaryFiles();
 }
 
 bool RestoreEngine::SetFullPaths(const std::string& directory) {
@@ -164,16 +178,39 @@ bool RestoreEngine::MakeDirectories(const std::string& directory) {
   return true;
 }
 
-void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
+void RestoreEngine::RecordTemporaryNames() {
+  // Every name is chosen, and recorded, before the first file is made, so that a run killed at
+  // any moment leaves no temporary file the next run does not know of.
+  restoring_ = {ReplacementPhase::kRestoring, {}};
+  file_counter_ = 0;
+  temporary_number_ = 0;
+  for (const BackupFileEntry& entry : table()) {
+    if (!entry.stored()) continue;
+    ++file_counter_;
+    const std::string temporary = FreeTemporaryName(entry);
+    if (temporary.empty()) {
+      status().Report(dos::kAccessDenied);
+      return;
+    }
+    restoring_.steps.push_back({RecordedName(destination_, temporary), RecordedName(destination_, entry.full_path), ""});
+    if (restoring_.steps.back().temporary.empty()) {
+      status().Report(kRestoreCorrupt);
+      return;
+    }
+  }
+  if (restoring_.steps.empty()) return;
+  if (!WriteReplacementRecord(destination_, restoring_)) {
+    status().Report(kDosDiskWriteError);
+    return;
+  }
+  restoring_recorded_ = true;
+}
+
+void RestoreEngine::RestoreFile(BackupFileEntry& entry, const std::string& temporary) {
   remaining_compressed() = entry.compressed_size != 0 ? entry.compressed_size : entry.uncompressed_size;
   running_check_sum() = 0;
   if (!MakeDirectories(DirectoryPart(entry.full_path))) {
     status().Report(kRestoreNoSubdirectories);
-    return;
-  }
-  const std::string temporary = FreeTemporaryName(entry);
-  if (temporary.empty()) {
-    status().Report(dos::kAccessDenied);
     return;
   }
   // Created new, so that a name taken meanwhile is never truncated.
@@ -181,6 +218,8 @@ void RestoreEngine::RestoreFile(BackupFileEntry& entry) {
   if (!status().ok()) return;
   entry.temporary_path = temporary;
   DecompressFile(entry);
+  // On the disk before the replacement's record can name it.
+  if (status().ok()) status().Report(output_file().Commit());
   status().Report(output_file().SetDateTime(SplitDosFileTime(entry.file_time)));
   const dos::DosError closed = output_file().Close();
   status().Report(closed);
@@ -232,6 +271,19 @@ void RestoreEngine::DeleteTemporaryFiles() {
     dos::RemoveDirectory(*level);
   }
   created_directories_.clear();
+  ForgetRestoringRecord();
+}
+
+void RestoreEngine::ForgetRestoringRecord() {
+  // Only the record of this restore's own writing goes; one the replacement left (it could not
+  // put every old file back) stays for the next run.
+  ReplacementRecord record;
+  if (restoring_recorded_ && ReadReplacementRecord(destination_, record) == RecordRead::kFound &&
+      record.phase == ReplacementPhase::kRestoring) {
+    RemoveReplacementRecord(destination_);
+  }
+  restoring_recorded_ = false;
+  restoring_ = {};
 }
 
 bool RestoreEngine::RenameTemporaryFiles() {
@@ -239,12 +291,14 @@ bool RestoreEngine::RenameTemporaryFiles() {
   for (const BackupFileEntry& entry : table()) {
     if (!entry.temporary_path.empty()) files.push_back({entry.temporary_path, entry.full_path});
   }
-  if (!ReplaceAllOrNothing(files, set_names_)) {
+  if (!ReplaceAllOrNothing(files, set_names_, destination_)) {
     DeleteTemporaryFiles();
     return false;
   }
   for (BackupFileEntry& entry : table()) entry.temporary_path.clear();
   created_directories_.clear();
+  restoring_recorded_ = false;
+  restoring_ = {};
   return true;
 }
 

@@ -6,7 +6,13 @@
 // temporary name is never an existing entry nor a name of the set. Only RenameTemporaryFiles
 // puts them in place of the existing files, all or nothing; DeleteTemporaryFiles throws away
 // what this restore made (its temporary files and the directories it created), never anything
-// else. A set whose table names a file outside the destination (an absolute name, a drive, or
+// else. The engine itself throws them away when a restore fails and when it is destroyed
+// without having put them in place, so no way out of a run (a cancel, a failed disk, a volume
+// cut short, a caller that returns early) leaves a temporary file or a made directory behind.
+// The restore is recorded in the destination from its first temporary file to its last rename
+// (replacement_record.h), and SetDestination first finishes or rolls back one that a kill
+// interrupted there (file_replacement.h), so a kill at any moment leaves, after the next run,
+// the old set or the new one whole and nothing of the restore beside it. A set whose table names a file outside the destination (an absolute name, a drive, or
 // ".." climbing out), a name DOS cannot hold or one file twice is refused as corrupt (1007)
 // before anything is written. Every header and table field is checked as it is read (see
 // set_check.h), every stream must decode whole to its stated size and check sum, and the set
@@ -23,6 +29,8 @@
 #include <vector>
 #include <string_view>
 
+#include "tools/backup/engines/file_replacement.h"
+#include "tools/backup/engines/replacement_record.h"
 #include "tools/backup/engines/restore_compression.h"
 
 namespace kirva::backup {
@@ -42,15 +50,20 @@ class RestoreEngine : public RestoreCompression {
   virtual bool CreateProgressDisplay() { return true; }
 
   // Stores the destination: an existing directory or the root of an existing drive, else
-  // status 1006 and an empty destination.
+  // status 1006 and an empty destination. Then finishes or rolls back a restore into it that
+  // was interrupted while it renamed (recovery() says which); a damaged record or one that
+  // cannot be carried out also gives 1006, and nothing is written.
   void SetDestination(std::string_view directory);
+  const RecoveryResult& recovery() const { return recovery_; }
   // 1009 when the drive of `directory` has less free space than the set's total plus 2048 bytes.
   void CheckFreeSpace(std::string_view directory);
-  // Restores every stored file of the table to its temporary file.
+  // Restores every stored file of the table to its temporary file; a failure deletes them.
   void RestoreAll();
   // Makes every check RestoreAll makes without writing anything: the table's names, every
   // stream decoded and its size and check sum compared, every byte of every volume accounted.
   void VerifyAll();
+  // Deletes what this restore made and has not put in place: its temporary files and the
+  // directories it created. Also run on failure and by the destructor.
   void DeleteTemporaryFiles();
   // True when every temporary file took the place of its full path. False when nothing of the
   // destination changed: every target was checked and the old files kept until all were in
@@ -81,9 +94,11 @@ class RestoreEngine : public RestoreCompression {
   // The full paths of the stored entries under `directory`; false when two name one file.
   bool SetFullPaths(const std::string& directory);
   std::string FreeTemporaryName(const BackupFileEntry& entry);
-  void RestoreFile(BackupFileEntry& entry);
+  void RecordTemporaryNames();
+  void RestoreFile(BackupFileEntry& entry, const std::string& temporary);
   bool MakeDirectories(const std::string& directory);
   void VerifyFile(BackupFileEntry& entry);
+  void ForgetRestoringRecord();
 
   std::string destination_;
   char source_drive_ = 0;
@@ -92,6 +107,9 @@ class RestoreEngine : public RestoreCompression {
   int temporary_number_ = 0;
   std::set<std::string> set_names_;               // the set's full paths, as NameKey
   std::vector<std::string> created_directories_;  // made by this restore, in order
+  RecoveryResult recovery_;
+  ReplacementRecord restoring_;     // the temporary file of each stored entry, in table order
+  bool restoring_recorded_ = false;  // the record of them is in the destination
 };
 
 }  // namespace kirva::backup

@@ -38,4 +38,33 @@ std::string RestoreFailureText(uint16_t status) {
   return "\x03" + RestoreStatusText(status) + "\r\r\x03Restore was unsuccessful.";
 }
 
+std::string InterruptedRestoreText(const RecoveryResult& recovery) {
+  const std::string lead = "A restore into " + recovery.directory + " was interrupted while it renamed its files.\r";
+  switch (recovery.outcome) {
+    case RecoveryOutcome::kNothing:
+      return "";
+    case RecoveryOutcome::kDiscarded:
+      return "A restore into " + recovery.directory +
+             " was interrupted before it replaced any file.\rThe files it had restored were removed; the directory "
+             "holds its files as they were before it.";
+    case RecoveryOutcome::kFinished:
+      return lead + "It was finished: the directory holds the restored files.";
+    case RecoveryOutcome::kRolledBack:
+      return lead + "It was rolled back: the directory holds its files as they were before it.";
+    case RecoveryOutcome::kDamaged:
+      return "The record of an interrupted restore, " + recovery.path +
+             ", is damaged, so nothing was renamed. Beside the data files, ~RESTORE.* are restored files and "
+             "~RESTOLD.* the files they were to replace: put the set together by hand, then delete the record.";
+    case RecoveryOutcome::kStuck:
+      return lead + "It could be neither finished nor rolled back: " + recovery.path +
+             " could not be put in place. Its record is kept for the next run.";
+  }
+  return "";
+}
+
+const char* InterruptedRestoreKind(const RecoveryResult& recovery) {
+  return recovery.outcome == RecoveryOutcome::kDamaged || recovery.outcome == RecoveryOutcome::kStuck ? "Error"
+                                                                                                 : "Information";
+}
+
 }  // namespace kirva::backup

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/backup/engines/file_replacement.h"
+
 namespace kirva::backup {
 
 // The restore's own status codes (1001, 1002, 1005, 1007 and 1008 are shared with the lower
@@ -33,6 +35,10 @@ std::string RestoreFailureText(uint16_t status);
 inline constexpr const char* kRestoreSuccessText = "\x03Restore was successful.";
 inline constexpr const char* kRestoreRenameFailedText =
     "Could not rename the backup files to their original file names.\r\x03Restore was unsuccessful.";
+// What finishing or rolling back an interrupted restore did (empty when there was none), as a
+// message box text, and the box's kind: "Information", or "Error" when it could not be done.
+std::string InterruptedRestoreText(const RecoveryResult& recovery);
+const char* InterruptedRestoreKind(const RecoveryResult& recovery);
 inline constexpr const char* kRestoreLowMemoryText = "Not enough memory to perform the restore.";
 
 }  // namespace kirva::backup
