@@ -1,5 +1,6 @@
 #include "convert/kirvacnv/conversion_driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -40,6 +41,7 @@
 #include "convert/storage/temporary_index/temporary_index.h"
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_memory.h"
 #include "platform/dos/dos_system.h"
 
@@ -88,6 +90,26 @@ const RecordFileRow kRecordFiles[] = {
     {v1::att_rec::kName, v1::att_rec::kSlotLength, kAttRecKinds},
     {v1::mem_rel::kName, v1::mem_rel::kSlotLength, kMemRelKinds},
 };
+
+// The index page cache of the run, in KB. The indexes grow with the set, and a cache that covers
+// a smaller share of them makes each record cost more the larger the set is: unless
+// KIRVA_CACHE_KB says otherwise, the cache takes 1 KB for every 7 KB of version-1 record files,
+// never less than the data set's default nor more than 256 MB.
+constexpr std::int64_t kVersion1BytesPerCacheKilobyte = 7 * 1024;
+constexpr std::int64_t kMostScaledCacheKilobytes = 256 * 1024;
+
+std::int64_t CacheKilobytesForSet() {
+  if (std::optional<std::string> setting = dos::GetEnvironment("KIRVA_CACHE_KB"); setting && !setting->empty()) {
+    return storage::CacheKilobytesSetting();
+  }
+  std::int64_t bytes = 0;
+  for (const RecordFileRow& row : kRecordFiles) {
+    dos::File file;
+    if (file.Open(std::string(row.name) + ".DAT", dos::kOpenRead) != dos::kOk) continue;
+    if (auto size = file.Size(); size.ok()) bytes += size.value;
+  }
+  return std::clamp(bytes / kVersion1BytesPerCacheKilobyte, storage::kDefaultCacheKilobytes, kMostScaledCacheKilobytes);
+}
 
 std::string Version2Name(int file) { return "KIRVA_" + std::to_string(file); }
 
@@ -215,6 +237,7 @@ class ConversionDriver {
     // hold their writes and write them back at the end of each step.
     storage::DataSetOptions options;
     options.hold_data_writes = true;
+    options.cache_kilobytes = CacheKilobytesForSet();
     storage::DataSet data_set(options);
     bool opened = data_set.DsStart() && data_set.DsOpen();
     ErrorLog log;
