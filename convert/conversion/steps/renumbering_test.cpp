@@ -5,7 +5,6 @@
 #include "convert/conversion/steps/conversion_test_support.h"
 #include "convert/conversion/steps/relation_types.h"
 #include "convert/storage/data_set/record_keys.h"
-#include "convert/storage/temporary_index/temporary_btree.h"
 
 namespace kirva::conversion {
 namespace {
@@ -340,70 +339,6 @@ TEST_F(RenumberingTest, AnUnreadableRecordEndsTheStepAndTheReportTellsIt) {
   EXPECT_EQ(log[0], "1 Member record(s) did not have their links corrected.");
   EXPECT_EQ(log[1], "1 Fund record(s) did not have their links corrected.");
   EXPECT_EQ(log[4], "The renumbering of internal links is not complete.");
-}
-
-// Pages in memory; every write fails once `failing` is set.
-class FailingPages : public storage::PageDevice {
- public:
-  explicit FailingPages(bool& failing) : failing_(failing) {}
-  bool ReadPage(std::uint32_t page, std::span<std::uint8_t> bytes) override {
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-    if (page < pages_.size()) std::copy(pages_[page].begin(), pages_[page].end(), bytes.begin());
-    return true;
-  }
-  bool WritePage(std::uint32_t page, std::span<const std::uint8_t> bytes) override {
-    if (failing_) return false;
-    if (page >= pages_.size()) pages_.resize(page + 1);
-    pages_[page].assign(bytes.begin(), bytes.end());
-    return true;
-  }
-  bool Close() override { return true; }
-
- private:
-  bool& failing_;
-  std::vector<std::vector<std::uint8_t>> pages_;
-};
-
-int CompareType(storage::ConstEntryBytes a, storage::ConstEntryBytes b) { return int(a[0]) - int(b[0]); }
-int CompareLongs(storage::ConstEntryBytes a, storage::ConstEntryBytes b) {
-  for (int at : {0, 4}) {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    for (int i = 3; i >= 0; --i) {
-      x = static_cast<std::int32_t>((static_cast<std::uint32_t>(x) << 8) | a[at + i]);
-      y = static_cast<std::int32_t>((static_cast<std::uint32_t>(y) << 8) | b[at + i]);
-    }
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
-TEST_F(RenumberingTest, AFailingIdTableEndsTheRenumberingAndTheReportTellsIt) {
-  bool failing = false;
-  // One page buffer: every switch between the ID table and the marks writes a page.
-  auto tree = storage::TemporaryBTree::Create(std::make_unique<FailingPages>(failing),
-                                              {{CompareType, CompareLongs, 1, 8}, {CompareType, CompareLongs, 1, 8}}, 1);
-  ASSERT_NE(tree, nullptr);
-  storage::TmDispose(std::move(run().id_table));
-  run().id_table = std::make_unique<storage::TemporaryIndex>("C:\\FAILING", std::move(tree));
-  Member(1);
-  Member(2);
-  Relation(kMemberToMember, 1, 2);
-  failing = true;
-
-  RenumberIdsAndLinks(run());
-
-  EXPECT_EQ(Relations(), (std::vector<StoredRelation>{{kMemberToMember, 1, 2}}));
-  std::vector<std::string> rows = ScreenRows();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].rfind("Building temporary index: ", 0), 0u);
-  EXPECT_EQ(rows[0].find("SUCCESSFUL"), std::string::npos);
-  std::vector<std::string> log = LogLines();
-  ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(log[0], "2 Member record(s) did not have their links corrected.");
-  EXPECT_EQ(log[1], "1 Relation record(s) did not have their links corrected.");
-  EXPECT_EQ(log[4], "The renumbering of internal links is not complete.");
-  failing = false;
 }
 
 TEST_F(RenumberingTest, NothingHappensWithoutAnIdTable) {

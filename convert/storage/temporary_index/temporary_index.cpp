@@ -1,51 +1,19 @@
 #include "convert/storage/temporary_index/temporary_index.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <limits>
 
 #include "convert/storage/keyed_file/dos_services.h"
-#include "convert/storage/temporary_index/page_file.h"
+#include "platform/dos/dos_files.h"
 
 namespace kirva::storage {
 namespace {
 
-constexpr int kIdTable = 1;
-constexpr int kMarkSet = 0;
-constexpr int kEntrySize = 9;
-using Entry = std::array<std::uint8_t, kEntrySize>;
-
-int CompareType(ConstEntryBytes a, ConstEntryBytes b) { return static_cast<int>(a[0]) - static_cast<int>(b[0]); }
-
-std::int32_t LongAt(ConstEntryBytes bytes, int at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[at + i];
-  return static_cast<std::int32_t>(value);
-}
-
-int CompareLongs(ConstEntryBytes a, ConstEntryBytes b) {
-  for (int at : {0, 4}) {
-    std::int32_t x = LongAt(a, at);
-    std::int32_t y = LongAt(b, at);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
-Entry MakeEntry(std::uint8_t type, std::int32_t first, std::int32_t second) {
-  Entry entry{};
-  entry[0] = type;
-  for (int i = 0; i < 4; ++i) {
-    entry[1 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(first) >> (8 * i));
-    entry[5 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(second) >> (8 * i));
-  }
-  return entry;
-}
-
-void SplitEntry(const Entry& entry, std::uint8_t& type, std::int32_t& first, std::int32_t& second) {
-  type = entry[0];
-  first = LongAt(ConstEntryBytes(entry).subspan(1), 0);
-  second = LongAt(ConstEntryBytes(entry).subspan(1), 4);
-}
+constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+// The short run's length: an entry out of order moves at most this many, and a merge happens
+// once in so many such entries.
+constexpr std::size_t kRecentMost = 4096;
 
 std::string IndexFileName(std::string_view base_name) { return std::string(base_name) + ".IDX"; }
 
@@ -59,128 +27,152 @@ int TemporaryIndexBuffers(std::int64_t memory) {
   return static_cast<int>(buffers);
 }
 
-TemporaryIndex::TemporaryIndex(std::string base_name, std::unique_ptr<TemporaryBTree> tree)
-    : base_name_(std::move(base_name)), tree_(std::move(tree)) {}
+TemporaryIndex::TemporaryIndex(std::string base_name, int buffer_count)
+    : base_name_(std::move(base_name)), buffer_count_(buffer_count) {}
 
-TemporaryIndex::~TemporaryIndex() {
-  if (open_) tree_->Close();
-}
+TemporaryIndex::~TemporaryIndex() = default;
 
 void TemporaryIndex::CloseAndDelete() {
   if (!open_) return;
   open_ = false;
-  last_result_ = tree_->Close();
+  for (Index* index : {&ids_, &marks_}) {
+    for (std::unique_ptr<Column>& column : *index) column.reset();
+  }
+  last_result_ = TreeResult::kOk;
   DeleteFileQuietly(IndexFileName(base_name_));
 }
 
-bool TemporaryIndex::Insert(int index, std::uint8_t type, std::int32_t first, std::int32_t second) {
-  if (index == kIdTable) Changed();
-  Entry entry = MakeEntry(type, first, second);
-  last_result_ = tree_->Insert(index, entry);
-  return last_result_ == TreeResult::kOk || last_result_ == TreeResult::kDuplicate;
+TemporaryIndex::Place TemporaryIndex::AtLeast(const Column* column, Pair from) {
+  Place place;
+  if (column == nullptr) return place;
+  auto in_sorted = std::lower_bound(column->sorted.begin(), column->sorted.end(), from);
+  auto in_recent = std::lower_bound(column->recent.begin(), column->recent.end(), from);
+  const bool sorted_has = in_sorted != column->sorted.end();
+  const bool recent_has = in_recent != column->recent.end();
+  if (recent_has && (!sorted_has || *in_recent < *in_sorted)) {
+    place = {true, true, static_cast<std::size_t>(in_recent - column->recent.begin()), *in_recent};
+  } else if (sorted_has) {
+    place = {true, false, static_cast<std::size_t>(in_sorted - column->sorted.begin()), *in_sorted};
+  }
+  return place;
 }
 
-bool TemporaryIndex::FindAtLeast(int index, std::uint8_t& type, std::int32_t& first, std::int32_t& second) {
-  Entry entry = MakeEntry(type, first, second);
-  last_result_ = tree_->Find(index, Relation::kAtLeast, entry);
-  if (last_result_ != TreeResult::kOk) return false;
-  SplitEntry(entry, type, first, second);
+bool TemporaryIndex::Insert(Index& index, std::uint8_t type, Pair pair) {
+  std::unique_ptr<Column>& slot = index[type];
+  if (slot == nullptr) slot = std::make_unique<Column>();
+  Column& column = *slot;
+  last_result_ = TreeResult::kOk;
+  if ((column.sorted.empty() || column.sorted.back() < pair) && (column.recent.empty() || column.recent.back() < pair)) {
+    column.sorted.push_back(pair);
+    return true;
+  }
+  if (std::binary_search(column.sorted.begin(), column.sorted.end(), pair) ||
+      std::binary_search(column.recent.begin(), column.recent.end(), pair)) {
+    last_result_ = TreeResult::kDuplicate;
+    return true;
+  }
+  column.recent.insert(std::upper_bound(column.recent.begin(), column.recent.end(), pair), pair);
+  if (column.recent.size() >= kRecentMost) {
+    std::deque<Pair> both;
+    std::merge(column.sorted.begin(), column.sorted.end(), column.recent.begin(), column.recent.end(),
+               std::back_inserter(both));
+    column.sorted.swap(both);
+    column.recent.clear();
+  }
   return true;
 }
 
-bool TemporaryIndex::TmPut(std::uint8_t type, std::int32_t id) { return Insert(kIdTable, type, id, 0); }
-
-void TemporaryIndex::Changed() {
-  if (++generation_ != 0) return;
-  std::fill(remembered_.begin(), remembered_.end(), Remembered{});  // the generations came round
-  generation_ = 1;
+bool TemporaryIndex::FindAtLeast(const Index& index, std::uint8_t& type, std::int32_t& first, std::int32_t& second) {
+  Pair from{first, second};
+  for (int t = type; t < static_cast<int>(index.size()); ++t) {
+    if (Place place = AtLeast(index[static_cast<std::size_t>(t)].get(), from); place.found) {
+      type = static_cast<std::uint8_t>(t);
+      first = place.pair.first;
+      second = place.pair.second;
+      last_result_ = TreeResult::kOk;
+      return true;
+    }
+    from = {kLowest, kLowest};
+  }
+  last_result_ = TreeResult::kNotFound;
+  return false;
 }
 
-bool TemporaryIndex::LookUp(std::uint8_t type, std::int32_t& id) {
-  std::uint8_t found_type = type;
-  std::int32_t found_id = id;
-  std::int32_t new_id = 0;
-  if (!FindAtLeast(kIdTable, found_type, found_id, new_id)) return false;
-  if (found_type != type || found_id != id) return false;
-  id = new_id;
-  return true;
-}
+bool TemporaryIndex::TmPut(std::uint8_t type, std::int32_t id) { return Insert(ids_, type, {id, 0}); }
 
 bool TemporaryIndex::TmTranslate(std::uint8_t type, std::int32_t& id) {
-  if (remembered_.empty()) remembered_.resize(std::size_t{1} << kRememberedBits);
-  std::uint64_t mixed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 8 | type) * 0x9E3779B97F4A7C15ull;
-  Remembered& slot = remembered_[static_cast<std::size_t>(mixed >> (64 - kRememberedBits))];
-  if (slot.generation == generation_ && slot.type == type && slot.id == id) {
-    last_result_ = slot.result;
-    if (slot.found) id = slot.new_id;
-    return slot.found;
+  Place place = AtLeast(ids_[type].get(), {id, 0});
+  if (!place.found || place.pair.first != id) {
+    last_result_ = TreeResult::kNotFound;
+    return false;
   }
-  std::int32_t translated = id;
-  bool found = LookUp(type, translated);
-  slot = Remembered{generation_, id, translated, type, found, last_result_};
-  id = translated;
-  return found;
+  last_result_ = TreeResult::kOk;
+  id = place.pair.second;
+  return true;
 }
 
 bool TemporaryIndex::TmSetMapping(std::uint8_t type, std::int32_t old_id, std::int32_t new_id) {
-  std::uint8_t found_type = type;
-  std::int32_t found_id = old_id;
-  std::int32_t mapped = 0;
-  if (FindAtLeast(kIdTable, found_type, found_id, mapped) && found_type == type && found_id == old_id) {
-    Changed();
-    last_result_ = tree_->DeleteCurrent(kIdTable);
-    if (last_result_ != TreeResult::kOk) return false;
+  Column* column = ids_[type].get();
+  Place place = AtLeast(column, {old_id, 0});
+  if (place.found && place.pair.first == old_id) {
+    // The one entry of the old ID in its type keeps its place in the order whatever its new ID:
+    // it is changed where it stands (the renumbering maps each ID once).
+    auto entries_of_old = [old_id](const auto& run) {
+      auto at = std::lower_bound(run.begin(), run.end(), Pair{old_id, kLowest});
+      return std::find_if(at, run.end(), [old_id](const Pair& p) { return p.first != old_id; }) - at;
+    };
+    const Pair mapped{old_id, new_id};
+    if (entries_of_old(column->sorted) + entries_of_old(column->recent) == 1) {
+      (place.in_recent ? column->recent[place.at] : column->sorted[place.at]) = mapped;
+      last_result_ = TreeResult::kOk;
+      return true;
+    }
+    if (place.in_recent) {
+      column->recent.erase(column->recent.begin() + static_cast<std::ptrdiff_t>(place.at));
+    } else {
+      column->sorted.erase(column->sorted.begin() + static_cast<std::ptrdiff_t>(place.at));
+    }
   }
-  return Insert(kIdTable, type, old_id, new_id);
+  return Insert(ids_, type, {old_id, new_id});
 }
 
 bool TemporaryIndex::TmNextAtLeast(std::uint8_t& type, std::int32_t& first, std::int32_t& second) {
-  return FindAtLeast(kIdTable, type, first, second);
+  return FindAtLeast(ids_, type, first, second);
 }
 
-bool TemporaryIndex::TmMark(std::int32_t value) { return Insert(kMarkSet, kMarkType, value, 0); }
+bool TemporaryIndex::TmMark(std::int32_t value) { return Insert(marks_, kMarkType, {value, 0}); }
 
 bool TemporaryIndex::TmIsMarked(std::int32_t value) {
-  Entry entry = MakeEntry(kMarkType, value, 0);
-  last_result_ = tree_->Find(kMarkSet, Relation::kEqual, entry);
-  return last_result_ == TreeResult::kOk;
+  Place place = AtLeast(marks_[kMarkType].get(), {value, 0});
+  const bool marked = place.found && place.pair == Pair{value, 0};
+  last_result_ = marked ? TreeResult::kOk : TreeResult::kNotFound;
+  return marked;
 }
 
 bool TemporaryIndex::TmFindMarkAtLeast(std::int32_t value) {
   std::uint8_t type = kMarkType;
   std::int32_t first = value;
   std::int32_t second = 0;
-  return FindAtLeast(kMarkSet, type, first, second);
+  return FindAtLeast(marks_, type, first, second);
 }
 
 bool TemporaryIndex::TmClearMarks() {
-  Entry entry{};
-  last_result_ = tree_->Find(kMarkSet, Relation::kFirst, entry);
-  while (last_result_ == TreeResult::kOk) {
-    last_result_ = tree_->DeleteCurrent(kMarkSet);
-    if (last_result_ != TreeResult::kOk) return false;
-    last_result_ = tree_->Next(kMarkSet, entry);
-  }
-  if (last_result_ != TreeResult::kNotFound) return false;
-  last_result_ = tree_->Find(kMarkSet, Relation::kFirst, entry);
-  bool empty = last_result_ == TreeResult::kNotFound;
-  if (empty) last_result_ = TreeResult::kOk;
-  return empty;
+  for (std::unique_ptr<Column>& column : marks_) column.reset();
+  last_result_ = TreeResult::kOk;
+  return true;
 }
 
 std::unique_ptr<TemporaryIndex> TmCreate(std::string_view base_name, std::int64_t memory) {
   int buffers = TemporaryIndexBuffers(memory);
   if (buffers <= 0) return nullptr;
   std::string name(base_name.substr(0, 79));
-  std::unique_ptr<PageDevice> device = CreatePageFile(IndexFileName(name));
-  if (device == nullptr) return nullptr;
-  std::vector<TreeIndexLayout> indexes(2, TreeIndexLayout{CompareType, CompareLongs, 1, 8});
-  std::unique_ptr<TemporaryBTree> tree = TemporaryBTree::Create(std::move(device), std::move(indexes), buffers);
-  if (tree == nullptr) {
+  dos::File file;
+  if (file.Create(IndexFileName(name)) != dos::kOk) return nullptr;
+  if (file.Close() != dos::kOk) {
     DeleteFileQuietly(IndexFileName(name));
     return nullptr;
   }
-  return std::make_unique<TemporaryIndex>(std::move(name), std::move(tree));
+  return std::make_unique<TemporaryIndex>(std::move(name), buffers);
 }
 
 void TmDispose(std::unique_ptr<TemporaryIndex> table) {

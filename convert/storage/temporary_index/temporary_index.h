@@ -1,29 +1,38 @@
 // The converter's temporary ID table: which (record type, ID) pairs exist and the new ID each
-// is mapped to (index 1), and a separate set of marked values (index 0), kept in a temporary
-// B-tree file (base name + ".IDX") that TmCreate makes anew and TmDispose deletes. Entries are
-// (type byte, first long, second long), ordered by type (unsigned) then the two longs (signed).
-// Every operation keeps the engine's last result; callers tell only success from duplicate.
+// is mapped to (index 1), and a separate set of marked values (index 0). Entries are (type byte,
+// first long, second long), ordered by type (unsigned) then the two longs (signed); two entries
+// are the same only when all three fields are. TmCreate makes the work file base name + ".IDX"
+// anew and TmDispose deletes it; the entries themselves are held in memory, per index and type
+// in sorted arrays, so that a look-up is one search of the IDs of its type whatever the set's
+// size. Every operation keeps its last result; callers tell only success from duplicate.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "convert/storage/temporary_index/temporary_btree.h"
-
 namespace kirva::storage {
 
 inline constexpr std::uint8_t kMarkType = 14;
 
-// Page buffers the table's engine gets when `memory` bytes are offered: f = memory div 2048 (at
-// least 4), then f - (8 f) div 2048 - 1.
+// Results of the table's operations; callers tell only success and duplicate.
+enum class TreeResult {
+  kOk,
+  kDuplicate,  // an equal entry is already in the index
+  kNotFound,   // no entry stands in the asked relation
+};
+
+// Page buffers a paged table would get when `memory` bytes are offered: f = memory div 2048 (at
+// least 4), then f - (8 f) div 2048 - 1. The table is made only when this is above 0.
 int TemporaryIndexBuffers(std::int64_t memory);
 
 class TemporaryIndex {
  public:
-  TemporaryIndex(std::string base_name, std::unique_ptr<TemporaryBTree> tree);
+  TemporaryIndex(std::string base_name, int buffer_count);
   ~TemporaryIndex();
   TemporaryIndex(const TemporaryIndex&) = delete;
   TemporaryIndex& operator=(const TemporaryIndex&) = delete;
@@ -40,43 +49,54 @@ class TemporaryIndex {
   TreeResult last_result() const { return last_result_; }
   bool is_open() const { return open_; }
   const std::string& base_name() const { return base_name_; }
-  int buffer_count() const { return tree_->buffer_count(); }
+  int buffer_count() const { return buffer_count_; }
 
-  // Closes the file and deletes it; what TmDispose does.
+  // Deletes the work file and forgets every entry; what TmDispose does.
   void CloseAndDelete();
 
  private:
-  bool Insert(int index, std::uint8_t type, std::int32_t first, std::int32_t second);
-  bool LookUp(std::uint8_t type, std::int32_t& id);
-  void Changed();  // the ID table changed: every remembered translation is forgotten
-  bool FindAtLeast(int index, std::uint8_t& type, std::int32_t& first, std::int32_t& second);
+  // (first, second) of one entry; the type is the column it stands in.
+  struct Pair {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    friend auto operator<=>(const Pair&, const Pair&) = default;
+  };
+  // The entries of one type in one index: a long sorted run that takes every entry above its
+  // last at its end (IDs mostly come in rising order), and a short sorted one for the others,
+  // merged into the long one whenever it fills. The long one is a deque, so that growing never
+  // copies it.
+  struct Column {
+    std::deque<Pair> sorted;
+    std::vector<Pair> recent;
+  };
+  // Where an entry stands: in the long run (`in_recent` false) or the short one, at `at`.
+  struct Place {
+    bool found = false;
+    bool in_recent = false;
+    std::size_t at = 0;
+    Pair pair;
+  };
+  // A column per type byte, made when the type's first entry comes.
+  using Index = std::array<std::unique_ptr<Column>, 256>;
+
+  static Place AtLeast(const Column* column, Pair from);
+  bool Insert(Index& index, std::uint8_t type, Pair pair);
+  // The first entry at or above (type, first, second), of this type or a later one.
+  bool FindAtLeast(const Index& index, std::uint8_t& type, std::int32_t& first, std::int32_t& second);
 
   std::string base_name_;
-  std::unique_ptr<TemporaryBTree> tree_;
+  int buffer_count_;
   TreeResult last_result_ = TreeResult::kOk;
   bool open_ = true;
-
-  // Translations met since the ID table last changed, by a hash of (type, ID): the renumbering
-  // translates the same few thousand IDs hundreds of thousands of times while the table stands
-  // still. An answer counts only while its generation is the table's.
-  struct Remembered {
-    std::uint32_t generation = 0;
-    std::int32_t id = 0;
-    std::int32_t new_id = 0;
-    std::uint8_t type = 0;
-    bool found = false;
-    TreeResult result = TreeResult::kOk;
-  };
-  static constexpr std::size_t kRememberedBits = 15;
-  std::vector<Remembered> remembered_;
-  std::uint32_t generation_ = 1;  // 0 marks an empty entry
+  Index marks_;
+  Index ids_;
 };
 
-// A new table in base name + ".IDX" (created anew, an old file is replaced), or none when the
+// A new table with base name + ".IDX" created anew (an old file is replaced), or none when the
 // buffers or the file cannot be had. The base name is cut to 79 characters.
 std::unique_ptr<TemporaryIndex> TmCreate(std::string_view base_name, std::int64_t memory);
 
-// Closes and deletes the table's file and frees the table.
+// Deletes the table's file and frees the table.
 void TmDispose(std::unique_ptr<TemporaryIndex> table);
 
 }  // namespace kirva::storage

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <tuple>
@@ -93,6 +94,44 @@ TEST_F(TemporaryIndexTest, MarksAreASeparateSet) {
   EXPECT_FALSE(table_->TmFindMarkAtLeast(INT32_MIN));
   std::int32_t id = 300;
   EXPECT_TRUE(table_->TmTranslate(14, id)) << "the ID table is untouched";
+}
+
+// IDs in no order, many more than arrive out of order between two merges, some put twice and some
+// mapped: the walk gives every entry once in order and each translates to its mapping.
+TEST_F(TemporaryIndexTest, EntriesInAnyOrderWalkSortedAndTranslate) {
+  std::vector<std::int32_t> ids;
+  for (std::int32_t id = -3000; id < 17000; ++id) ids.push_back(id * 3);
+  std::shuffle(ids.begin(), ids.end(), std::mt19937(5));
+  std::set<std::tuple<std::uint8_t, std::int32_t, std::int32_t>> model;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::uint8_t type = static_cast<std::uint8_t>(i % 3 * 4);
+    ASSERT_TRUE(table_->TmPut(type, ids[i]));
+    if (i % 5 == 0) {
+      ASSERT_TRUE(table_->TmPut(type, ids[i]));
+    }
+    std::int32_t second = 0;
+    if (i % 7 == 0) {
+      second = static_cast<std::int32_t>(i);
+      ASSERT_TRUE(table_->TmSetMapping(type, ids[i], second));
+    }
+    model.insert({type, ids[i], second});
+  }
+  std::vector<std::tuple<std::uint8_t, std::int32_t, std::int32_t>> walked;
+  std::uint8_t type = 0;
+  std::int32_t first = INT32_MIN;
+  std::int32_t second = INT32_MIN;
+  while (table_->TmNextAtLeast(type, first, second)) {
+    walked.emplace_back(type, first, second);
+    second += 1;
+  }
+  EXPECT_TRUE(std::equal(walked.begin(), walked.end(), model.begin(), model.end()));
+  for (const auto& [entry_type, old_id, new_id] : model) {
+    std::int32_t id = old_id;
+    ASSERT_TRUE(table_->TmTranslate(entry_type, id));
+    ASSERT_EQ(id, new_id);
+    id = old_id + 1;
+    ASSERT_FALSE(table_->TmTranslate(entry_type, id));
+  }
 }
 
 TEST_F(TemporaryIndexTest, ManyEntriesThroughFewBuffersAndDisposeDeletesTheFile) {
