@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "common/day_number.h"
@@ -133,6 +135,25 @@ TEST_F(PledgeConverterTest, TheSecondPledgeTakesTheFirstFreeIdAboveTheFirst) {
     AddSplitPledges(run());
     ASSERT_TRUE(Has(storage::kPledge, c.second));
     EXPECT_EQ(Get(Read(storage::kPledge, c.second), pledge::kFundCount), 3);
+  }
+}
+
+// Many second pledges among densely numbered first ones: each takes the first ID free at its
+// turn above its first pledge's, past the second pledges added before it.
+TEST_F(PledgeConverterTest, SecondPledgesOneAfterAnotherTakeTheFreeIdsInTurn) {
+  const std::vector<std::int32_t> split = {-2, 1, 2, 4, 20};
+  for (std::int32_t id : {-2, 1, 2, 3, 4, 5, 6, 20}) {
+    const bool splits = std::find(split.begin(), split.end(), id) != split.end();
+    ASSERT_TRUE(ConvertPledge(run(), v1::PackPledge(PledgeOf(id, splits ? 9 : 1))));
+  }
+  AddSplitPledges(run());
+  EXPECT_EQ(run().counters[storage::kPledge].converted, 8 + 5);
+  for (auto [first, second] : {std::pair{-2, -1}, std::pair{1, 7}, std::pair{2, 8}, std::pair{4, 9}, std::pair{20, 21}}) {
+    SCOPED_TRACE(first);
+    ASSERT_TRUE(Has(storage::kPledge, second));
+    Record record = Read(storage::kPledge, second);
+    EXPECT_EQ(Get(record, pledge::kFundCount), 3);
+    EXPECT_EQ(Get(record, pledge::kEnvelope), "E" + std::to_string(first));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
 #include <string>
 
 #include "convert/conversion/steps/pledge_overflow.h"
@@ -44,6 +46,49 @@ std::int32_t FreePledgeIdAbove(storage::DataSet& data_set, std::int32_t first_id
   }
 }
 
+// Free pledge IDs for the second pledges, one after another. Pledges are only added while they
+// are sought, so a run of IDs once found taken stays taken: each search starts beyond the runs
+// found before it, instead of walking again the pledges above its first pledge (which, with IDs
+// handed out densely, would be every pledge after it).
+class FreePledgeIds {
+ public:
+  explicit FreePledgeIds(storage::DataSet& data_set) : data_set_(data_set) {}
+
+  std::int32_t Above(std::int32_t first_id) {
+    if (first_id >= storage::kHighestId) return FreePledgeIdAbove(data_set_, first_id);
+    std::int32_t after = first_id;
+    // Runs may meet end to end: follow them to the last.
+    for (auto run = Containing(after + 1); run != taken_.end(); run = Containing(after + 1)) after = run->second;
+    const std::int32_t found = FreePledgeIdAbove(data_set_, after);
+    if (found > first_id && found < storage::kHighestId) last_run_ = {first_id + 1, found};
+    return found;
+  }
+
+  // The ID that Above gave last is now taken (or not, when its store failed).
+  void Stored(bool stored) {
+    if (last_run_.first == 0) return;
+    const std::int32_t end = stored ? last_run_.second : last_run_.second - 1;
+    if (end >= last_run_.first) {
+      std::int32_t& known = taken_[last_run_.first];
+      known = std::max(known, end);
+    }
+    last_run_ = {};
+  }
+
+ private:
+  // The run of known taken IDs that holds `id`, or end.
+  std::map<std::int32_t, std::int32_t>::const_iterator Containing(std::int32_t id) const {
+    auto run = taken_.upper_bound(id);
+    if (run == taken_.begin()) return taken_.end();
+    --run;
+    return run->second >= id ? run : taken_.end();
+  }
+
+  storage::DataSet& data_set_;
+  std::map<std::int32_t, std::int32_t> taken_;  // first ID -> last ID of a run known to be taken
+  std::pair<std::int32_t, std::int32_t> last_run_{};  // {0, 0}: none waiting
+};
+
 // Record `index` of the overflow file; a read past its end leaves it zero.
 pledge_overflow::Record ReadOverflow(dos::File& file, std::uint32_t index) {
   pledge_overflow::Record overflow{};
@@ -51,7 +96,7 @@ pledge_overflow::Record ReadOverflow(dos::File& file, std::uint32_t index) {
   return overflow;
 }
 
-void AddSecondPledge(ConversionRun& run, const pledge_overflow::Record& overflow) {
+void AddSecondPledge(ConversionRun& run, FreePledgeIds& free_ids, const pledge_overflow::Record& overflow) {
   std::array<std::uint8_t, storage::kRecordBufferSize> first{};
   std::int32_t first_id = Get(overflow, pledge_overflow::kPledgeId);
   run.data_set.DsReadById(first, storage::kPledge, first_id);
@@ -67,10 +112,10 @@ void AddSecondPledge(ConversionRun& run, const pledge_overflow::Record& overflow
   int count = std::min<int>(Get(overflow, pledge_overflow::kCount), pledge_overflow::kMaxEntries);
   Set(second, pledge::kFundCount, static_cast<std::uint8_t>(count));
   Set(second, pledge::kTotal, 0.0);
-  Set(second, storage::header::kId, FreePledgeIdAbove(run.data_set, first_id));
-  if (run.data_set.DsStore(second, storage::kPledge)) {
-    CountConverted(run, storage::kPledge, Get(second, storage::header::kId));
-  }
+  Set(second, storage::header::kId, free_ids.Above(first_id));
+  const bool stored = run.data_set.DsStore(second, storage::kPledge);
+  free_ids.Stored(stored);
+  if (stored) CountConverted(run, storage::kPledge, Get(second, storage::header::kId));
 }
 
 }  // namespace
@@ -82,10 +127,11 @@ void AddSplitPledges(ConversionRun& run) {
   run.pledge_split_open = false;
   if (run.pledge_split_file.Open(run.pledge_split_name, dos::kOpenRead) != dos::kOk) return;
   run.pledge_split_open = true;
+  FreePledgeIds free_ids(run.data_set);
   for (std::uint32_t n = 0;; ++n) {
     pledge_overflow::Record overflow = ReadOverflow(run.pledge_split_file, n);
     if (Get(overflow, pledge_overflow::kPledgeId) == 0) break;
-    AddSecondPledge(run, overflow);
+    AddSecondPledge(run, free_ids, overflow);
   }
   run.pledge_split_file.Close();
   run.pledge_split_open = false;
