@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 #include <iterator>
 #include <string>
@@ -140,8 +141,10 @@ bool BuildTemporaryIndex(ConversionRun& run) {
 // Relation types above this are not examined (they join no records of their own).
 constexpr std::uint16_t kHighestExaminedRelationType = 255;
 
-std::vector<StoredRelation> AllRelations(storage::DataSet& data_set) {
-  std::vector<StoredRelation> relations;
+// A deque, which grows without copying what it holds: the relations are the largest thing the
+// renumbering keeps, and a vector's growth would hold them twice for a moment.
+std::deque<StoredRelation> AllRelations(storage::DataSet& data_set) {
+  std::deque<StoredRelation> relations;
   StoredRelation relation;
   for (bool more = FirstRelation(data_set, relation); more && relation.type <= kHighestExaminedRelationType;
        more = NextRelation(data_set, relation)) {
@@ -216,7 +219,7 @@ void ModifyRelations(ConversionRun& run) {
   TypeCounters& counters = run.counters[storage::kRelation];
   // Taken before the first change, so that each relation is examined once and those added
   // here are not examined again.
-  const std::vector<StoredRelation> relations = AllRelations(run.data_set);
+  const std::deque<StoredRelation> relations = AllRelations(run.data_set);
   RelationTranslator translator(run);
   for (const StoredRelation& relation : relations) {
     run.progress.set_counter(counters.corrected);
