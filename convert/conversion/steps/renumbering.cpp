@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <limits>
-#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,35 +154,42 @@ std::deque<StoredRelation> AllRelations(storage::DataSet& data_set) {
   return relations;
 }
 
-// The relations added while relations are renumbered, in two sorted vectors of 12-byte entries: a
-// short one that takes each new relation in order, merged into the long one whenever it fills,
-// so that an addition moves at most the short one's bytes and a look-up is two bisections.
+// The relations added while relations are renumbered. Asked about in rising order (the walk
+// comes in key order, which is the order of (type, left, right)), they wait in a heap, least on
+// top, and those below the relation asked about are let go, since no later question can be
+// about them: each costs a push and a pop, and only those not yet passed are held. Asked about
+// in any other order, a set holds them all.
 class AddedRelations {
  public:
-  bool contains(const StoredRelation& relation) const {
-    return std::binary_search(merged_.begin(), merged_.end(), relation) ||
-           std::binary_search(recent_.begin(), recent_.end(), relation);
+  explicit AddedRelations(bool asked_in_rising_order) : rising_(asked_in_rising_order) {}
+
+  bool contains(const StoredRelation& relation) {
+    if (!rising_) return every_.contains(relation);
+    while (!waiting_.empty() && waiting_.front() < relation) {
+      std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+      waiting_.pop_back();
+    }
+    return !waiting_.empty() && waiting_.front() == relation;
   }
   void insert(const StoredRelation& relation) {
-    if (contains(relation)) return;
-    recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), relation), relation);
-    if (recent_.size() < kRecentMost) return;
-    std::vector<StoredRelation> both;
-    both.reserve(merged_.size() + recent_.size());
-    std::merge(merged_.begin(), merged_.end(), recent_.begin(), recent_.end(), std::back_inserter(both));
-    merged_.swap(both);
-    recent_.clear();
+    if (!rising_) {
+      every_.insert(relation);
+      return;
+    }
+    waiting_.push_back(relation);
+    std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
   }
 
  private:
-  static constexpr std::size_t kRecentMost = 2048;
-  std::vector<StoredRelation> merged_;
-  std::vector<StoredRelation> recent_;
+  const bool rising_;
+  std::vector<StoredRelation> waiting_;
+  std::set<StoredRelation> every_;
 };
 
 class RelationTranslator {
  public:
-  explicit RelationTranslator(ConversionRun& run) : run_(run), table_(*run.id_table) {}
+  RelationTranslator(ConversionRun& run, bool asked_in_rising_order)
+      : run_(run), table_(*run.id_table), added_(asked_in_rising_order) {}
 
   void Translate(const StoredRelation& relation) {
     const std::optional<RelationTypeInfo> info = FindRelationType(relation.type);
@@ -220,7 +228,7 @@ void ModifyRelations(ConversionRun& run) {
   // Taken before the first change, so that each relation is examined once and those added
   // here are not examined again.
   const std::deque<StoredRelation> relations = AllRelations(run.data_set);
-  RelationTranslator translator(run);
+  RelationTranslator translator(run, std::is_sorted(relations.begin(), relations.end()));
   for (const StoredRelation& relation : relations) {
     run.progress.set_counter(counters.corrected);
     run.progress.Tick();

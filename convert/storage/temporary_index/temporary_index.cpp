@@ -45,7 +45,18 @@ void TemporaryIndex::CloseAndDelete() {
 TemporaryIndex::Place TemporaryIndex::AtLeast(const Column* column, Pair from) {
   Place place;
   if (column == nullptr) return place;
-  auto in_sorted = std::lower_bound(column->sorted.begin(), column->sorted.end(), from);
+  const std::deque<Pair>& sorted = column->sorted;
+  // IDs are mostly handed out densely, one entry each: then the entry of an ID stands as far
+  // from the first as the IDs lie apart, and one look there, checked, replaces the search.
+  auto in_sorted = sorted.end();
+  if (!sorted.empty()) {
+    const std::int64_t guess = static_cast<std::int64_t>(from.first) - sorted.front().first;
+    if (guess >= 0 && guess < static_cast<std::int64_t>(sorted.size())) {
+      auto at = sorted.begin() + static_cast<std::ptrdiff_t>(guess);
+      if (!(*at < from) && (at == sorted.begin() || *(at - 1) < from)) in_sorted = at;
+    }
+  }
+  if (in_sorted == sorted.end()) in_sorted = std::lower_bound(sorted.begin(), sorted.end(), from);
   auto in_recent = std::lower_bound(column->recent.begin(), column->recent.end(), from);
   const bool sorted_has = in_sorted != column->sorted.end();
   const bool recent_has = in_recent != column->recent.end();
