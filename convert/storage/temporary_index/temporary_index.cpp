@@ -46,17 +46,31 @@ TemporaryIndex::Place TemporaryIndex::AtLeast(const Column* column, Pair from) {
   Place place;
   if (column == nullptr) return place;
   const std::deque<Pair>& sorted = column->sorted;
-  // IDs are mostly handed out densely, one entry each: then the entry of an ID stands as far
-  // from the first as the IDs lie apart, and one look there, checked, replaces the search.
+  // IDs are mostly handed out densely, one entry each: the entry of an ID then stands about as
+  // far from the first as the IDs lie apart. The search starts there and widens in doubling steps
+  // toward where the entry must be, so that it costs as many steps as the IDs missing on the way
+  // have bits, not as the whole run has.
   auto in_sorted = sorted.end();
   if (!sorted.empty()) {
-    const std::int64_t guess = static_cast<std::int64_t>(from.first) - sorted.front().first;
-    if (guess >= 0 && guess < static_cast<std::int64_t>(sorted.size())) {
-      auto at = sorted.begin() + static_cast<std::ptrdiff_t>(guess);
-      if (!(*at < from) && (at == sorted.begin() || *(at - 1) < from)) in_sorted = at;
+    const std::int64_t size = static_cast<std::int64_t>(sorted.size());
+    const std::int64_t guess = std::clamp<std::int64_t>(static_cast<std::int64_t>(from.first) - sorted.front().first, 0, size - 1);
+    auto at = [&sorted](std::int64_t n) { return sorted.begin() + static_cast<std::ptrdiff_t>(n); };
+    std::int64_t low = guess;   // every entry before `low` is below `from`...
+    std::int64_t high = guess;  // ...and the lower bound is at or before `high`
+    if (*at(guess) < from) {
+      low = guess + 1;
+      for (std::int64_t step = 1; high < size && *at(high) < from; step *= 2) {
+        low = high + 1;
+        high = std::min(size, guess + step);
+      }
+    } else {
+      for (std::int64_t step = 1; low > 0 && !(*at(low - 1) < from); step *= 2) {
+        high = low - 1;
+        low = std::max<std::int64_t>(0, guess - step);
+      }
     }
+    in_sorted = std::lower_bound(at(low), at(high), from);
   }
-  if (in_sorted == sorted.end()) in_sorted = std::lower_bound(sorted.begin(), sorted.end(), from);
   auto in_recent = std::lower_bound(column->recent.begin(), column->recent.end(), from);
   const bool sorted_has = in_sorted != column->sorted.end();
   const bool recent_has = in_recent != column->recent.end();
