@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
 #include <limits>
 
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -23,6 +25,10 @@ constexpr uint16_t kFnWrite = 0x40;
 constexpr uint16_t kFnSeek = 0x42;
 constexpr uint16_t kFnCommit = 0x68;
 
+// A mapped file grows by an eighth of its length at a time, at least this much.
+constexpr int64_t kMappedGrowth = 256 * 1024;
+constexpr int64_t kFillPiece = 60 * 1024;
+
 // The engine answers critical errors itself (10110): no prompt while it works.
 struct QuietCriticalErrors {
   dos::CriticalErrorPromptOff off;
@@ -35,11 +41,12 @@ bool FitsSeek(int64_t offset) {
 }  // namespace
 
 DosFile::~DosFile() {
-  if (IsOpen() && hold_) {
+  if (IsOpen() && (hold_ || Mapped())) {
     EngineResult kept = Result();  // a destructor reports nothing
     WriteBack();
     Result() = kept;
   }
+  map_.reset();
   if (IsOpen() && owned_) dos::CloseFile(static_cast<dos::Handle>(handle_));
 }
 
@@ -72,9 +79,10 @@ bool DosFile::Open(const std::string& name, bool readOnly) {
 
 bool DosFile::Close() {
   if (!IsOpen()) return true;
-  bool written = !hold_ || WriteBack();
+  bool written = !(hold_ || Mapped()) || WriteBack();
   hold_ = false;
   blocks_.clear();
+  map_.reset();
   if (!owned_) {
     handle_ = -1;
     return written;
@@ -98,6 +106,7 @@ bool DosFile::Seek(int64_t offset) {
 }
 
 bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  if (Mapped()) return MappedReadSomeAt(offset, bytes, got);
   if (!Buffered()) return DirectReadSomeAt(offset, bytes, got);
   got = 0;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
@@ -140,6 +149,7 @@ bool DosFile::ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got)
   QuietCriticalErrors quiet;
   got = 0;
   if (!FitsSeek(offset) || bytes.size() > kMaxTransfer) return false;
+  if (Mapped()) return MappedReadSomeAt(offset, bytes, got);  // the disk holds the fill past the end
   auto result = dos::ReadFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset), bytes);
   if (!result.ok()) return false;
   got = result.value;
@@ -152,6 +162,7 @@ bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
 }
 
 bool DosFile::WriteNowAt(int64_t offset, std::span<const uint8_t> bytes) {
+  if (Mapped()) return MappedWriteAt(offset, bytes);
   if (!Buffered()) return DirectWriteAt(offset, bytes);
   if (!DirectWriteAt(offset, bytes)) {
     if (!hold_) blocks_.clear();  // what reached the disk is not known: read it from there from now on
@@ -209,6 +220,7 @@ bool DosFile::WriteBlock(Block& block) {
 }
 
 bool DosFile::WriteBack() {
+  if (Mapped()) return CutTail();
   std::vector<Block*> held;
   for (Block& block : blocks_)
     if (block.dirty) held.push_back(&block);
@@ -226,7 +238,7 @@ bool DosFile::HoldWrites(size_t blockBytes, int blocks) {
 
 bool DosFile::CacheReads(size_t blockBytes, int blocks) {
   int64_t size = 0;
-  if (blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
+  if (Mapped() || blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
   blocks_.assign(static_cast<size_t>(blocks), Block{});
   resident_.clear();
   blockBytes_ = blockBytes;
@@ -295,7 +307,7 @@ bool DosFile::WriteZerosAt(int64_t offset, int64_t count) {
 }
 
 bool DosFile::Size(int64_t& size) {
-  if (Buffered()) {
+  if (Buffered() || Mapped()) {
     size = size_;
     return true;
   }
@@ -307,6 +319,16 @@ bool DosFile::Size(int64_t& size) {
 }
 
 bool DosFile::Truncate(int64_t size) {
+  if (Mapped()) {
+    map_.reset();  // a mapping never reaches past the file: mapped again at the new length
+    QuietCriticalErrors quiet;
+    bool fine = Seek(size);
+    dos::DosError error = fine ? dos::TruncateFile(static_cast<dos::Handle>(handle_)) : dos::kOk;
+    if (error != dos::kOk) fine = FailDos(error, kFnWrite, readOnly_);
+    std::vector<uint8_t> fill = std::move(fill_);
+    if (fine) MapShared(fill);  // where that fails, plain reads and writes
+    return fine;
+  }
   if (hold_ && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   for (Block& block : blocks_) block = Block{};
@@ -320,10 +342,88 @@ bool DosFile::Truncate(int64_t size) {
 }
 
 bool DosFile::Commit() {
-  if (hold_ && !WriteBack()) return false;
+  if ((hold_ || Mapped()) && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   dos::DosError error = dos::CommitFile(static_cast<dos::Handle>(handle_));
   if (error != dos::kOk) return FailDos(error, kFnCommit, readOnly_);
+  return true;
+}
+
+bool DosFile::MapShared(std::span<const uint8_t> fill) {
+  int64_t size = 0;
+  if (Buffered() || Mapped() || readOnly_ || fill.empty() || !Size(size) || size <= 0 || !FitsSeek(size)) return false;
+  std::unique_ptr<dos::FileMapping> mapping = dos::MapFile(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(size));
+  if (!mapping) return false;
+  map_ = std::move(mapping);
+  fill_.assign(fill.begin(), fill.end());
+  size_ = size;
+  grown_ = size;
+  return true;
+}
+
+bool DosFile::MappedReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  got = 0;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  if (offset >= size_) return true;
+  got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), size_ - offset));
+  std::memcpy(bytes.data(), map_->bytes() + offset, got);
+  return true;
+}
+
+bool DosFile::MappedWriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (!FitsSeek(offset) || !FitsSeek(end)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  if (bytes.empty()) return true;
+  if (!GrowMapping(end)) return false;
+  uint8_t* file = map_->bytes();
+  if (offset > size_) std::memset(file + size_, 0, static_cast<size_t>(offset - size_));  // a gap reads as zeros
+  // A slot's first four bytes tell whether it holds a record: they are stored after the rest, so
+  // that a kill in the middle of the copy leaves the slot marked as it was.
+  size_t head = std::min<size_t>(bytes.size(), kSlotLinkBytes);
+  std::memcpy(file + offset + head, bytes.data() + head, bytes.size() - head);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(file + offset, bytes.data(), head);
+  map_->Stored();
+  size_ = std::max(size_, end);
+  return true;
+}
+
+bool DosFile::GrowMapping(int64_t end) {
+  if (end <= grown_) return true;
+  const int64_t limit = std::numeric_limits<int32_t>::max();
+  int64_t target = std::min(limit, std::max(end, grown_ + std::max(kMappedGrowth, grown_ / 8)));
+  EngineResult before = Result();
+  if (!WriteFill(grown_, target)) {
+    // The disk may still hold what this write needs: then only that much is taken.
+    Result() = before;
+    if (!WriteFill(grown_, end)) return false;
+    target = end;
+  }
+  if (!map_->Resize(static_cast<size_t>(target))) return Fail(kKfShortWrite);
+  grown_ = target;
+  return true;
+}
+
+bool DosFile::WriteFill(int64_t from, int64_t to) {
+  const size_t period = fill_.size();
+  size_t piece = std::max<size_t>(period, kFillPiece / period * period);
+  std::vector<uint8_t> bytes(piece);
+  for (size_t i = 0; i < piece; ++i) bytes[i] = fill_[(static_cast<size_t>(from) + i) % period];
+  for (int64_t at = from; at < to; at += static_cast<int64_t>(piece)) {
+    size_t length = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(piece)));
+    if (!DirectWriteAt(at, std::span<const uint8_t>(bytes.data(), length))) return false;
+  }
+  return true;
+}
+
+bool DosFile::CutTail() {
+  if (grown_ <= size_) return true;
+  map_->Resize(static_cast<size_t>(size_));  // shrinking moves nothing
+  QuietCriticalErrors quiet;
+  if (!Seek(size_)) return false;
+  dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
+  if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
+  grown_ = size_;
   return true;
 }
 
