@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -236,8 +238,18 @@ class HostFile : public BackendFile {
 
   DosError Commit() override { return fsync(fd_) == 0 ? kOk : DosErrorOfErrno(errno); }
 
+  // Only on file systems that give a page its room when it is written by a call (which the
+  // caller makes before it maps the bytes) and store it in place after: there a store through
+  // the mapping never needs room the disk may not have. A copy-on-write or network file system
+  // could fail such a store only by a signal; files there keep to reads and writes.
   std::unique_ptr<FileMapping> MapShared(uint32_t length) override {
     if (length == 0) return nullptr;
+    struct statfs system {};
+    if (fstatfs(fd_, &system) != 0) return nullptr;
+    const auto type = static_cast<unsigned long>(system.f_type);
+    if (type != TMPFS_MAGIC && type != RAMFS_MAGIC && type != EXT4_SUPER_MAGIC && type != XFS_SUPER_MAGIC) {
+      return nullptr;
+    }
     void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (bytes == MAP_FAILED) return nullptr;
     if (!mapped_written_) mapped_written_ = std::make_shared<bool>(false);
