@@ -17,4 +17,6 @@ bool FileMapping::Resize(size_t length) {
   return true;
 }
 
+void FileMapping::Release() { madvise(bytes_, length_, MADV_DONTNEED); }
+
 }  // namespace dos

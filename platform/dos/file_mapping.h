@@ -31,6 +31,9 @@ class FileMapping {
   // Makes the mapping `length` bytes long (the file must hold them); the bytes may move, the
   // pages already touched stay. False when the host refuses: the mapping is as it was.
   bool Resize(size_t length);
+  // Lets the host take back the memory of the pages touched so far (they count as the process's
+  // own while mapped); the bytes stay the file's, stores included, and read the same after.
+  void Release();
   // To be called when bytes are stored through the mapping: the file counts as written.
   void Stored() { *written_ = true; }
 

@@ -28,6 +28,11 @@ constexpr uint16_t kFnCommit = 0x68;
 // A mapped file grows by an eighth of its length at a time, at least this much.
 constexpr int64_t kMappedGrowth = 256 * 1024;
 constexpr int64_t kFillPiece = 60 * 1024;
+// What the pages of one mapped file may hold of the process's memory before they are given back.
+// A larger file is read by read calls, which bring nothing into the process's memory: reads
+// there fall anywhere, and pages brought in for them would have to be given back all the time.
+constexpr int64_t kMappedResidentBudget = 8 * 1024 * 1024;
+constexpr int64_t kPageBytes = 4096;
 
 // The engine answers critical errors itself (10110): no prompt while it works.
 struct QuietCriticalErrors {
@@ -365,8 +370,12 @@ bool DosFile::MappedReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t&
   got = 0;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
   if (offset >= size_) return true;
-  got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), size_ - offset));
-  std::memcpy(bytes.data(), map_->bytes() + offset, got);
+  size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), size_ - offset));
+  if (static_cast<int64_t>(map_->length()) > kMappedResidentBudget) {
+    return DirectReadSomeAt(offset, bytes.first(length), got);  // the file's bytes, as the mapping's
+  }
+  std::memcpy(bytes.data(), map_->bytes() + offset, length);
+  got = length;
   return true;
 }
 
@@ -385,7 +394,21 @@ bool DosFile::MappedWriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   std::memcpy(file + offset, bytes.data(), head);
   map_->Stored();
   size_ = std::max(size_, end);
+  Touch(offset, bytes.size());
   return true;
+}
+
+void DosFile::Touch(int64_t offset, size_t length) {
+  if (static_cast<int64_t>(map_->length()) <= kMappedResidentBudget) return;  // all of it fits
+  int64_t first = offset / kPageBytes;
+  int64_t last = (offset + static_cast<int64_t>(length) - 1) / kPageBytes;
+  if (first == lastPage_ && last == lastPage_) return;
+  touched_ += (last - first + 1) * kPageBytes;
+  lastPage_ = last;
+  if (touched_ <= kMappedResidentBudget) return;
+  map_->Release();
+  touched_ = 0;
+  lastPage_ = -1;
 }
 
 bool DosFile::GrowMapping(int64_t end) {

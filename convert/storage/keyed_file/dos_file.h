@@ -91,6 +91,11 @@ class DosFile {
   bool GrowMapping(int64_t end);
   bool WriteFill(int64_t from, int64_t to);
   bool CutTail();
+  // Counts the pages a store may have brought into the process's memory and gives them back to
+  // the host past a budget, so that a large file mapped costs no more memory than a small one.
+  void Touch(int64_t offset, size_t length);
+  int64_t touched_ = 0;
+  int64_t lastPage_ = -1;
   std::unique_ptr<dos::FileMapping> map_;
   std::vector<uint8_t> fill_;
   int64_t grown_ = 0;  // the file's length on disk while mapped; size_ is what the writes made it

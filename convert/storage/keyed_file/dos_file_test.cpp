@@ -199,6 +199,37 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
   EXPECT_TRUE(plain.Close());
 }
 
+// A mapped file larger than the memory its pages may hold: the pages given back along the way
+// keep every store, and the reads (by read calls then) answer as the bytes written.
+TEST_F(KeyedFileTest, AMappedFileLargerThanItsMemoryKeepsEveryStore) {
+  const std::string name = Name("L.DAT");
+  DosFile mapped, plain;
+  ASSERT_TRUE(mapped.Create(name));
+  std::vector<uint8_t> piece(4000);
+  ASSERT_TRUE(mapped.WriteAt(0, piece));
+  const std::vector<uint8_t> fill = {0};
+  ASSERT_TRUE(mapped.MapShared(fill));
+  auto pattern = [&](int64_t at) {
+    for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<uint8_t>((at + static_cast<int64_t>(i)) * 31 / 7);
+  };
+  const int64_t end = 12 * 1024 * 1024;
+  for (int64_t at = 4000; at + 4000 <= end; at += 4000) {
+    pattern(at);
+    ASSERT_TRUE(mapped.WriteAt(at, piece));
+  }
+  ASSERT_TRUE(plain.Open(name, true));
+  std::vector<uint8_t> mine(4000), disk(4000);
+  for (int64_t at = 4000; at + 4000 <= end; at += 4000 * 97) {
+    pattern(at);
+    ASSERT_TRUE(mapped.ReadAt(at, mine));
+    ASSERT_TRUE(plain.ReadAt(at, disk));
+    ASSERT_EQ(mine, piece) << at;
+    ASSERT_EQ(disk, piece) << at;
+  }
+  EXPECT_TRUE(mapped.Close());
+  EXPECT_TRUE(plain.Close());
+}
+
 // A mapped file that cannot grow (the host refuses the file any more bytes) fails the write that
 // needs the room with 10075, as a plain write does, and never faults on the mapping; what it
 // wrote before stays, and the engine reports the same for a record insert.
