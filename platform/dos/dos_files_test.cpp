@@ -264,6 +264,21 @@ TEST_F(DosFiles, MappedBytesAreTheFiles) {
   ASSERT_EQ(reader.Seek(16).value, 16u);
   EXPECT_EQ(ReadAll(reader), "iJ");
 
+  // Cut short by another handle, the file has no page to give: the copies fail, nothing ends.
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  mapping = MapFile(file.handle(), 18);
+  ASSERT_NE(mapping, nullptr);
+  std::vector<uint8_t> out(4);
+  EXPECT_TRUE(mapping->Load(0, out));
+  File cutter;
+  ASSERT_EQ(cutter.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  ASSERT_EQ(cutter.Truncate(), kOk);
+  ASSERT_EQ(cutter.Close(), kOk);
+  EXPECT_FALSE(mapping->Load(0, out));
+  EXPECT_FALSE(mapping->Store(2, out));
+  mapping.reset();
+  ASSERT_EQ(file.Close(), kOk);
+
   ASSERT_EQ(file.Open("C:\\M.DAT", kOpenRead), kOk);
   EXPECT_EQ(MapFile(file.handle(), 8), nullptr);
   ASSERT_EQ(file.Close(), kOk);

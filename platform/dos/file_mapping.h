@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace dos {
@@ -20,13 +21,17 @@ class FileMapping {
  public:
   // `written`: shared with the open file, which counts the stores as writes (the archive bit)
   // once it is set.
-  FileMapping(uint8_t* bytes, size_t length, std::shared_ptr<bool> written)
-      : bytes_(bytes), length_(length), written_(std::move(written)) {}
+  FileMapping(uint8_t* bytes, size_t length, std::shared_ptr<bool> written);
   ~FileMapping();  // unmaps; the bytes stay the file's
   FileMapping(const FileMapping&) = delete;
   FileMapping& operator=(const FileMapping&) = delete;
 
   uint8_t* bytes() const { return bytes_; }
+  // Copy out of and into the mapping's bytes [offset, offset + size). False where the host cannot
+  // give a page (a medium that fails to read it, or the file cut short by another handle): the
+  // signal that would end the process then is caught, and part of the copy may be done.
+  bool Load(size_t offset, std::span<uint8_t> out) const;
+  bool Store(size_t offset, std::span<const uint8_t> in);
   size_t length() const { return length_; }
   // Makes the mapping `length` bytes long (the file must hold them); the bytes may move, the
   // pages already touched stay. False when the host refuses: the mapping is as it was.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstring>
 #include <limits>
 
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -374,7 +372,7 @@ bool DosFile::MappedReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t&
   if (static_cast<int64_t>(map_->length()) > kMappedResidentBudget) {
     return DirectReadSomeAt(offset, bytes.first(length), got);  // the file's bytes, as the mapping's
   }
-  std::memcpy(bytes.data(), map_->bytes() + offset, length);
+  if (!map_->Load(static_cast<size_t>(offset), bytes.first(length))) return FailDos(dos::kReadFault, kFnRead, readOnly_);
   got = length;
   return true;
 }
@@ -384,15 +382,19 @@ bool DosFile::MappedWriteAt(int64_t offset, std::span<const uint8_t> bytes) {
   if (!FitsSeek(offset) || !FitsSeek(end)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
   if (bytes.empty()) return true;
   if (!GrowMapping(end)) return false;
-  uint8_t* file = map_->bytes();
-  if (offset > size_) std::memset(file + size_, 0, static_cast<size_t>(offset - size_));  // a gap reads as zeros
+  map_->Stored();
+  static const std::array<uint8_t, kZeroFillBytes> zeros{};
+  for (int64_t at = size_; at < offset; at += kZeroFillBytes) {  // a gap reads as zeros
+    size_t piece = static_cast<size_t>(std::min<int64_t>(offset - at, kZeroFillBytes));
+    if (!map_->Store(static_cast<size_t>(at), std::span<const uint8_t>(zeros.data(), piece)))
+      return FailDos(dos::kWriteFault, kFnWrite, readOnly_);
+  }
   // A slot's first four bytes tell whether it holds a record: they are stored after the rest, so
   // that a kill in the middle of the copy leaves the slot marked as it was.
   size_t head = std::min<size_t>(bytes.size(), kSlotLinkBytes);
-  std::memcpy(file + offset + head, bytes.data() + head, bytes.size() - head);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(file + offset, bytes.data(), head);
-  map_->Stored();
+  const size_t at = static_cast<size_t>(offset);
+  if (!map_->Store(at + head, bytes.subspan(head)) || !map_->Store(at, bytes.first(head)))
+    return FailDos(dos::kWriteFault, kFnWrite, readOnly_);
   size_ = std::max(size_, end);
   Touch(offset, bytes.size());
   return true;

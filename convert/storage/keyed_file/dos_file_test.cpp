@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/engine_result.h"
 
 #include "convert/storage/keyed_file/keyed_file_test_support.h"
 
@@ -228,6 +229,31 @@ TEST_F(KeyedFileTest, AMappedFileLargerThanItsMemoryKeepsEveryStore) {
   }
   EXPECT_TRUE(mapped.Close());
   EXPECT_TRUE(plain.Close());
+}
+
+// A mapped file cut short under it by another handle fails its reads and writes with an engine
+// code (the host's fault caught), and the process goes on.
+TEST_F(KeyedFileTest, AMappedFileCutShortUnderItFailsWithACode) {
+  const std::string name = Name("CUT.DAT");
+  DosFile mapped;
+  ASSERT_TRUE(mapped.Create(name));
+  std::vector<uint8_t> bytes(9000, 3);
+  ASSERT_TRUE(mapped.WriteAt(0, bytes));
+  const std::vector<uint8_t> fill = {0};
+  ASSERT_TRUE(mapped.MapShared(fill));
+  {
+    dos::File cutter;
+    ASSERT_EQ(cutter.Open(name, dos::kOpenReadWrite), dos::kOk);
+    ASSERT_EQ(cutter.Truncate(), dos::kOk);
+  }
+  ClearResult();
+  EXPECT_FALSE(mapped.ReadAt(100, std::span<uint8_t>(bytes.data(), 100)));
+  EXPECT_NE(KfErrorCode(), 0);
+  ClearResult();
+  EXPECT_FALSE(mapped.WriteAt(5000, std::span<const uint8_t>(bytes.data(), 100)));
+  EXPECT_NE(KfErrorCode(), 0);
+  ClearResult();
+  mapped.Close();
 }
 
 // A mapped file that cannot grow (the host refuses the file any more bytes) fails the write that
