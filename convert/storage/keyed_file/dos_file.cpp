@@ -419,7 +419,9 @@ bool DosFile::GrowMapping(int64_t end) {
   int64_t target = std::min(limit, std::max(end, grown_ + std::max(kMappedGrowth, grown_ / 8)));
   EngineResult before = Result();
   if (!WriteFill(grown_, target)) {
-    // The disk may still hold what this write needs: then only that much is taken.
+    // The disk may still hold what this write needs: then only that much is taken. What the
+    // failed write put down past it goes at the cut.
+    tailUnknown_ = true;
     Result() = before;
     if (!WriteFill(grown_, end)) return false;
     target = end;
@@ -442,13 +444,14 @@ bool DosFile::WriteFill(int64_t from, int64_t to) {
 }
 
 bool DosFile::CutTail() {
-  if (grown_ <= size_) return true;
-  map_->Resize(static_cast<size_t>(size_));  // shrinking moves nothing
+  if (grown_ <= size_ && !tailUnknown_) return true;
+  if (grown_ > size_) map_->Resize(static_cast<size_t>(size_));  // shrinking moves nothing
+  grown_ = std::min(grown_, size_);
   QuietCriticalErrors quiet;
   if (!Seek(size_)) return false;
   dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
   if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
-  grown_ = size_;
+  tailUnknown_ = false;
   return true;
 }
 

@@ -98,7 +98,8 @@ class DosFile {
   int64_t lastPage_ = -1;
   std::unique_ptr<dos::FileMapping> map_;
   std::vector<uint8_t> fill_;
-  int64_t grown_ = 0;  // the file's length on disk while mapped; size_ is what the writes made it
+  int64_t grown_ = 0;  // the file's length mapped while mapped; size_ is what the writes made it
+  bool tailUnknown_ = false;  // a growth that failed may have left bytes past grown_
   std::vector<Block> blocks_;
   std::vector<int> resident_;  // by block number: the index in blocks_, -1 when not in memory
   size_t blockBytes_ = 0;

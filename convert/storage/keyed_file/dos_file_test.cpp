@@ -274,6 +274,9 @@ TEST_F(KeyedFileTest, MappedFileThatCannotGrowFailsTheWriteWithTheShortWriteCode
     int64_t at = 64;
     while (file.WriteAt(at, bytes)) at += 64;
     if (KfErrorCode() != kKfShortWrite || at < 290000 || at > 300000) _exit(4);
+    int64_t size = 0;
+    if (!file.Close() || !file.Open(Name("RAW.DAT"), true) || !file.Size(size) || size != at) _exit(7);
+    file.Close();
     KfFileBlock block = nullptr;
     KfOpen(block, Name("FULL"), false, false, false, false);
     if (!KfOk()) _exit(5);
