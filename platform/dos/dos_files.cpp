@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos/dos_state.h"
+#include "platform/dos/file_mapping.h"
 #include "platform/dos/printer.h"
 
 namespace dos {
@@ -179,6 +180,12 @@ DosResult<uint32_t> WriteFileAt(Handle handle, uint32_t offset, std::span<const 
   if (h == nullptr) return Fail<uint32_t>(kInvalidHandle);
   if (const auto moved = Seek(*h, offset, SeekOrigin::kStart); !moved.ok()) return Fail<uint32_t>(moved.error);
   return Write(*h, data);
+}
+
+std::unique_ptr<FileMapping> MapFile(Handle handle, uint32_t length) {
+  OpenHandle* h = Find(handle);
+  if (h == nullptr || h->access != kOpenReadWrite || length == 0) return nullptr;
+  return h->file->MapShared(length);
 }
 
 DosError TruncateFile(Handle handle) {

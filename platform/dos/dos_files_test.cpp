@@ -9,6 +9,8 @@
 #include "platform/dos/dos_directories.h"
 #include "platform/dos/dos_entries.h"
 #include "platform/dos/dos_test_fixture.h"
+#include "platform/dos/drive_faults.h"
+#include "platform/dos/file_mapping.h"
 
 namespace dos {
 namespace {
@@ -223,6 +225,70 @@ TEST_F(DosFiles, KeptAttributes) {
   ASSERT_EQ(MakeDirectory("C:\\SUB"), kOk);
   EXPECT_EQ(GetFileAttributes("C:\\SUB").value, kAttrDirectory);
   EXPECT_EQ(GetFileAttributes("C:\\NONE").error, kFileNotFound);
+}
+
+// A mapping is the file: what is stored through it is read by another handle at once and stays
+// after the mapping and the handle are gone; stores count as a write for the archive bit, a
+// mapping alone does not. Only a handle open for reading and writing gets one, and a drive with
+// faults laid on offers none.
+TEST_F(DosFiles, MappedBytesAreTheFiles) {
+  MakeHostFile("c/M.DAT", "abcdefgh");
+  ASSERT_EQ(SetFileAttributes("C:\\M.DAT", 0), kOk);
+  File file;
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  EXPECT_EQ(MapFile(file.handle(), 0), nullptr);
+  {
+    auto untouched = MapFile(file.handle(), 8);
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(untouched->bytes()), 8), "abcdefgh");
+  }
+  ASSERT_EQ(file.Close(), kOk);
+  EXPECT_EQ(GetFileAttributes("C:\\M.DAT").value, 0);
+
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  auto mapping = MapFile(file.handle(), 8);
+  ASSERT_NE(mapping, nullptr);
+  mapping->bytes()[2] = 'X';
+  mapping->Stored();
+  File reader;
+  ASSERT_EQ(reader.Open("C:\\M.DAT", kOpenRead), kOk);
+  EXPECT_EQ(ReadAll(reader), "abXdefgh");
+  ASSERT_EQ(file.Seek(16).value, 16u);
+  ASSERT_TRUE(file.Write(Bytes("ij")).ok());
+  ASSERT_TRUE(mapping->Resize(18));
+  EXPECT_EQ(mapping->bytes()[2], 'X');
+  mapping->bytes()[17] = 'J';
+  mapping.reset();
+  ASSERT_EQ(file.Close(), kOk);
+  EXPECT_EQ(GetFileAttributes("C:\\M.DAT").value, kAttrArchive);
+  ASSERT_EQ(reader.Seek(16).value, 16u);
+  EXPECT_EQ(ReadAll(reader), "iJ");
+
+  // Cut short by another handle, the file has no page to give: the copies fail, nothing ends.
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  mapping = MapFile(file.handle(), 18);
+  ASSERT_NE(mapping, nullptr);
+  std::vector<uint8_t> out(4);
+  EXPECT_TRUE(mapping->Load(0, out));
+  File cutter;
+  ASSERT_EQ(cutter.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  ASSERT_EQ(cutter.Truncate(), kOk);
+  ASSERT_EQ(cutter.Close(), kOk);
+  EXPECT_FALSE(mapping->Load(0, out));
+  EXPECT_FALSE(mapping->Store(2, out));
+  mapping.reset();
+  ASSERT_EQ(file.Close(), kOk);
+
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenRead), kOk);
+  EXPECT_EQ(MapFile(file.handle(), 8), nullptr);
+  ASSERT_EQ(file.Close(), kOk);
+  DriveFaults faults;
+  faults.full_after_bytes = 1000;
+  ASSERT_EQ(SetDriveFaults('C', faults), kOk);
+  ASSERT_EQ(file.Open("C:\\M.DAT", kOpenReadWrite), kOk);
+  EXPECT_EQ(MapFile(file.handle(), 8), nullptr);
+  ASSERT_EQ(file.Close(), kOk);
+  ClearDriveFaults('C');
 }
 
 TEST_F(DosFiles, DateAndTimeStayAfterLaterWrites) {

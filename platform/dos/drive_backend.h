@@ -21,6 +21,7 @@
 #include "common/dos_date_time.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/file_mapping.h"
 
 namespace dos {
 
@@ -84,6 +85,9 @@ class BackendFile {
   // Takes effect at once and is kept when the file is closed after later writes.
   virtual DosError SetDateTime(kirva::DosDateTime stamp) = 0;
   virtual DosError Close() = 0;
+  // The file's first `length` bytes shared in memory (file_mapping.h), which the file holds
+  // already; null where the medium offers none (the default).
+  virtual std::unique_ptr<FileMapping> MapShared(uint32_t /*length*/) { return nullptr; }
 };
 
 class DriveBackend {

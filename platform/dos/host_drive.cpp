@@ -4,8 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -235,6 +238,24 @@ class HostFile : public BackendFile {
 
   DosError Commit() override { return fsync(fd_) == 0 ? kOk : DosErrorOfErrno(errno); }
 
+  // Only on file systems that give a page its room when it is written by a call (which the
+  // caller makes before it maps the bytes) and store it in place after: there a store through
+  // the mapping never needs room the disk may not have. A copy-on-write or network file system
+  // could fail such a store only by a signal; files there keep to reads and writes.
+  std::unique_ptr<FileMapping> MapShared(uint32_t length) override {
+    if (length == 0) return nullptr;
+    struct statfs system {};
+    if (fstatfs(fd_, &system) != 0) return nullptr;
+    const auto type = static_cast<unsigned long>(system.f_type);
+    if (type != TMPFS_MAGIC && type != RAMFS_MAGIC && type != EXT4_SUPER_MAGIC && type != XFS_SUPER_MAGIC) {
+      return nullptr;
+    }
+    void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (bytes == MAP_FAILED) return nullptr;
+    if (!mapped_written_) mapped_written_ = std::make_shared<bool>(false);
+    return std::make_unique<FileMapping>(static_cast<uint8_t*>(bytes), length, mapped_written_);
+  }
+
   DosResult<kirva::DosDateTime> GetDateTime() override {
     if (stamp_) return DosResult<kirva::DosDateTime>{*stamp_, kOk};
     struct stat st {};
@@ -252,7 +273,7 @@ class HostFile : public BackendFile {
     if (fd_ < 0) return kOk;
     DosError error = kOk;
     if (stamp_) error = ApplyStamp();
-    if (wrote_) {
+    if (wrote_ || (mapped_written_ && *mapped_written_)) {
       struct stat st {};
       if (fstat(fd_, &st) == 0) StoreKeptBitsOfFile(fd_, st, KeptBitsOfFile(fd_, st) | kAttrArchive);
     }
@@ -277,6 +298,7 @@ class HostFile : public BackendFile {
   std::string host_path_;
   uint32_t position_ = 0;
   bool wrote_ = false;
+  std::shared_ptr<bool> mapped_written_;  // set by stores through a mapping of the file
   std::optional<kirva::DosDateTime> stamp_;
 };
 

@@ -78,6 +78,18 @@ TEST_F(DataSetKillTest, EveryStoreReportedBeforeAKillIsFoundAfterIt) {
     int missing = 0;
     for (std::int32_t id : reported) missing += ds.DsReadById(record, kContribution, id) ? 0 : 1;
     EXPECT_EQ(missing, 0) << "of " << reported.size();
+    // Nothing else came back: no slot the file had grown by ahead of its records, only the one
+    // store a kill may have cut short between its record and its keys.
+    const int file = TypeInfo(kContribution).file;
+    std::string key;
+    std::int32_t number = 0;
+    int contributions = 0;
+    for (bool ok = ds.DsFirst(kContribution, 2, key, number); ok; ok = ds.DsNext(kContribution, 2, key, number)) {
+      ++contributions;
+    }
+    EXPECT_LE(contributions, static_cast<int>(reported.size()) + round + 1);
+    EXPECT_EQ(KfCountRecords(ds.file_block(file)), contributions);
+    EXPECT_LE(ds.rebuild_report(file).left_out.size(), 1u);
     Close();
   }
   EXPECT_GT(reported.size(), 0u);

@@ -1,5 +1,6 @@
 #include "convert/storage/keyed_file/data_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/byte_fields.h"
@@ -63,6 +64,12 @@ bool MarkModified(KfFile& file) {
   }
   file.modified = true;
   return true;
+}
+
+std::vector<uint8_t> DeletedSlotFill(int32_t recordLength) {
+  std::vector<uint8_t> slot(static_cast<size_t>(std::max(recordLength, kSlotLinkBytes)), 0);
+  WriteI32(slot, 0, kNoSlot);
+  return slot;
 }
 
 int64_t SlotOffset(const KfFile& file, int32_t record) {

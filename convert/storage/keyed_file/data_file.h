@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "convert/storage/keyed_file/file_block.h"
 
@@ -32,6 +33,10 @@ bool WriteDataHeader(KfFile& file, bool inUse);
 // The first change after an open or a flush: the in-use byte 1 goes to disk first (not in journal
 // mode, where the journal protects the file).
 bool MarkModified(KfFile& file);
+
+// One slot of the space a data file grows by ahead of its records: marked deleted (link -1, the
+// rest zeros), so that a slot no record has reached never reads as one.
+std::vector<uint8_t> DeletedSlotFill(int32_t recordLength);
 
 int64_t SlotOffset(const KfFile& file, int32_t record);
 bool ReadSlot(KfFile& file, int32_t record, std::span<uint8_t> bytes);

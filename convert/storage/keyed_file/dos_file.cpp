@@ -23,6 +23,15 @@ constexpr uint16_t kFnWrite = 0x40;
 constexpr uint16_t kFnSeek = 0x42;
 constexpr uint16_t kFnCommit = 0x68;
 
+// A mapped file grows by an eighth of its length at a time, at least this much.
+constexpr int64_t kMappedGrowth = 256 * 1024;
+constexpr int64_t kFillPiece = 60 * 1024;
+// What the pages of one mapped file may hold of the process's memory before they are given back.
+// A larger file is read by read calls, which bring nothing into the process's memory: reads
+// there fall anywhere, and pages brought in for them would have to be given back all the time.
+constexpr int64_t kMappedResidentBudget = 8 * 1024 * 1024;
+constexpr int64_t kPageBytes = 4096;
+
 // The engine answers critical errors itself (10110): no prompt while it works.
 struct QuietCriticalErrors {
   dos::CriticalErrorPromptOff off;
@@ -35,11 +44,12 @@ bool FitsSeek(int64_t offset) {
 }  // namespace
 
 DosFile::~DosFile() {
-  if (IsOpen() && hold_) {
+  if (IsOpen() && (hold_ || Mapped())) {
     EngineResult kept = Result();  // a destructor reports nothing
     WriteBack();
     Result() = kept;
   }
+  map_.reset();
   if (IsOpen() && owned_) dos::CloseFile(static_cast<dos::Handle>(handle_));
 }
 
@@ -72,9 +82,10 @@ bool DosFile::Open(const std::string& name, bool readOnly) {
 
 bool DosFile::Close() {
   if (!IsOpen()) return true;
-  bool written = !hold_ || WriteBack();
+  bool written = !(hold_ || Mapped()) || WriteBack();
   hold_ = false;
   blocks_.clear();
+  map_.reset();
   if (!owned_) {
     handle_ = -1;
     return written;
@@ -98,6 +109,7 @@ bool DosFile::Seek(int64_t offset) {
 }
 
 bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  if (Mapped()) return MappedReadSomeAt(offset, bytes, got);
   if (!Buffered()) return DirectReadSomeAt(offset, bytes, got);
   got = 0;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
@@ -140,6 +152,7 @@ bool DosFile::ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got)
   QuietCriticalErrors quiet;
   got = 0;
   if (!FitsSeek(offset) || bytes.size() > kMaxTransfer) return false;
+  if (Mapped()) return MappedReadSomeAt(offset, bytes, got);  // the disk holds the fill past the end
   auto result = dos::ReadFileAt(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(offset), bytes);
   if (!result.ok()) return false;
   got = result.value;
@@ -152,6 +165,7 @@ bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
 }
 
 bool DosFile::WriteNowAt(int64_t offset, std::span<const uint8_t> bytes) {
+  if (Mapped()) return MappedWriteAt(offset, bytes);
   if (!Buffered()) return DirectWriteAt(offset, bytes);
   if (!DirectWriteAt(offset, bytes)) {
     if (!hold_) blocks_.clear();  // what reached the disk is not known: read it from there from now on
@@ -209,6 +223,7 @@ bool DosFile::WriteBlock(Block& block) {
 }
 
 bool DosFile::WriteBack() {
+  if (Mapped()) return CutTail();
   std::vector<Block*> held;
   for (Block& block : blocks_)
     if (block.dirty) held.push_back(&block);
@@ -226,7 +241,7 @@ bool DosFile::HoldWrites(size_t blockBytes, int blocks) {
 
 bool DosFile::CacheReads(size_t blockBytes, int blocks) {
   int64_t size = 0;
-  if (blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
+  if (Mapped() || blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
   blocks_.assign(static_cast<size_t>(blocks), Block{});
   resident_.clear();
   blockBytes_ = blockBytes;
@@ -295,7 +310,7 @@ bool DosFile::WriteZerosAt(int64_t offset, int64_t count) {
 }
 
 bool DosFile::Size(int64_t& size) {
-  if (Buffered()) {
+  if (Buffered() || Mapped()) {
     size = size_;
     return true;
   }
@@ -307,6 +322,16 @@ bool DosFile::Size(int64_t& size) {
 }
 
 bool DosFile::Truncate(int64_t size) {
+  if (Mapped()) {
+    map_.reset();  // a mapping never reaches past the file: mapped again at the new length
+    QuietCriticalErrors quiet;
+    bool fine = Seek(size);
+    dos::DosError error = fine ? dos::TruncateFile(static_cast<dos::Handle>(handle_)) : dos::kOk;
+    if (error != dos::kOk) fine = FailDos(error, kFnWrite, readOnly_);
+    std::vector<uint8_t> fill = std::move(fill_);
+    if (fine) MapShared(fill);  // where that fails, plain reads and writes
+    return fine;
+  }
   if (hold_ && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   for (Block& block : blocks_) block = Block{};
@@ -320,10 +345,113 @@ bool DosFile::Truncate(int64_t size) {
 }
 
 bool DosFile::Commit() {
-  if (hold_ && !WriteBack()) return false;
+  if ((hold_ || Mapped()) && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   dos::DosError error = dos::CommitFile(static_cast<dos::Handle>(handle_));
   if (error != dos::kOk) return FailDos(error, kFnCommit, readOnly_);
+  return true;
+}
+
+bool DosFile::MapShared(std::span<const uint8_t> fill) {
+  int64_t size = 0;
+  if (Buffered() || Mapped() || readOnly_ || fill.empty() || !Size(size) || size <= 0 || !FitsSeek(size)) return false;
+  std::unique_ptr<dos::FileMapping> mapping = dos::MapFile(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(size));
+  if (!mapping) return false;
+  map_ = std::move(mapping);
+  fill_.assign(fill.begin(), fill.end());
+  size_ = size;
+  grown_ = size;
+  return true;
+}
+
+bool DosFile::MappedReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
+  got = 0;
+  if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  if (offset >= size_) return true;
+  size_t length = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), size_ - offset));
+  if (static_cast<int64_t>(map_->length()) > kMappedResidentBudget) {
+    return DirectReadSomeAt(offset, bytes.first(length), got);  // the file's bytes, as the mapping's
+  }
+  if (!map_->Load(static_cast<size_t>(offset), bytes.first(length))) return FailDos(dos::kReadFault, kFnRead, readOnly_);
+  got = length;
+  return true;
+}
+
+bool DosFile::MappedWriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (!FitsSeek(offset) || !FitsSeek(end)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+  if (bytes.empty()) return true;
+  if (!GrowMapping(end)) return false;
+  map_->Stored();
+  static const std::array<uint8_t, kZeroFillBytes> zeros{};
+  for (int64_t at = size_; at < offset; at += kZeroFillBytes) {  // a gap reads as zeros
+    size_t piece = static_cast<size_t>(std::min<int64_t>(offset - at, kZeroFillBytes));
+    if (!map_->Store(static_cast<size_t>(at), std::span<const uint8_t>(zeros.data(), piece)))
+      return FailDos(dos::kWriteFault, kFnWrite, readOnly_);
+  }
+  // A slot's first four bytes tell whether it holds a record: they are stored after the rest, so
+  // that a kill in the middle of the copy leaves the slot marked as it was.
+  size_t head = std::min<size_t>(bytes.size(), kSlotLinkBytes);
+  const size_t at = static_cast<size_t>(offset);
+  if (!map_->Store(at + head, bytes.subspan(head)) || !map_->Store(at, bytes.first(head)))
+    return FailDos(dos::kWriteFault, kFnWrite, readOnly_);
+  size_ = std::max(size_, end);
+  Touch(offset, bytes.size());
+  return true;
+}
+
+void DosFile::Touch(int64_t offset, size_t length) {
+  if (static_cast<int64_t>(map_->length()) <= kMappedResidentBudget) return;  // all of it fits
+  int64_t first = offset / kPageBytes;
+  int64_t last = (offset + static_cast<int64_t>(length) - 1) / kPageBytes;
+  if (first == lastPage_ && last == lastPage_) return;
+  touched_ += (last - first + 1) * kPageBytes;
+  lastPage_ = last;
+  if (touched_ <= kMappedResidentBudget) return;
+  map_->Release();
+  touched_ = 0;
+  lastPage_ = -1;
+}
+
+bool DosFile::GrowMapping(int64_t end) {
+  if (end <= grown_) return true;
+  const int64_t limit = std::numeric_limits<int32_t>::max();
+  int64_t target = std::min(limit, std::max(end, grown_ + std::max(kMappedGrowth, grown_ / 8)));
+  EngineResult before = Result();
+  if (!WriteFill(grown_, target)) {
+    // The disk may still hold what this write needs: then only that much is taken. What the
+    // failed write put down past it goes at the cut.
+    tailUnknown_ = true;
+    Result() = before;
+    if (!WriteFill(grown_, end)) return false;
+    target = end;
+  }
+  if (!map_->Resize(static_cast<size_t>(target))) return Fail(kKfShortWrite);
+  grown_ = target;
+  return true;
+}
+
+bool DosFile::WriteFill(int64_t from, int64_t to) {
+  const size_t period = fill_.size();
+  size_t piece = std::max<size_t>(period, kFillPiece / period * period);
+  std::vector<uint8_t> bytes(piece);
+  for (size_t i = 0; i < piece; ++i) bytes[i] = fill_[(static_cast<size_t>(from) + i) % period];
+  for (int64_t at = from; at < to; at += static_cast<int64_t>(piece)) {
+    size_t length = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(piece)));
+    if (!DirectWriteAt(at, std::span<const uint8_t>(bytes.data(), length))) return false;
+  }
+  return true;
+}
+
+bool DosFile::CutTail() {
+  if (grown_ <= size_ && !tailUnknown_) return true;
+  if (grown_ > size_) map_->Resize(static_cast<size_t>(size_));  // shrinking moves nothing
+  grown_ = std::min(grown_, size_);
+  QuietCriticalErrors quiet;
+  if (!Seek(size_)) return false;
+  dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
+  if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
+  tailUnknown_ = false;
   return true;
 }
 

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/dos/file_mapping.h"
 
 namespace kirva::keyed {
 
@@ -50,7 +53,17 @@ class DosFile {
   // for another, at WriteBack and at Close. For a run that can be done again from its sources
   // should it be cut short (a kill loses what was held).
   bool HoldWrites(size_t blockBytes, int blocks);
-  // Writes the held blocks in the order of their offsets.
+  // From now on reads and writes go through a mapping shared with the file (file_mapping.h): no
+  // system call per write, and what a write stored is the file's when the call returns, a kill
+  // right after it included. The file grows ahead of the writes in steps, each written for real
+  // first (a full disk fails the write that needs it with 10075, as without the mapping) and
+  // filled with `fill` repeated from offset 0 on (the data file: slots marked deleted, so that
+  // none of them is ever taken for a record); what lies past the written end is cut off again
+  // by WriteBack, Commit, Truncate and Close. The first four bytes of a write are stored last.
+  // False, nothing changed, where the drive offers no mapping.
+  bool MapShared(std::span<const uint8_t> fill);
+  bool Mapped() const { return map_ != nullptr; }
+  // Writes the held blocks in the order of their offsets; a mapped file is cut to its size.
   bool WriteBack();
   // Writes to the disk at once, whatever is held (the copy in memory keeps up).
   bool WriteNowAt(int64_t offset, std::span<const uint8_t> bytes);
@@ -73,6 +86,20 @@ class DosFile {
   bool HoldAt(int64_t offset, std::span<const uint8_t> bytes);
   void CopyIntoBlocks(int64_t offset, std::span<const uint8_t> bytes);
   bool Buffered() const { return !blocks_.empty(); }
+  bool MappedReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
+  bool MappedWriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  bool GrowMapping(int64_t end);
+  bool WriteFill(int64_t from, int64_t to);
+  bool CutTail();
+  // Counts the pages a store may have brought into the process's memory and gives them back to
+  // the host past a budget, so that a large file mapped costs no more memory than a small one.
+  void Touch(int64_t offset, size_t length);
+  int64_t touched_ = 0;
+  int64_t lastPage_ = -1;
+  std::unique_ptr<dos::FileMapping> map_;
+  std::vector<uint8_t> fill_;
+  int64_t grown_ = 0;  // the file's length mapped while mapped; size_ is what the writes made it
+  bool tailUnknown_ = false;  // a growth that failed may have left bytes past grown_
   std::vector<Block> blocks_;
   std::vector<int> resident_;  // by block number: the index in blocks_, -1 when not in memory
   size_t blockBytes_ = 0;

@@ -1,10 +1,17 @@
 #include "convert/storage/keyed_file/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/engine_result.h"
 
 #include "convert/storage/keyed_file/keyed_file_test_support.h"
 
@@ -124,6 +131,169 @@ TEST_F(KeyedFileTest, HeldWritesReachTheDiskAtWriteBackAndClose) {
   ASSERT_TRUE(held.Close());
   EXPECT_EQ(on_disk(), model);
   EXPECT_TRUE(plain.Close());
+}
+
+// A mapped handle: after every write the file on the disk (what a kill right then would leave)
+// holds every byte written, and past them only the fill the file grew by, whole slots marked as
+// the fill marks them; its own reads answer as the bytes written; WriteBack and Close leave the
+// file at exactly the length written.
+TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack) {
+  const std::string name = Name("M.DAT");
+  DosFile mapped, plain;
+  ASSERT_TRUE(mapped.Create(name));
+  std::vector<uint8_t> model(100, 0);
+  ASSERT_TRUE(mapped.WriteAt(0, model));
+  const std::vector<uint8_t> fill = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(mapped.MapShared(fill));
+  ASSERT_TRUE(plain.Open(name, true));
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    int64_t size = 0;
+    ASSERT_TRUE(mapped.Size(size));
+    EXPECT_EQ(size, static_cast<int64_t>(model.size()));
+    std::vector<uint8_t> mine(model.size() + 50, 0xEE);
+    size_t got = 0;
+    ASSERT_TRUE(mapped.ReadSomeAt(0, mine, got));
+    mine.resize(got);
+    EXPECT_EQ(mine, model);
+    int64_t onDisk = 0;
+    ASSERT_TRUE(plain.Size(onDisk));
+    ASSERT_GE(onDisk, static_cast<int64_t>(model.size()));
+    std::vector<uint8_t> disk(static_cast<size_t>(onDisk));
+    ASSERT_TRUE(plain.ReadAt(0, disk));
+    EXPECT_TRUE(std::equal(model.begin(), model.end(), disk.begin()));
+    size_t wrong = 0;
+    for (size_t i = model.size(); i < disk.size(); ++i) wrong += disk[i] != fill[i % fill.size()] ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+  };
+  auto write = [&](size_t offset, size_t length, uint8_t value) {
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(value + i);
+    ASSERT_TRUE(mapped.WriteAt(static_cast<int64_t>(offset), bytes));
+    if (model.size() < offset + length) model.resize(offset + length, 0);
+    std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(offset));
+  };
+  write(100, 10, 1);  // appended: the file grows ahead
+  check("appended");
+  write(50, 3, 9);  // inside, shorter than a slot's link
+  check("inside");
+  write(1000, 20, 40);  // past the end: the gap reads as zeros, on the disk too
+  check("past the end");
+  write(2000, 600000, 7);  // more than one step of growth at once
+  check("grown");
+  for (size_t at = model.size(); at < 700000; at += 10) write(at, 10, 3);  // slot after slot
+  check("slots");
+  ASSERT_TRUE(mapped.WriteBack());
+  int64_t onDisk = 0;
+  ASSERT_TRUE(plain.Size(onDisk));
+  EXPECT_EQ(onDisk, static_cast<int64_t>(model.size()));
+  write(model.size(), 10, 5);
+  check("after a write-back");
+  ASSERT_TRUE(mapped.Truncate(1500));
+  model.resize(1500);
+  check("truncated");
+  write(1500, 10, 6);
+  check("after the truncation");
+  EXPECT_TRUE(mapped.Close());
+  ASSERT_TRUE(plain.Size(onDisk));
+  EXPECT_EQ(onDisk, static_cast<int64_t>(model.size()));
+  EXPECT_TRUE(plain.Close());
+}
+
+// A mapped file larger than the memory its pages may hold: the pages given back along the way
+// keep every store, and the reads (by read calls then) answer as the bytes written.
+TEST_F(KeyedFileTest, AMappedFileLargerThanItsMemoryKeepsEveryStore) {
+  const std::string name = Name("L.DAT");
+  DosFile mapped, plain;
+  ASSERT_TRUE(mapped.Create(name));
+  std::vector<uint8_t> piece(4000);
+  ASSERT_TRUE(mapped.WriteAt(0, piece));
+  const std::vector<uint8_t> fill = {0};
+  ASSERT_TRUE(mapped.MapShared(fill));
+  auto pattern = [&](int64_t at) {
+    for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<uint8_t>((at + static_cast<int64_t>(i)) * 31 / 7);
+  };
+  const int64_t end = 12 * 1024 * 1024;
+  for (int64_t at = 4000; at + 4000 <= end; at += 4000) {
+    pattern(at);
+    ASSERT_TRUE(mapped.WriteAt(at, piece));
+  }
+  ASSERT_TRUE(plain.Open(name, true));
+  std::vector<uint8_t> mine(4000), disk(4000);
+  for (int64_t at = 4000; at + 4000 <= end; at += 4000 * 97) {
+    pattern(at);
+    ASSERT_TRUE(mapped.ReadAt(at, mine));
+    ASSERT_TRUE(plain.ReadAt(at, disk));
+    ASSERT_EQ(mine, piece) << at;
+    ASSERT_EQ(disk, piece) << at;
+  }
+  EXPECT_TRUE(mapped.Close());
+  EXPECT_TRUE(plain.Close());
+}
+
+// A mapped file cut short under it by another handle fails its reads and writes with an engine
+// code (the host's fault caught), and the process goes on.
+TEST_F(KeyedFileTest, AMappedFileCutShortUnderItFailsWithACode) {
+  const std::string name = Name("CUT.DAT");
+  DosFile mapped;
+  ASSERT_TRUE(mapped.Create(name));
+  std::vector<uint8_t> bytes(9000, 3);
+  ASSERT_TRUE(mapped.WriteAt(0, bytes));
+  const std::vector<uint8_t> fill = {0};
+  ASSERT_TRUE(mapped.MapShared(fill));
+  {
+    dos::File cutter;
+    ASSERT_EQ(cutter.Open(name, dos::kOpenReadWrite), dos::kOk);
+    ASSERT_EQ(cutter.Truncate(), dos::kOk);
+  }
+  ClearResult();
+  EXPECT_FALSE(mapped.ReadAt(100, std::span<uint8_t>(bytes.data(), 100)));
+  EXPECT_NE(KfErrorCode(), 0);
+  ClearResult();
+  EXPECT_FALSE(mapped.WriteAt(5000, std::span<const uint8_t>(bytes.data(), 100)));
+  EXPECT_NE(KfErrorCode(), 0);
+  ClearResult();
+  mapped.Close();
+}
+
+// A mapped file that cannot grow (the host refuses the file any more bytes) fails the write that
+// needs the room with 10075, as a plain write does, and never faults on the mapping; what it
+// wrote before stays, and the engine reports the same for a record insert.
+TEST_F(KeyedFileTest, MappedFileThatCannotGrowFailsTheWriteWithTheShortWriteCode) {
+  Create("FULL", 64, {{12, false}});
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{300000, 300000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    DosFile file;
+    std::vector<uint8_t> bytes(64, 1);
+    const std::vector<uint8_t> fill = {0xFF, 0xFF, 0xFF, 0xFF};
+    if (!file.Create(Name("RAW.DAT")) || !file.WriteAt(0, bytes) || !file.MapShared(fill)) _exit(3);
+    int64_t at = 64;
+    while (file.WriteAt(at, bytes)) at += 64;
+    if (KfErrorCode() != kKfShortWrite || at < 290000 || at > 300000) _exit(4);
+    int64_t size = 0;
+    if (!file.Close() || !file.Open(Name("RAW.DAT"), true) || !file.Size(size) || size != at) _exit(7);
+    file.Close();
+    KfFileBlock block = nullptr;
+    KfOpen(block, Name("FULL"), false, false, false, false);
+    if (!KfOk()) _exit(5);
+    std::vector<uint8_t> record = testing_support::Record(64, 7);
+    int inserted = 0;
+    for (;; ++inserted) {
+      int32_t number = 0;
+      KfInsertRecord(block, number, record);
+      if (!KfOk()) break;
+    }
+    if (KfErrorCode() != kKfShortWrite || inserted < 4000) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

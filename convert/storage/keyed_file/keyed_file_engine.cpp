@@ -47,8 +47,9 @@ std::string KeyString(const IndexEntry& entry) { return std::string(entry.Key())
 
 bool WriteEverything(KfFile& file) {
   if (!E().cache->WriteBack(file)) return false;
-  if (file.indexCount > 0 && !WriteDirtyIndexHeaders(file)) return false;
-  // The records before the header that tells they are all there.
+  if (file.indexCount > 0 && !(WriteDirtyIndexHeaders(file) && file.index.WriteBack())) return false;
+  // The records before the header that tells they are all there, and both files at their
+  // length: a file marked closed holds nothing past its rows and slots.
   if (!file.data.WriteBack() || !WriteDataHeader(file, false)) return false;
   if (!file.data.Commit()) return false;
   return file.indexCount == 0 || file.index.Commit();

@@ -141,6 +141,12 @@ TEST_F(EngineTest, RecordNumbersOutsideTheSlotsAreRefused) {
     EXPECT_EQ(KfErrorCode(), c.write) << c.number;
   }
   EXPECT_EQ(KfCountRecords(block_), 2);
+  // Nothing landed past the two slots: what the open file holds beyond them (it grows ahead of
+  // its records) is still marked deleted, and the flush cuts it off.
+  std::vector<uint8_t> bytes = Bytes("F.DAT");
+  ASSERT_GE(bytes.size(), 3u * kR);
+  for (size_t at = 3u * kR; at + kR <= bytes.size(); at += kR) ASSERT_EQ(Long(bytes, at), -1) << at;
+  KfFlush(block_);
   EXPECT_EQ(Bytes("F.DAT").size(), 3u * kR);
 }
 

@@ -110,15 +110,19 @@ bool HandleJournal(KfFile& file, DataHeader& header) {
 bool OpenFile(KfFile& file, bool& dataOpened) {
   if (!file.data.Open(file.dataName, file.readOnly)) return false;
   dataOpened = true;
-  // Only this handle changes the file while it is open for writing, so its reads can come from
-  // memory; the writes still reach the disk as before. Journal mode keeps its plain reads.
-  if (!file.readOnly && !file.journalMode) {
-    bool fine = E().holdDataWrites ? file.data.HoldWrites(kDataHeldBlockBytes, kDataHeldBlocks)
-                                   : file.data.CacheReads(kDataReadBlockBytes, kDataReadBlocks);
-    if (!fine) return false;
-  }
   DataHeader header;
   if (!ReadDataHeader(file.data, header) || !CheckDataHeader(header)) return false;
+  // Only this handle changes the file while it is open for writing, so its reads can come from
+  // memory: a mapping shared with the file where the drive offers one (every write the file's
+  // within the call, without a system call), else blocks that read from memory and write to the
+  // disk at once. The conversion holds its writes instead; journal mode keeps plain reads.
+  const bool ownWriter = !file.readOnly && !file.journalMode;
+  if (ownWriter) {
+    bool fine = E().holdDataWrites ? file.data.HoldWrites(kDataHeldBlockBytes, kDataHeldBlocks)
+                                   : file.data.MapShared(DeletedSlotFill(header.recordLength)) ||
+                                         file.data.CacheReads(kDataReadBlockBytes, kDataReadBlocks);
+    if (!fine) return false;
+  }
   // Slots the header counts must be in the file; otherwise the header cannot be trusted.
   int64_t size = 0;
   if (!file.data.Size(size)) return false;
@@ -136,6 +140,9 @@ bool OpenFile(KfFile& file, bool& dataOpened) {
       return false;
     }
     if (!ReadIndexHeaders(file)) return false;
+    // Index pages missing from the page cache then come from the mapping, not a system call.
+    static constexpr std::array<uint8_t, 1> kZeroFill{};
+    if (ownWriter && !E().holdDataWrites) file.index.MapShared(kZeroFill);
   }
   if (!HandleJournal(file, header)) return false;
   if (header.inUse != 0) return Fail(kKfInUse);
