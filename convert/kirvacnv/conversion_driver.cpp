@@ -93,9 +93,9 @@ const RecordFileRow kRecordFiles[] = {
 
 // The index page cache of the run, in KB. The indexes grow with the set, and a cache that covers
 // a smaller share of them makes each record cost more the larger the set is: unless
-// KIRVA_CACHE_KB says otherwise, the cache takes 1 KB for every 5.5 KB of version-1 record files,
+// KIRVA_CACHE_KB says otherwise, the cache takes 1 KB for every 4 KB of version-1 record files,
 // never less than the data set's default nor more than 256 MB.
-constexpr std::int64_t kVersion1BytesPerCacheKilobyte = 5632;  // 5.5 KB
+constexpr std::int64_t kVersion1BytesPerCacheKilobyte = 4 * 1024;
 constexpr std::int64_t kMostScaledCacheKilobytes = 256 * 1024;
 
 std::int64_t CacheKilobytesForSet() {
