@@ -269,11 +269,13 @@ DosFile::Block* DosFile::BlockAt(int64_t offset) {
   if (!WriteBlock(*victim)) return nullptr;  // held bytes leave only for the disk
   if (victim->start >= 0) ResidentAt(victim->start) = -1;
   victim->start = -1;
-  victim->bytes.assign(blockBytes_, 0);
+  victim->bytes.resize(blockBytes_);
   size_t got = 0;
   int64_t inFile = std::max<int64_t>(0, std::min<int64_t>(size_ - start, static_cast<int64_t>(blockBytes_)));
   if (inFile > 0 && !DirectReadSomeAt(start, std::span<uint8_t>(victim->bytes.data(), static_cast<size_t>(inFile)), got))
     return nullptr;
+  // Only what the disk did not give is cleared: a block read whole costs no second pass.
+  std::fill(victim->bytes.begin() + static_cast<std::ptrdiff_t>(got), victim->bytes.end(), uint8_t{0});
   victim->start = start;
   // Held bytes may lie beyond what the disk has: below the size they read as zeros until written.
   victim->valid = hold_ ? static_cast<size_t>(inFile) : got;
