@@ -143,26 +143,28 @@ int Verify(const std::string& set, TerminalConversation& terminal) {
 
 // The command line, or the one line that says what is wrong with it.
 std::optional<Command> Parse(const std::vector<std::string>& args, std::string& problem) {
-  if (args.empty()) {
+  // Options may stand anywhere; the first other word is the command, the rest its directories.
+  Command c;
+  for (const std::string& arg : args) {
+    if (arg == "--yes") {
+      c.yes = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      problem = "unknown option '" + arg + "'";
+      return std::nullopt;
+    } else if (c.verb.empty()) {
+      c.verb = arg;
+    } else {
+      c.paths.push_back(arg);
+    }
+  }
+  if (c.verb.empty()) {
     problem = "a command is needed: backup, restore, list or verify";
     return std::nullopt;
   }
-  Command c;
-  c.verb = args[0];
   const bool two = c.verb == "backup" || c.verb == "restore";
   if (!two && c.verb != "list" && c.verb != "verify") {
     problem = "unknown command '" + c.verb + "'";
     return std::nullopt;
-  }
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--yes") {
-      c.yes = true;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      problem = "unknown option '" + args[i] + "'";
-      return std::nullopt;
-    } else {
-      c.paths.push_back(args[i]);
-    }
   }
   if (c.paths.size() != (two ? 2u : 1u)) {
     problem = c.verb + (c.verb == "backup" ? " needs SOURCE and DEST" : c.verb == "restore" ? " needs SET_DIR and DEST"

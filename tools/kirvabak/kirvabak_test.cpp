@@ -205,6 +205,8 @@ TEST_F(KirvabakTest, UsageAndHelp) {
   for (const Case& c : {Case{{}, "a command is needed: backup, restore, list or verify"},
                         Case{{"backup", "C:\\"}, "backup needs SOURCE and DEST"},
                         Case{{"restore", "-y", "C:\\", "D:\\"}, "unknown option '-y'"},
+                        Case{{"-y"}, "unknown option '-y'"},
+                        Case{{"--yes"}, "a command is needed: backup, restore, list or verify"},
                         Case{{"shrink", "C:\\"}, "unknown command 'shrink'"},
                         Case{{"verify", "C:\\", "D:\\"}, "verify needs one SET_DIR"}}) {
     std::ostringstream data;
