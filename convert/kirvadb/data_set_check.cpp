@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "convert/kirvadb/stop_message.h"
 #include "convert/storage/keyed_file/data_file_reader.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -318,9 +319,7 @@ std::string OpenFailureText(const std::string& name, std::uint16_t code) {
     return text + " (" + save + " and " + data + " both exist: a rebuild that was cut short, or one whose copy "
            "was never removed; the .SAV is the file as it was before that rebuild: move one of them away)";
   }
-  ErrorMessage message = MessageForCode(code, KfDosError());
-  std::string words = message.title;
-  if (!message.detail.empty()) words += (words.empty() ? "" : " ") + message.detail;
+  const std::string words = EngineWords(code);
   return words.empty() ? text : text + " (" + words + ")";
 }
 

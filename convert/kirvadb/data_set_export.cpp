@@ -174,6 +174,11 @@ class TableSink {
   virtual std::string error() const = 0;
 };
 
+// Writes the table's cells as a row, creating the table with its first row.
+bool WriteRow(Table& table, TableSink& sink) {
+  return (table.created || (table.created = sink.Create(table))) && sink.Row(table);
+}
+
 // Fills the cells of a record's row, and writes the rows of its groups as it meets them.
 class RowFiller {
  public:
@@ -236,7 +241,7 @@ class RowFiller {
       child.next = 3;
       RowFiller fields(child, sink_, ok_);
       entry(fields, i);
-      ok_ = (child.created || (child.created = sink_.Create(child))) && sink_.Row(child);
+      ok_ = WriteRow(child, sink_);
     }
   }
 
@@ -462,7 +467,7 @@ bool Export(const std::string& path_prefix, TableSink& sink, std::string& error)
         // already in the cells of the row, which is written after.
         RowFiller fields(*table, sink, written);
         VisitRecord(record, type, fields);
-        written = written && (table->created || (table->created = sink.Create(*table))) && sink.Row(*table);
+        written = written && WriteRow(*table, sink);
       },
       error);
   if (!read) return false;

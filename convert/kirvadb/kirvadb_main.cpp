@@ -265,9 +265,9 @@ int Sample(const std::vector<std::string>& args) {
   if (!written) {
     std::error_code ignored;
     fs::remove_all(aside, ignored);
-    ErrorMessage message = MessageForCode(code, KfDosError());
+    const std::string words = EngineWords(code);
     std::cerr << "kirvadb: writing the sample data set into " << args[0] << " failed: error " << code
-              << (message.title.empty() ? "" : " (" + message.title + (message.detail.empty() ? "" : " " + message.detail) + ")")
+              << (words.empty() ? "" : " (" + words + ")")
               << "; the files there are as they were\n";
     return kExitProblems;
   }
@@ -343,10 +343,12 @@ int Export(const std::vector<std::string>& args) {
     }
     return sound;
   };
+  const std::string refusal =
+      "the data set has problems (kirvadb check " + names[0] + " tells which); use --force to export it anyway";
   std::string failure;
-  const auto may_put_in_place = [&](std::string& refusal) {
+  const auto may_put_in_place = [&](std::string& why) {
     if (verdict() || force) return true;
-    refusal = "the data set has problems (kirvadb check " + names[0] + " tells which); use --force to export it anyway";
+    why = refusal;
     return false;
   };
   const bool ok = csv ? ExportDataSetToCsv("", output, failure, may_put_in_place)
@@ -354,8 +356,7 @@ int Export(const std::vector<std::string>& args) {
   verdict();
   KfShutdown();
   if (!sound && !force) {
-    std::cerr << "kirvadb: the data set has problems (kirvadb check " << names[0]
-              << " tells which); use --force to export it anyway\n";
+    std::cerr << "kirvadb: " << refusal << "\n";
     return kExitProblems;
   }
   if (!sound) std::cerr << "kirvadb: the data set has problems; exported it anyway, as --force asks\n";

@@ -19,15 +19,18 @@ void InstallStopMessage(const std::string& directory) {
   });
 }
 
+std::string EngineWords(std::uint16_t code) {
+  ErrorMessage message = MessageForCode(code, KfDosError());
+  std::string words = message.title;
+  if (!message.detail.empty()) words += (words.empty() ? "" : " ") + message.detail;
+  return words;
+}
+
 std::string StopText(const ProgramStop& stop) {
   std::string text = "stopped: " + stop.what;
   if (stop.code == 0) return text;
-  ErrorMessage message = MessageForCode(stop.code, KfDosError());
-  text += " (error " + std::to_string(stop.code);
-  for (const std::string* line : {&message.title, &message.detail}) {
-    if (!line->empty()) text += " " + *line;
-  }
-  return text + ")";
+  const std::string words = EngineWords(stop.code);
+  return text + " (error " + std::to_string(stop.code) + (words.empty() ? "" : " " + words) + ")";
 }
 
 }  // namespace kirva::storage

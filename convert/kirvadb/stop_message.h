@@ -3,6 +3,7 @@
 // what repairs it, and exit status 1, instead of the layer's fixed exit code and no word.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert/storage/keyed_file/engine_errors.h"
@@ -13,6 +14,10 @@ namespace kirva::storage {
 // program with status 1; `directory` (the data set's directory as the user named it) goes
 // before the file's name.
 void InstallStopMessage(const std::string& directory);
+
+// The engine's words for error `code`: its title and detail, joined by a blank; empty when it
+// has none.
+std::string EngineWords(std::uint16_t code);
 
 // What stopped, in words: "stopped: <what> (error <code> <the engine's title and detail>)".
 std::string StopText(const ProgramStop& stop);

@@ -4,24 +4,19 @@
 #include <array>
 #include <vector>
 
+#include "common/byte_fields.h"
+#include "convert/storage/keyed_file/data_file.h"
 #include "convert/storage/keyed_file/dos_file.h"
 #include "convert/storage/keyed_file/dos_services.h"
 #include "convert/storage/keyed_file/engine_errors.h"
 #include "convert/storage/keyed_file/engine_result.h"
+#include "convert/storage/keyed_file/keyed_file_format.h"
 
 namespace kirva::storage {
 namespace {
 
 constexpr std::int32_t kMaxRebuildRecord = 65535;
 constexpr std::uint16_t kDosDiskFull = 101;
-constexpr std::int32_t kEndOfChain = -1;
-
-std::int32_t LongAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[offset]) |
-                                   static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-                                   static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-                                   static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-}
 
 // The ".MSG" file of a rebuild: opened on the first record taken out, entries appended. An older
 // ".MSG" is kept and written after: it may hold the only copy of records an earlier rebuild took
@@ -104,22 +99,23 @@ bool SetDataAside(std::string_view name, const std::string& data_name, const std
 std::vector<bool> DeletedSlots(keyed::DosFile& save, std::int32_t record_length, std::int32_t& allocated) {
   std::vector<std::uint8_t> slot(record_length);
   std::size_t got = 0;
-  allocated = 0;
-  if (!save.ReadSomeAt(0, slot, got) || got < 21) return {};
-  allocated = std::max<std::int32_t>(0, LongAt(slot, 8));
-  std::vector<bool> deleted;
   std::int64_t size = 0;
-  if (!save.Size(size)) return {};
+  keyed::DataHeader header;
+  allocated = 0;
+  if (!save.ReadSomeAt(0, slot, got) || !keyed::DecodeDataHeader(std::span(slot).first(got), header) ||
+      !save.Size(size)) {
+    return {};
+  }
   // A damaged count is never believed beyond the slots the file holds.
-  allocated = static_cast<std::int32_t>(std::min<std::int64_t>(allocated, size / record_length - 1));
-  if (allocated < 0) allocated = 0;
-  deleted.assign(static_cast<std::size_t>(allocated) + 1, false);
-  std::array<std::uint8_t, 4> link{};
-  for (std::int32_t next = LongAt(slot, 0); next != kEndOfChain;) {
+  allocated = static_cast<std::int32_t>(
+      std::max<std::int64_t>(0, std::min<std::int64_t>(header.allocated, size / record_length - 1)));
+  std::vector<bool> deleted(static_cast<std::size_t>(allocated) + 1, false);
+  std::array<std::uint8_t, keyed::kSlotLinkBytes> link{};
+  for (std::int32_t next = header.freeHead; next != keyed::kNoSlot;) {
     if (next < 1 || next > allocated || deleted[next]) break;
     deleted[next] = true;
     if (!save.ReadSomeAt(static_cast<std::int64_t>(next) * record_length, link, got) || got < link.size()) break;
-    next = LongAt(link, 0);
+    next = *ReadI32(link, 0);
   }
   return deleted;
 }
