@@ -104,26 +104,30 @@ DosResult<Handle> OpenFile(std::string_view path, uint8_t mode) {
   });
 }
 
-DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes) {
-  if (const Device device = DeviceOf(path); device != Device::kNone) return OpenDevice(device, kOpenReadWrite);
+namespace {
+
+// The file made on its drive (only where no entry has its name with `only_new`), opened for
+// reading and writing.
+DosResult<Handle> MakeFile(std::string_view path, uint8_t attributes, bool only_new) {
   if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return Fail<Handle>(kAccessDenied);
   return detail::OnPath(path, false, [&](const detail::Resolved& r) -> DosResult<Handle> {
     if (r.path.is_root()) return Fail<Handle>(kAccessDenied);
-    auto created = r.backend->Create(r.path, attributes);
+    auto created = only_new ? r.backend->CreateNew(r.path, attributes) : r.backend->Create(r.path, attributes);
     if (!created.ok()) return Fail<Handle>(created.error);
     return Register(std::move(created.value), kOpenReadWrite, r.letter, DriveInformation(r.letter));
   });
 }
 
+}  // namespace
+
+DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes) {
+  if (const Device device = DeviceOf(path); device != Device::kNone) return OpenDevice(device, kOpenReadWrite);
+  return MakeFile(path, attributes, false);
+}
+
 DosResult<Handle> CreateNewFile(std::string_view path, uint8_t attributes) {
   if (DeviceOf(path) != Device::kNone) return Fail<Handle>(kAccessDenied);
-  if (attributes & (kAttrDirectory | kAttrVolumeLabel)) return Fail<Handle>(kAccessDenied);
-  return detail::OnPath(path, false, [&](const detail::Resolved& r) -> DosResult<Handle> {
-    if (r.path.is_root()) return Fail<Handle>(kAccessDenied);
-    auto created = r.backend->CreateNew(r.path, attributes);
-    if (!created.ok()) return Fail<Handle>(created.error);
-    return Register(std::move(created.value), kOpenReadWrite, r.letter, DriveInformation(r.letter));
-  });
+  return MakeFile(path, attributes, true);
 }
 
 bool IsDevicePath(std::string_view path) { return DeviceOf(path) != Device::kNone; }

@@ -18,6 +18,45 @@ DosVersion GetDosVersion() { return DosVersion{5, 0}; }
 
 namespace detail {
 
+namespace {
+
+// The canonical root of a drive served by a host directory when it holds the canonical host
+// path `full`; none for other drives.
+std::optional<std::string> RootHolding(const DriveAssignment& assignment, const std::string& full) {
+  if (IsFloppyKind(assignment.kind) || assignment.kind == DriveKind::kSubst) return std::nullopt;
+  char root_buffer[PATH_MAX];
+  if (realpath(assignment.path.c_str(), root_buffer) == nullptr) return std::nullopt;
+  const std::string root = root_buffer;
+  if (!(root == "/" || full == root || full.starts_with(root + "/"))) return std::nullopt;
+  return root;
+}
+
+// `full` as a DOS path on drive `letter` served from `root` (RootHolding), name by name, each as
+// its directory shows it (its own name or its alias); none when a name on the way is not seen,
+// which then goes to `unseen`.
+std::optional<std::string> DosPathUnder(char letter, const std::string& root, const std::string& full,
+                                        std::string* unseen) {
+  std::string dos = std::string(1, letter) + ":";
+  std::string host_dir = root;
+  for (size_t start = root == "/" ? 1 : root.size() + 1; start < full.size();) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string host_name = full.substr(start, end - start);
+    const auto name = DosNameInHostDirectory(host_dir, host_name);
+    if (!name) {
+      if (unseen != nullptr) *unseen = host_name;
+      return std::nullopt;
+    }
+    dos += "\\" + *name;
+    host_dir = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
+    start = end + 1;
+  }
+  if (dos.size() == 2) dos += "\\";
+  return dos;
+}
+
+}  // namespace
+
 std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_view host_path) {
   char resolved[PATH_MAX];
   const std::string wanted(host_path);
@@ -26,34 +65,13 @@ std::optional<std::string> DosPathOfHostPathIn(const State& state, std::string_v
   std::optional<std::string> best;
   size_t best_length = 0;
   for (const auto& slot : state.drives) {
-    if (!slot || IsFloppyKind(slot->assignment.kind) || slot->assignment.kind == DriveKind::kSubst) continue;
-    char root_buffer[PATH_MAX];
-    if (realpath(slot->assignment.path.c_str(), root_buffer) == nullptr) continue;
-    const std::string root = root_buffer;
-    const bool inside = root == "/" || full == root || full.starts_with(root + "/");
-    if (!inside || (best && root.size() <= best_length)) continue;
-    std::string dos = std::string(1, slot->assignment.letter) + ":";
-    // Name by name, each as its directory shows it (its own name or its alias).
-    size_t start = root == "/" ? 1 : root.size() + 1;
-    std::string host_dir = root;
-    bool visible = true;
-    while (start < full.size()) {
-      size_t end = full.find('/', start);
-      if (end == std::string::npos) end = full.size();
-      const std::string host_name = full.substr(start, end - start);
-      const auto name = DosNameInHostDirectory(host_dir, host_name);
-      if (!name) {
-        visible = false;
-        break;
-      }
-      dos += "\\" + *name;
-      host_dir = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
-      start = end + 1;
-    }
-    if (!visible) continue;
-    if (dos.size() == 2) dos += "\\";
-    best = dos;
-    best_length = root.size();
+    if (!slot) continue;
+    const auto root = RootHolding(slot->assignment, full);
+    if (!root || (best && root->size() <= best_length)) continue;
+    auto dos = DosPathUnder(slot->assignment.letter, *root, full, nullptr);
+    if (!dos) continue;
+    best = std::move(dos);
+    best_length = root->size();
   }
   return best;
 }
@@ -87,23 +105,14 @@ std::string WhyNoDosPath(std::string_view host_path) {
   // The name on the way that the directory holding it does not show, under the drive that
   // holds the path.
   for (const auto& slot : detail::GetState().drives) {
-    if (!slot || IsFloppyKind(slot->assignment.kind) || slot->assignment.kind == DriveKind::kSubst) continue;
-    char root_buffer[PATH_MAX];
-    if (realpath(slot->assignment.path.c_str(), root_buffer) == nullptr) continue;
-    const std::string root = root_buffer;
-    if (!(root == "/" || full == root || full.starts_with(root + "/"))) continue;
-    std::string host_dir = root;
-    for (size_t from = root == "/" ? 1 : root.size() + 1; from < full.size();) {
-      size_t end = full.find('/', from);
-      if (end == std::string::npos) end = full.size();
-      const std::string host_name = full.substr(from, end - from);
-      if (!DosNameInHostDirectory(host_dir, host_name)) {
-        return text + ": the name '" + host_name +
-               "' on its way has no DOS name (it starts with a dot, or holds a control character, one of "
-               "\"*+,:;<=>?[\\]| or a character outside code page 437)";
-      }
-      host_dir = host_dir == "/" ? "/" + host_name : host_dir + "/" + host_name;
-      from = end + 1;
+    if (!slot) continue;
+    const auto root = detail::RootHolding(slot->assignment, full);
+    if (!root) continue;
+    std::string host_name;
+    if (!detail::DosPathUnder(slot->assignment.letter, *root, full, &host_name)) {
+      return text + ": the name '" + host_name +
+             "' on its way has no DOS name (it starts with a dot, or holds a control character, one of "
+             "\"*+,:;<=>?[\\]| or a character outside code page 437)";
     }
   }
   return text + ": no drive of the drive table (KIRVA_DRIVES) holds it";

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/dos/critical_error.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/drive_table.h"
 
 namespace dos::testing {
@@ -49,6 +51,14 @@ class DosTest : public ::testing::Test {
     return s.str();
   }
   bool HostExists(const std::string& relative) const { return std::filesystem::exists(Host(relative)); }
+  // The first 4 KB of a file read through the DOS calls; "(none)" when it cannot be opened.
+  static std::string ReadDos(const std::string& path) {
+    File file;
+    if (file.Open(path, kOpenRead) != kOk) return "(none)";
+    std::vector<uint8_t> buffer(4096);
+    const auto r = file.Read(buffer);
+    return std::string(buffer.begin(), buffer.begin() + r.value);
+  }
 
   std::string root_;
 };

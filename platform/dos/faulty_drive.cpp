@@ -83,6 +83,13 @@ class FaultyFile : public BackendFile {
   uint32_t position_ = 0;
 };
 
+// A file the inner drive opened or made, put behind the drive's faults.
+DosResult<std::unique_ptr<BackendFile>> Wrapped(DosResult<std::unique_ptr<BackendFile>> r,
+                                                const std::shared_ptr<FaultState>& state) {
+  if (!r.ok()) return r;
+  return DosResult<std::unique_ptr<BackendFile>>{std::make_unique<FaultyFile>(std::move(r.value), state), kOk};
+}
+
 }  // namespace
 
 FaultyDrive::FaultyDrive(std::shared_ptr<DriveBackend> inner, std::shared_ptr<FaultState> state)
@@ -92,27 +99,18 @@ DosError FaultyDrive::AccessFault() const { return AccessFaultOf(state_->faults)
 DosError FaultyDrive::ChangeFault() const { return ChangeFaultOf(state_->faults); }
 
 DosResult<std::unique_ptr<BackendFile>> FaultyDrive::Open(const DosPath& path, uint8_t mode) {
-  using R = std::unique_ptr<BackendFile>;
-  if (const DosError e = AccessFault(); e != kOk) return Fail<R>(e);
-  auto r = inner_->Open(path, mode);
-  if (!r.ok()) return r;
-  return DosResult<R>{std::make_unique<FaultyFile>(std::move(r.value), state_), kOk};
+  if (const DosError e = AccessFault(); e != kOk) return Fail<std::unique_ptr<BackendFile>>(e);
+  return Wrapped(inner_->Open(path, mode), state_);
 }
 
 DosResult<std::unique_ptr<BackendFile>> FaultyDrive::Create(const DosPath& path, uint8_t attributes) {
-  using R = std::unique_ptr<BackendFile>;
-  if (const DosError e = ChangeFault(); e != kOk) return Fail<R>(e);
-  auto r = inner_->Create(path, attributes);
-  if (!r.ok()) return r;
-  return DosResult<R>{std::make_unique<FaultyFile>(std::move(r.value), state_), kOk};
+  if (const DosError e = ChangeFault(); e != kOk) return Fail<std::unique_ptr<BackendFile>>(e);
+  return Wrapped(inner_->Create(path, attributes), state_);
 }
 
 DosResult<std::unique_ptr<BackendFile>> FaultyDrive::CreateNew(const DosPath& path, uint8_t attributes) {
-  using R = std::unique_ptr<BackendFile>;
-  if (const DosError e = ChangeFault(); e != kOk) return Fail<R>(e);
-  auto r = inner_->CreateNew(path, attributes);
-  if (!r.ok()) return r;
-  return DosResult<R>{std::make_unique<FaultyFile>(std::move(r.value), state_), kOk};
+  if (const DosError e = ChangeFault(); e != kOk) return Fail<std::unique_ptr<BackendFile>>(e);
+  return Wrapped(inner_->CreateNew(path, attributes), state_);
 }
 
 DosError FaultyDrive::CopyAccess(const DosPath& from, const DosPath& to) {

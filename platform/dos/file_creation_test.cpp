@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,16 @@ class FileCreation : public testing::DosTest {
     if (const DosError e = file.Write(Bytes(text)).error; e != kOk) return e;
     return file.Close();
   }
-  std::string ReadDos(const std::string& path) {
-    File file;
-    if (file.Open(path, kOpenRead) != kOk) return "(none)";
-    std::vector<uint8_t> buffer(4096);
-    const auto r = file.Read(buffer);
-    return std::string(buffer.begin(), buffer.begin() + r.value);
+  // c/data/datasets_scratch seen as DATASE~1 (its DOS path goes to `dos_path`), then a sibling
+  // that sorts before it appears: a file written through the alias still reaches the first.
+  void WriteThroughAliasBesideNewSibling(std::optional<std::string>* dos_path) {
+    *dos_path = DosPathOfHostPath(Host("c/data/datasets_scratch"));
+    ASSERT_EQ(*dos_path, "C:\\DATA\\DATASE~1");
+    // A sibling that sorts before it appears: in a fresh run it would be DATASE~1.
+    MakeHostFile("c/data/datasets_production/KIRVA_1.DAT", "production");
+    ASSERT_EQ(WriteDos(**dos_path + "\\KIRVA_1.DAT", "scratch"), kOk);
+    EXPECT_EQ(ReadHostFile("c/data/datasets_scratch/KIRVA_1.DAT"), "scratch");
+    EXPECT_EQ(ReadHostFile("c/data/datasets_production/KIRVA_1.DAT"), "production");
   }
   bool IsLink(const std::string& relative) const {
     struct stat st {};
@@ -43,13 +48,8 @@ class FileCreation : public testing::DosTest {
 
 TEST_F(FileCreation, AnAliasHandedOutKeepsNamingItsEntryWhateverAppearsBeside) {
   std::filesystem::create_directories(Host("c/data/datasets_scratch"));
-  const auto dos_path = DosPathOfHostPath(Host("c/data/datasets_scratch"));
-  ASSERT_EQ(dos_path, "C:\\DATA\\DATASE~1");
-  // A sibling that sorts before it appears: in a fresh run it would be DATASE~1.
-  MakeHostFile("c/data/datasets_production/KIRVA_1.DAT", "production");
-  ASSERT_EQ(WriteDos(*dos_path + "\\KIRVA_1.DAT", "scratch"), kOk);
-  EXPECT_EQ(ReadHostFile("c/data/datasets_scratch/KIRVA_1.DAT"), "scratch");
-  EXPECT_EQ(ReadHostFile("c/data/datasets_production/KIRVA_1.DAT"), "production");
+  std::optional<std::string> dos_path;
+  ASSERT_NO_FATAL_FAILURE(WriteThroughAliasBesideNewSibling(&dos_path));
   EXPECT_EQ(DosPathOfHostPath(Host("c/data/datasets_production")), "C:\\DATA\\DATASE~2");
   EXPECT_EQ(ReadDos("C:\\DATA\\DATASE~2\\KIRVA_1.DAT"), "production");
   std::vector<std::string> names;
@@ -81,12 +81,8 @@ TEST_F(FileCreation, NamesStayWhenTheDrivesRootIsALink) {
   std::filesystem::create_directories(Host("c/data/datasets_scratch"));
   std::filesystem::create_directory_symlink(Host("c"), Host("linked"));
   SetDriveTable({{'C', DriveKind::kHost, Host("linked")}});
-  const auto dos_path = DosPathOfHostPath(Host("c/data/datasets_scratch"));
-  ASSERT_EQ(dos_path, "C:\\DATA\\DATASE~1");
-  MakeHostFile("c/data/datasets_production/KIRVA_1.DAT", "production");
-  ASSERT_EQ(WriteDos(*dos_path + "\\KIRVA_1.DAT", "scratch"), kOk);
-  EXPECT_EQ(ReadHostFile("c/data/datasets_scratch/KIRVA_1.DAT"), "scratch");
-  EXPECT_EQ(ReadHostFile("c/data/datasets_production/KIRVA_1.DAT"), "production");
+  std::optional<std::string> dos_path;
+  ASSERT_NO_FATAL_FAILURE(WriteThroughAliasBesideNewSibling(&dos_path));
 }
 
 TEST_F(FileCreation, AnOwnNameStaysWithItsSpellingAndANewFileTakesTheCaseGiven) {

@@ -154,10 +154,7 @@ std::optional<std::string> FindHostName(const std::string& host_dir, const std::
     if (bound->alias) return std::nullopt;
   } else {
     const std::string exact = kirva::Cp437ToUtf8(dos_name);
-    if (HostEntryExists(host_dir, exact) && !IsHostNameBound(host_dir, exact)) {
-      BindName(host_dir, dos_name, exact);
-      return exact;
-    }
+    if (HostEntryExists(host_dir, exact) && BindUnboundName(host_dir, dos_name, exact)) return exact;
   }
   const auto listing = ReadHostDirectory(host_dir);
   if (!listing.ok()) return std::nullopt;

@@ -39,14 +39,6 @@ class HostDriveNames : public testing::DosTest {
     return names;
   }
 
-  std::string ReadDos(const std::string& path) {
-    File file;
-    if (file.Open(path, kOpenRead) != kOk) return "(none)";
-    std::vector<uint8_t> buffer(4096);
-    const auto r = file.Read(buffer);
-    return std::string(buffer.begin(), buffer.begin() + r.value);
-  }
-
   DosError WriteDos(const std::string& path, const std::string& text) {
     File file;
     if (const DosError e = file.Create(path); e != kOk) return e;

@@ -71,11 +71,16 @@ std::optional<NameBinding> BoundName(const std::string& host_dir, const std::str
   return NameBinding{it->second, !own};
 }
 
-bool IsHostNameBound(const std::string& host_dir, const std::string& host_name) {
+bool BindUnboundName(const std::string& host_dir, const std::string& dos_name, const std::string& host_name) {
   Table& table = GetTable();
   std::lock_guard lock(table.mutex);
-  const auto directory = table.directories.find(DirectoryKey(host_dir));
-  return directory != table.directories.end() && directory->second.by_host.count(host_name) != 0;
+  const std::string key = DirectoryKey(host_dir);
+  if (const auto directory = table.directories.find(key);
+      directory != table.directories.end() && directory->second.by_host.count(host_name) != 0) {
+    return false;
+  }
+  Bind(table.directories[key], dos_name, host_name);
+  return true;
 }
 
 void BindName(const std::string& host_dir, const std::string& dos_name, const std::string& host_name) {

@@ -26,8 +26,9 @@ struct NameBinding {
 };
 // What `dos_name` is bound to in `host_dir`, if it was handed out.
 std::optional<NameBinding> BoundName(const std::string& host_dir, const std::string& dos_name);
-// Whether `host_name` of `host_dir` has been given a DOS name.
-bool IsHostNameBound(const std::string& host_dir, const std::string& host_name);
+// Binds `dos_name` to `host_name` unless `host_name` of `host_dir` has been given a DOS name
+// already (as BindName; one look at the directory's names for both); whether it did.
+bool BindUnboundName(const std::string& host_dir, const std::string& dos_name, const std::string& host_name);
 
 // Binds `dos_name` to `host_name`, an entry the DOS layer has just made under that name; another
 // DOS name the host name held stays kept from every other entry.
