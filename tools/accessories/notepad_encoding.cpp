@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "common/cp437.h"
 
@@ -48,18 +49,7 @@ DecodedText DecodeFileText(std::string bytes) {
 }
 
 std::string EncodeFileText(std::string text, FileEncoding encoding) {
-  if (encoding == FileEncoding::kBytes) return text;
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 4);
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      bytes.push_back(c);
-    } else {
-      bytes += kirva::EncodeUtf8(kirva::Cp437ToUnicode(byte));
-    }
-  }
-  return bytes;
+  return encoding == FileEncoding::kBytes ? std::move(text) : kirva::Cp437ToUtf8(text);
 }
 
 }  // namespace accessories

@@ -50,20 +50,19 @@ bool HasLetter(std::string_view s, char from, char to) {
 }
 bool AllLower(std::string_view s) { return HasLetter(s, 'a', 'z') && !HasLetter(s, 'A', 'Z'); }
 
-// The .BAK name of a file takes the case of the file's host name: the host's own spelling of
-// the base name (p3.txt -> p3.bak, Report.txt -> Report.bak), or for a file seen under an
-// alias, lower case when the host name is.
-void SpellLikeHostName(const std::string& host_name, const std::string& dos_name, std::string& base,
-                       std::string& extension) {
-  if (SameName(host_name, dos_name)) {
+// The case of the .BAK name: the file's name spelled as on the host (p3.txt -> p3, Report.txt ->
+// Report), or for a file seen under an alias, lower case when the host name is; true when the
+// extension goes in lower case too (the host's extension, or its base name without one, is).
+bool SpellLikeHostName(const std::string& host_name, std::string& name) {
+  if (SameName(host_name, name)) {
+    name = host_name;
     const std::size_t dot = host_name.find('.');
-    base = host_name.substr(0, dot);
     const std::string_view host_extension = dot == std::string::npos ? std::string_view() : std::string_view(host_name).substr(dot + 1);
-    if (AllLower(host_extension.empty() ? std::string_view(base) : host_extension)) extension = "bak";
-  } else if (AllLower(host_name)) {
-    for (char& c : base) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    extension = "bak";
+    return AllLower(host_extension.empty() ? std::string_view(host_name).substr(0, dot) : host_extension);
   }
+  if (!AllLower(host_name)) return false;
+  for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return true;
 }
 
 }  // namespace
@@ -136,13 +135,12 @@ LoadedFile LoadTextFile(const std::string& path, std::uint32_t capacity) {
 std::string BackupFileName(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
   const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
-  const std::size_t dot = path.find('.', name_start);
-  std::string base = path.substr(name_start, (dot == std::string::npos ? path.size() : dot) - name_start);
-  std::string extension = "BAK";
+  std::string name = path.substr(name_start);
+  bool lower = false;
   if (const std::optional<std::string> host = dos::HostPathOfDosPath(path)) {
-    SpellLikeHostName(kirva::Utf8ToCp437(host->substr(host->rfind('/') + 1)), path.substr(name_start), base, extension);
+    lower = SpellLikeHostName(kirva::Utf8ToCp437(host->substr(host->rfind('/') + 1)), name);
   }
-  return path.substr(0, name_start) + base + "." + extension;
+  return path.substr(0, name_start) + name.substr(0, name.find('.')) + (lower ? ".bak" : ".BAK");
 }
 
 SaveStatus SaveTextFile(const std::string& path, std::string_view text, LineEnds line_ends, bool make_backup) {

@@ -47,14 +47,18 @@ std::string FileTimeText(uint32_t file_time) {
   return text;
 }
 
-// A restore into `directory` killed while it renamed is finished or rolled back first; false
-// when it could be neither (the message says why).
-bool FinishInterruptedRestore(const std::string& directory, TerminalConversation& terminal) {
-  const std::string dos_directory = DirectoryWithBackslash(ExpandedPath(directory));
-  const RecoveryResult recovery = FinishInterruptedReplacement(dos_directory);
+// Tells what was done with a restore found interrupted (nothing when there was none); false
+// when it could be neither finished nor rolled back.
+bool ShowRecovery(const RecoveryResult& recovery, TerminalConversation& terminal) {
   const std::string text = InterruptedRestoreText(recovery);
   if (!text.empty()) terminal.Show(InterruptedRestoreKind(recovery), text);
   return recovery.outcome != RecoveryOutcome::kDamaged && recovery.outcome != RecoveryOutcome::kStuck;
+}
+
+// A restore into `directory` killed while it renamed is finished or rolled back first; false
+// when it could be neither (the message says why).
+bool FinishInterruptedRestore(const std::string& directory, TerminalConversation& terminal) {
+  return ShowRecovery(FinishInterruptedReplacement(DirectoryWithBackslash(ExpandedPath(directory))), terminal);
 }
 
 // The result box of a failed run: a cancel that was the end of the input at a disk prompt is
@@ -89,9 +93,7 @@ int Restore(const std::string& set, const std::string& destination, TerminalConv
   if (engine.status().ok()) engine.ReadSetHeader();
   // An interrupted restore there is dealt with first: it may hold the space this one needs.
   if (engine.status().ok()) engine.SetDestination(destination);
-  const std::string recovered = InterruptedRestoreText(engine.recovery());
-  if (!recovered.empty()) terminal.Show(InterruptedRestoreKind(engine.recovery()), recovered);
-  if (InterruptedRestoreKind(engine.recovery()) == std::string_view("Error")) return kExitFailure;
+  if (!ShowRecovery(engine.recovery(), terminal)) return kExitFailure;
   engine.CheckFreeSpace(destination);
   engine.RestoreAll();
   if (!engine.status().ok()) {

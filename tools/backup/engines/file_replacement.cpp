@@ -223,12 +223,15 @@ RecoveryResult RollBack(const std::string& directory, const ReplacementRecord& r
 }
 
 RecoveryResult RecoverIn(const std::string& directory) {
+  const auto at_record = [&](RecoveryOutcome outcome) {
+    return RecoveryResult{outcome, directory + std::string(kReplacementRecordName), ""};
+  };
   ReplacementRecord record;
   switch (ReadReplacementRecord(directory, record)) {
     case RecordRead::kNone:
       return {RecoveryOutcome::kNothing, "", ""};
     case RecordRead::kDamaged:
-      return {RecoveryOutcome::kDamaged, directory + std::string(kReplacementRecordName), ""};
+      return at_record(RecoveryOutcome::kDamaged);
     case RecordRead::kFound:
       break;
   }
@@ -241,9 +244,7 @@ RecoveryResult RecoverIn(const std::string& directory) {
   if (record.phase == ReplacementPhase::kReplacing && !RollForward(directory, record)) {
     // What stands in the way of the restored files is kept: the old files go back instead.
     record.phase = ReplacementPhase::kUndoing;
-    if (!WriteReplacementRecord(directory, record)) {
-      return {RecoveryOutcome::kStuck, directory + std::string(kReplacementRecordName), ""};
-    }
+    if (!WriteReplacementRecord(directory, record)) return at_record(RecoveryOutcome::kStuck);
   }
   if (record.phase == ReplacementPhase::kUndoing) result = RollBack(directory, record);
   if (result.outcome == RecoveryOutcome::kStuck) return result;
@@ -252,7 +253,7 @@ RecoveryResult RecoverIn(const std::string& directory) {
       if (!step.aside.empty()) DeleteEvenReadOnly(Full(directory, step.aside));
     }
   }
-  if (!RemoveReplacementRecord(directory)) return {RecoveryOutcome::kStuck, directory + std::string(kReplacementRecordName), ""};
+  if (!RemoveReplacementRecord(directory)) return at_record(RecoveryOutcome::kStuck);
   return result;
 }
 

@@ -27,6 +27,13 @@ uint32_t RecordSum(std::string_view bytes) {
   return ~UpdateCheckSumFast(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0xFFFFFFFFu);
 }
 
+// The last line (without its end) of a record of `steps` steps whose lines before it are `before`.
+std::string EndLine(size_t steps, std::string_view before) {
+  char end[48];
+  std::snprintf(end, sizeof end, "END %zu %08X", steps, static_cast<unsigned>(RecordSum(before)));
+  return end;
+}
+
 // Relative, inside the directory, a name DOS can hold, and free of the separator.
 bool IsRecordedName(std::string_view name, bool may_be_empty) {
   if (name.empty()) return may_be_empty;
@@ -78,9 +85,7 @@ std::string EncodeReplacementRecord(const ReplacementRecord& record) {
     bytes += "STEP " + step.temporary + kSeparator + step.target + kSeparator + step.aside;
     bytes += kLineEnd;
   }
-  char end[48];
-  std::snprintf(end, sizeof end, "END %zu %08X", record.steps.size(), static_cast<unsigned>(RecordSum(bytes)));
-  bytes += end;
+  bytes += EndLine(record.steps.size(), bytes);
   bytes += kLineEnd;
   return bytes;
 }
@@ -108,10 +113,8 @@ bool DecodeReplacementRecord(std::string_view bytes, ReplacementRecord& record) 
       record.steps.push_back(std::move(step));
       continue;
     }
-    char end[48];
-    std::snprintf(end, sizeof end, "END %zu %08X", record.steps.size(),
-                  static_cast<unsigned>(RecordSum(bytes.substr(0, line_start))));
-    return line == end && at == bytes.size() && !record.steps.empty();
+    return line == EndLine(record.steps.size(), bytes.substr(0, line_start)) && at == bytes.size() &&
+           !record.steps.empty();
   }
 }
 
