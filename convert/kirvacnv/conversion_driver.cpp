@@ -301,9 +301,11 @@ class ConversionDriver {
   void WriteSummary(const ErrorLog& log) {
     std::optional<std::string> log_path;
     if (log_created_ && log.lines() > 0) {
-      const dos::DosResult<std::string> full = dos::FullPath(log.name());
       log_path = dos::HostPathOfDosPath(log.name());
-      if (!log_path) log_path = full.ok() ? full.value : log.name();
+      if (!log_path) {
+        const dos::DosResult<std::string> full = dos::FullPath(log.name());
+        log_path = full.ok() ? full.value : log.name();
+      }
     }
     for (const std::string& line : SummaryLines(summary_, log_path, log.lines(), log.records_named())) progress_.Line(line);
   }

@@ -1,6 +1,7 @@
 #include "convert/conversion/version1/version1_writer.h"
 
 #include <array>
+#include <optional>
 
 #include "common/byte_fields.h"
 #include "convert/conversion/version1/version1_layouts.h"
@@ -25,29 +26,35 @@ std::array<std::uint8_t, 200> IndexPairs() {
   return pairs;
 }
 
+// Where a slot's link lies: the long at R-4 of its trailer; none for no slot or past 4 GB.
+std::optional<std::uint32_t> ChainLinkOffset(std::uint32_t slot_length, std::int32_t slot) {
+  if (slot <= 0 || slot_length < 6) return std::nullopt;
+  auto offset = static_cast<std::uint64_t>(slot) * slot_length + slot_length - 4;
+  if (offset > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(offset);
+}
+
 }  // namespace
 
-// The link is the long at R-4 of the slot's trailer, written into the closed file.
+// The link is written into the closed file.
 bool SetChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot, std::int32_t next) {
-  if (slot <= 0 || slot_length < 6) return false;
+  const std::optional<std::uint32_t> offset = ChainLinkOffset(slot_length, slot);
+  if (!offset) return false;
   dos::File file;
   if (file.Open(name + ".DAT", dos::kOpenReadWrite) != dos::kOk) return false;
   std::array<std::uint8_t, 4> bytes{};
   WriteI32(bytes, 0, next);
-  auto offset = static_cast<std::uint64_t>(slot) * slot_length + slot_length - 4;
-  if (offset > UINT32_MAX) return false;
-  auto written = dos::WriteFileAt(file.handle(), static_cast<std::uint32_t>(offset), bytes);
+  auto written = dos::WriteFileAt(file.handle(), *offset, bytes);
   return written.ok() && written.value == bytes.size() && file.Close() == dos::kOk;
 }
 
 std::int32_t ChainLink(const std::string& name, std::uint32_t slot_length, std::int32_t slot) {
-  if (slot <= 0 || slot_length < 6) return 0;
+  const std::optional<std::uint32_t> offset = ChainLinkOffset(slot_length, slot);
+  if (!offset) return 0;
   dos::File file;
   if (file.Open(name + ".DAT", dos::kOpenRead) != dos::kOk) return 0;
   std::array<std::uint8_t, 4> bytes{};
-  auto offset = static_cast<std::uint64_t>(slot) * slot_length + slot_length - 4;
-  if (offset > UINT32_MAX) return 0;
-  auto read = dos::ReadFileAt(file.handle(), static_cast<std::uint32_t>(offset), bytes);
+  auto read = dos::ReadFileAt(file.handle(), *offset, bytes);
   if (!read.ok() || read.value != bytes.size()) return 0;
   return ReadI32(bytes, 0).value_or(0);
 }

@@ -146,8 +146,8 @@ class DataSet {
   std::int32_t now_ = 0;
   std::uint16_t error_code_ = 0;
   std::int32_t last_record_number_ = 0;
-  mutable int active_file_ = 0;
-  int failed_file_ = 0;  // the file the operation under way works on; 0: none
+  mutable int active_file_ = 0;  // the file the operation under way works on; 0: none
+  int failed_file_ = 0;
   std::array<bool, kDataSetFileCount> rebuilt_{};
   std::array<RebuildReport, kDataSetFileCount> rebuild_reports_{};
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_fields.h"
 #include "common/day_number.h"
 
 namespace kirva::storage {
@@ -31,8 +32,7 @@ struct TextField { int offset; int capacity; };  // "text N": length byte + N ch
 // where a call and an optional per field cost more than the load itself.
 namespace field_bytes {
 inline bool Fits(std::size_t size, int offset, std::size_t width) {
-  return offset >= 0 && static_cast<std::size_t>(offset) <= size &&
-         width <= size - static_cast<std::size_t>(offset);
+  return offset >= 0 && FieldFits(size, static_cast<std::size_t>(offset), width);
 }
 template <typename T>
 T LittleToNative(T value) {
