@@ -45,13 +45,35 @@ void ErrorLog::WriteLine(std::string_view text) {
     last_named_ = progress_->record_serial();
     ++records_named_;
   }
+  if (holding_) {
+    held_.emplace_back(place_, std::string(text));
+    return;
+  }
+  Append(text);
+}
+
+void ErrorLog::Append(std::string_view text) {
   if (!open_) return;
   std::string line = CutText(text, kMaxTextLength);
   line += kLineEnd;
   file_.Write({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
+void ErrorLog::HoldLines() {
+  holding_ = true;
+  place_.clear();
+}
+
+void ErrorLog::WriteHeldLines() {
+  holding_ = false;
+  std::stable_sort(held_.begin(), held_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& line : held_) Append(line.second);
+  held_.clear();
+  held_.shrink_to_fit();
+}
+
 bool ErrorLog::Close() {
+  if (holding_) WriteHeldLines();
   if (!open_) return false;
   open_ = false;
   return file_.Close() == dos::kOk;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "convert/conversion/progress/progress_display.h"
 #include "platform/dos/dos_files.h"
@@ -35,6 +37,14 @@ class ErrorLog {
   bool Close();
   bool is_open() const;
 
+  // For a step that handles its records in another order than the one it reports them in: from
+  // HoldLines on, lines wait in memory, each under the place set last by SetLinePlace (a text
+  // that sorts as the records are to be reported), until WriteHeldLines writes them ordered by
+  // place, lines of one place in the order they came. They count at once, as written lines do.
+  void HoldLines();
+  void SetLinePlace(std::string_view place) { place_.assign(place); }
+  void WriteHeldLines();
+
   // The records the log names are counted by the record the run handles as each line is
   // written: lines written while one record is handled name that one record.
   void CountRecordsBy(const ProgressDisplay& progress) { progress_ = &progress; }
@@ -46,6 +56,8 @@ class ErrorLog {
   const std::string& name() const { return name_; }
 
  private:
+  void Append(std::string_view text);
+
   dos::File file_;
   bool open_ = false;
   std::string name_;
@@ -53,6 +65,9 @@ class ErrorLog {
   std::int32_t lines_ = 0;
   std::int32_t records_named_ = 0;
   std::int64_t last_named_ = 0;
+  bool holding_ = false;
+  std::string place_;
+  std::vector<std::pair<std::string, std::string>> held_;
 };
 
 }  // namespace kirva::conversion

@@ -40,12 +40,14 @@ TEST_F(ContributionStepTest, LinksDepositsAndNamesMembers) {
   StoreGift(3, 9, 8.0);    // its member is missing
   StoreGift(4, 7, 1.0);    // not deposited
   StoreGift(5, 0, 2.0);    // a gift of no member: nothing to name, nothing to report
+  StoreGift(6, 3, 4.0);    // stored last, reported first: lines come in member order
   StoreRelation(kDepositToContribution, 40, 1);
   StoreRelation(kDepositToContribution, 41, 2);
   StoreRelation(kDepositToContribution, 40, 99);  // another contribution's
   ModifyContributions(run());
 
   EXPECT_EQ(LogLines(), (Lines{
+                            "Contribution with Env#: 006 dated: 03/15/1993 totaling:$           4.00; does not have a valid member",
                             "Contribution with Env#: 002 dated: 03/15/1993 totaling:$          12.50; is no longer deposited",
                             "Contribution with Env#: 003 dated: 03/15/1993 totaling:$           8.00; does not have a valid member",
                         }));
@@ -54,7 +56,8 @@ TEST_F(ContributionStepTest, LinksDepositsAndNamesMembers) {
     std::int32_t deposit_id;
     const char* last_name;
   };
-  for (const Expected& e : {Expected{1, 40, "Larsen"}, Expected{2, 0, "Larsen"}, Expected{3, 0, ""}, Expected{4, 0, "Larsen"}, Expected{5, 0, ""}}) {
+  for (const Expected& e : {Expected{1, 40, "Larsen"}, Expected{2, 0, "Larsen"}, Expected{3, 0, ""},
+                            Expected{4, 0, "Larsen"}, Expected{5, 0, ""}, Expected{6, 0, ""}}) {
     Record gift = Read(storage::kContribution, e.id);
     EXPECT_EQ(Get(gift, contribution::kDepositId), e.deposit_id) << e.id;
     EXPECT_EQ(Get(gift, contribution::kLastName), e.last_name) << e.id;
