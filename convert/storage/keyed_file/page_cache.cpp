@@ -1,5 +1,6 @@
 #include "convert/storage/keyed_file/page_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -9,181 +10,297 @@
 
 namespace kirva::keyed {
 
+namespace {
+
+// A buffer holds a full page and the one entry a change in place may add before it is split.
+size_t BufferBytes(int keyLength) {
+  return static_cast<size_t>(UsedPageBytes(kMaxEntries + 1, keyLength));
+}
+
+// A cache no larger than the DOS heap could hold keeps one frame per buffer, each room for a page
+// of the longest key: memory and capacity as the engine sizes them. A larger one uses frames of
+// 16 KB, which waste less at the end of each, and pays their pages' bookkeeping out of the
+// memory asked for.
+constexpr int kLargeCacheBuffers = kMaxBuffers + 1;
+constexpr size_t kLargeFrameBytes = 16384;
+constexpr size_t kLargeFrameBookkeepingBytes = 1024;
+
+}  // namespace
+
 PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
-  buffers_.resize(static_cast<size_t>(buffers < 1 ? 1 : buffers));
-  int n = static_cast<int>(buffers_.size());
-  ring_.resize(buffers_.size());
-  for (int i = 0; i < n; ++i) {
-    ring_[i].next = (i + 1) % n;
-    ring_[i].previous = (i + n - 1) % n;
+  int n = buffers < 1 ? 1 : buffers;
+  size_t frames = static_cast<size_t>(n);
+  frameBytes_ = BufferBytes(kMaxKeyLength);
+  if (n >= kLargeCacheBuffers) {
+    frameBytes_ = kLargeFrameBytes;
+    frames = static_cast<size_t>(n) * kBufferCost / (kLargeFrameBytes + kLargeFrameBookkeepingBytes);
   }
-  head_ = 0;
-  names_.assign(buffers_.size(), Key{nullptr, 0, 0});
+  buffersPerFrame_ = static_cast<int>(frameBytes_ / BufferBytes(kMinKeyLength));
+  // Left untouched until pages come in, the memory costs only what is used of it.
+  memory_ = std::make_unique_for_overwrite<uint8_t[]>(frames * frameBytes_);
+  frames_.resize(frames);
+  freeFrames_.reserve(frames);
+  for (size_t f = frames; f-- > 0;) freeFrames_.push_back(static_cast<int>(f));
+  size_t most = frames * static_cast<size_t>(buffersPerFrame_);
+  owners_.assign(most, -1);
+  slots_.reserve(most);
+  freeSlots_.reserve(most);
   size_t buckets = 1;
-  while (buckets < 2 * buffers_.size()) buckets *= 2;
+  while (buckets < most) buckets *= 2;
   buckets_.assign(buckets, -1);
-  chain_.assign(buffers_.size(), -1);
 }
 
 int PageCache::Find(const KfFile& file, int index, int32_t page) const {
-  const Key* names = names_.data();
-  for (int b = buckets_[BucketOf(&file, index, page)]; b >= 0; b = chain_[static_cast<size_t>(b)])
-    if (names[b].page == page && names[b].file == &file && names[b].index == index) return b;
+  const Slot* slots = slots_.data();
+  for (int s = buckets_[BucketOf(&file, index, page)]; s >= 0; s = slots[s].chain)
+    if (slots[s].page == page && slots[s].file == &file && slots[s].index == index) return s;
   return -1;
 }
 
-void PageCache::Unlink(int b) {
-  if (ring_.size() == 1) return;
-  Link& link = ring_[b];
-  if (head_ == b) head_ = link.next;
-  ring_[link.previous].next = link.next;
-  ring_[link.next].previous = link.previous;
-}
-
-void PageCache::LinkFront(int b) {
-  if (ring_.size() == 1) return;
-  Link& link = ring_[b];
-  int tail = ring_[head_].previous;
-  link.next = head_;
-  link.previous = tail;
-  ring_[tail].next = b;
-  ring_[head_].previous = b;
-  head_ = b;
-}
-
-void PageCache::MoveToFront(int b) {
-  if (b == head_) return;
-  Unlink(b);
-  LinkFront(b);
-}
-
-void PageCache::MoveToBack(int b) {
-  MoveToFront(b);
-  head_ = ring_[b].next;  // the ring turns: b becomes the least recently used
-}
-
-void PageCache::Name(int b, KfFile& file, int index, int32_t page) {
-  buffers_[b].keyLength = file.Index(index).keyLength;
-  names_[static_cast<size_t>(b)] = Key{&file, index, page};
-  int& bucket = buckets_[BucketOf(&file, index, page)];
-  chain_[static_cast<size_t>(b)] = bucket;
-  bucket = b;
-}
-
-void PageCache::Clear(int b) {
-  Key& name = names_[static_cast<size_t>(b)];
-  if (name.file != nullptr) {
-    int* link = &buckets_[BucketOf(name.file, name.index, name.page)];
-    while (*link != b) link = &chain_[static_cast<size_t>(*link)];
-    *link = chain_[static_cast<size_t>(b)];
+void PageCache::Unlink(int s) {
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  if (slot.next == s) {
+    head_ = -1;
+  } else {
+    if (head_ == s) head_ = slot.next;
+    slots_[static_cast<size_t>(slot.previous)].next = slot.next;
+    slots_[static_cast<size_t>(slot.next)].previous = slot.previous;
   }
-  name = Key{nullptr, 0, 0};
-  buffers_[b].dirty = false;
-  buffers_[b].journalled = false;
+  slot.next = slot.previous = -1;
 }
 
-void PageCache::Forget(int b) {
-  Clear(b);
-  MoveToBack(b);
+void PageCache::LinkFront(int s) {
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  if (head_ < 0) {
+    slot.next = slot.previous = s;
+  } else {
+    int tail = slots_[static_cast<size_t>(head_)].previous;
+    slot.next = head_;
+    slot.previous = tail;
+    slots_[static_cast<size_t>(tail)].next = s;
+    slots_[static_cast<size_t>(head_)].previous = s;
+  }
+  head_ = s;
 }
 
-int PageCache::TakeVictim() {
-  int b = ring_[head_].previous;
-  const Key& name = names_[static_cast<size_t>(b)];
-  const Buffer& buffer = buffers_[b];
-  if (name.file != nullptr && buffer.dirty &&
-      !store_.WritePage(*name.file, name.index, name.page, buffer.View(), buffer.journalled))
-    return -1;
-  Clear(b);
-  return b;
+void PageCache::MoveToFront(int s) {
+  if (s == head_) return;
+  Unlink(s);
+  LinkFront(s);
+}
+
+int PageCache::FrameBuffers(int keyLength) const {
+  return static_cast<int>(frameBytes_ / BufferBytes(keyLength));
+}
+
+uint8_t* PageCache::BufferAt(int buffer, int keyLength) const {
+  size_t frame = static_cast<size_t>(buffer / buffersPerFrame_);
+  size_t place = static_cast<size_t>(buffer % buffersPerFrame_);
+  return memory_.get() + frame * frameBytes_ + place * BufferBytes(keyLength);
+}
+
+int PageCache::TakeBuffer(int keyLength) {
+  std::vector<int>& free = freeBuffers_[static_cast<size_t>(keyLength)];
+  if (free.empty()) {
+    if (freeFrames_.empty()) return -1;
+    int f = freeFrames_.back();
+    freeFrames_.pop_back();
+    frames_[static_cast<size_t>(f)].keyLength = keyLength;
+    for (int place = FrameBuffers(keyLength); place-- > 0;) free.push_back(f * buffersPerFrame_ + place);
+  }
+  int buffer = free.back();
+  free.pop_back();
+  frames_[static_cast<size_t>(buffer / buffersPerFrame_)].live += 1;
+  return buffer;
+}
+
+void PageCache::GiveBufferBack(int buffer) {
+  int f = buffer / buffersPerFrame_;
+  Frame& frame = frames_[static_cast<size_t>(f)];
+  owners_[static_cast<size_t>(buffer)] = -1;
+  std::vector<int>& free = freeBuffers_[static_cast<size_t>(frame.keyLength)];
+  if (--frame.live > 0) {
+    free.push_back(buffer);
+    return;
+  }
+  std::erase_if(free, [&](int b) { return b / buffersPerFrame_ == f; });
+  frame.keyLength = 0;
+  freeFrames_.push_back(f);
+}
+
+bool PageCache::FreeAFrame(int keyLength) {
+  std::vector<int>& free = freeBuffers_[static_cast<size_t>(keyLength)];
+  int perFrame = FrameBuffers(keyLength);
+  if (static_cast<int>(free.size()) < perFrame) return false;
+  // The frame with the fewest pages: its pages fit in the free buffers of the others.
+  int emptiest = -1;
+  for (size_t f = 0; f < frames_.size(); ++f)
+    if (frames_[f].keyLength == keyLength &&
+        (emptiest < 0 || frames_[f].live < frames_[static_cast<size_t>(emptiest)].live))
+      emptiest = static_cast<int>(f);
+  std::erase_if(free, [&](int b) { return b / buffersPerFrame_ == emptiest; });
+  size_t bytes = BufferBytes(keyLength);
+  for (int place = 0; place < perFrame; ++place) {
+    int from = emptiest * buffersPerFrame_ + place;
+    int s = owners_[static_cast<size_t>(from)];
+    if (s < 0) continue;
+    int to = free.back();
+    free.pop_back();
+    Slot& slot = slots_[static_cast<size_t>(s)];
+    slot.bytes = BufferAt(to, keyLength);
+    std::memcpy(slot.bytes, BufferAt(from, keyLength), bytes);
+    slot.buffer = to;
+    owners_[static_cast<size_t>(to)] = s;
+    owners_[static_cast<size_t>(from)] = -1;
+    frames_[static_cast<size_t>(to / buffersPerFrame_)].live += 1;
+  }
+  Frame& frame = frames_[static_cast<size_t>(emptiest)];
+  frame = Frame{};
+  freeFrames_.push_back(emptiest);
+  return true;
+}
+
+void PageCache::Free(int s) {
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  int* link = &buckets_[BucketOf(slot.file, slot.index, slot.page)];
+  while (*link != s) link = &slots_[static_cast<size_t>(*link)].chain;
+  *link = slot.chain;
+  Unlink(s);
+  GiveBufferBack(slot.buffer);
+  slot = Slot{};
+  freeSlots_.push_back(s);
+}
+
+bool PageCache::Evict() {
+  int s = slots_[static_cast<size_t>(head_)].previous;
+  const Slot& slot = slots_[static_cast<size_t>(s)];
+  if (slot.dirty && !store_.WritePage(*slot.file, slot.index, slot.page, slot.View(), slot.journalled))
+    return false;
+  Free(s);
+  return true;
+}
+
+int PageCache::Take(KfFile& file, int index, int32_t page) {
+  int keyLength = file.Index(index).keyLength;
+  int buffer = TakeBuffer(keyLength);
+  while (buffer < 0) {
+    // Free buffers of another key length, a frame's worth, give up a frame before any page goes.
+    bool freed = false;
+    for (int other = kMinKeyLength; other <= kMaxKeyLength && !freed; ++other)
+      freed = other != keyLength && FreeAFrame(other);
+    if (!freed && !Evict()) return -1;
+    buffer = TakeBuffer(keyLength);
+  }
+  int s;
+  if (!freeSlots_.empty()) {
+    s = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    s = static_cast<int>(slots_.size());
+    slots_.emplace_back();
+  }
+  owners_[static_cast<size_t>(buffer)] = s;
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  slot.file = &file;
+  slot.index = index;
+  slot.page = page;
+  slot.keyLength = keyLength;
+  slot.buffer = buffer;
+  slot.bytes = BufferAt(buffer, keyLength);
+  int& bucket = buckets_[BucketOf(&file, index, page)];
+  slot.chain = bucket;
+  bucket = s;
+  LinkFront(s);
+  return s;
 }
 
 std::optional<ConstPackedPage> PageCache::Fetch(KfFile& file, int index, int32_t page) {
   // Steps and descents often come back to the page they used last.
-  const Key& recent = names_[static_cast<size_t>(head_)];
-  if (recent.page == page && recent.file == &file && recent.index == index)
-    return std::as_const(buffers_[head_]).View();
-  int b = Find(file, index, page);
-  if (b >= 0) {
-    MoveToFront(b);
-    return std::as_const(buffers_[b]).View();
+  if (head_ >= 0) {
+    const Slot& recent = slots_[static_cast<size_t>(head_)];
+    if (recent.page == page && recent.file == &file && recent.index == index) return recent.View();
   }
-  b = TakeVictim();
-  if (b < 0) return std::nullopt;
-  Buffer& buffer = buffers_[b];
-  if (!store_.ReadPage(file, index, page, buffer.bytes)) {
-    MoveToBack(b);
+  int s = Find(file, index, page);
+  if (s >= 0) {
+    MoveToFront(s);
+    return std::as_const(slots_[static_cast<size_t>(s)]).View();
+  }
+  s = Take(file, index, page);
+  if (s < 0) return std::nullopt;
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  if (!store_.ReadPage(file, index, page, std::span(slot.bytes, BufferBytes(slot.keyLength)))) {
+    Free(s);
     return std::nullopt;
   }
-  Name(b, file, index, page);
-  MoveToFront(b);
-  return std::as_const(buffer).View();
+  return std::as_const(slot).View();
 }
 
 std::optional<PackedPage> PageCache::Modify(KfFile& file, int index, int32_t page) {
   if (!Fetch(file, index, page)) return std::nullopt;
-  Buffer& buffer = buffers_[head_];  // Fetch leaves the page most recently used
-  buffer.dirty = true;
-  return buffer.View();
+  Slot& slot = slots_[static_cast<size_t>(head_)];  // Fetch leaves the page most recently used
+  slot.dirty = true;
+  return slot.View();
 }
 
 bool PageCache::Reserve(KfFile& file, int index, std::span<const int32_t> pages) {
-  if (pages.size() > buffers_.size()) return Fail(kKfNoMemory);
+  // With every other page dropped, the list's pages fill frames of their own key length.
+  if (pages.size() > frames_.size() * static_cast<size_t>(FrameBuffers(file.Index(index).keyLength)))
+    return Fail(kKfNoMemory);
   claimed_.clear();
   for (int32_t page : pages) {
-    int b = Find(file, index, page);
-    if (b < 0) {
-      b = TakeVictim();
-      if (b < 0) {
-        for (int c : claimed_) Forget(c);
-        return false;
-      }
-      Name(b, file, index, page);
-      claimed_.push_back(b);
+    int s = Find(file, index, page);
+    if (s >= 0) {
+      MoveToFront(s);
+      continue;
     }
-    MoveToFront(b);
+    // The pages of the list already placed are the most recently used, and the whole list fits:
+    // making room drops other pages first, and moves none of the list's key length.
+    s = Take(file, index, page);
+    if (s < 0) {
+      for (int c : claimed_) Free(c);
+      return false;
+    }
+    claimed_.push_back(s);
   }
   return true;
 }
 
 bool PageCache::Store(KfFile& file, int index, int32_t page, ConstPackedPage contents,
                       bool journalled) {
-  int b = Find(file, index, page);
-  if (b < 0) {
-    b = TakeVictim();
-    if (b < 0) return false;
-    Name(b, file, index, page);
+  int s = Find(file, index, page);
+  if (s >= 0) {
+    MoveToFront(s);
+  } else {
+    s = Take(file, index, page);
+    if (s < 0) return false;
   }
-  Buffer& buffer = buffers_[b];
-  if (buffer.bytes.data() != contents.data())
-    std::memcpy(buffer.bytes.data(), contents.data(), static_cast<size_t>(contents.UsedBytes()));
-  buffer.dirty = true;
-  buffer.journalled = buffer.journalled || journalled;
-  MoveToFront(b);
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  if (slot.bytes != contents.data())
+    std::memcpy(slot.bytes, contents.data(), static_cast<size_t>(contents.UsedBytes()));
+  slot.dirty = true;
+  slot.journalled = slot.journalled || journalled;
   return true;
 }
 
 void PageCache::Discard(KfFile& file, int index, int32_t page) {
-  int b = Find(file, index, page);
-  if (b >= 0) Forget(b);
+  int s = Find(file, index, page);
+  if (s >= 0) Free(s);
 }
 
 bool PageCache::WriteBack(KfFile& file) {
-  for (size_t b = 0; b < buffers_.size(); ++b) {
-    const Key& name = names_[b];
-    Buffer& buffer = buffers_[b];
-    if (name.file != &file || !buffer.dirty) continue;
-    if (!store_.WritePage(file, name.index, name.page, std::as_const(buffer).View(), buffer.journalled))
+  for (Slot& slot : slots_) {
+    if (slot.file != &file || !slot.dirty) continue;
+    if (!store_.WritePage(file, slot.index, slot.page, std::as_const(slot).View(), slot.journalled))
       return false;
-    buffer.dirty = false;
-    buffer.journalled = false;
+    slot.dirty = false;
+    slot.journalled = false;
   }
   return true;
 }
 
 void PageCache::Release(KfFile& file) {
-  for (int b = 0; b < static_cast<int>(buffers_.size()); ++b)
-    if (names_[static_cast<size_t>(b)].file == &file) Forget(b);
+  for (int s = 0; s < static_cast<int>(slots_.size()); ++s)
+    if (slots_[static_cast<size_t>(s)].file == &file) Free(s);
 }
 
 bool PageCache::IsCached(const KfFile& file, int index, int32_t page) const {
@@ -191,8 +308,8 @@ bool PageCache::IsCached(const KfFile& file, int index, int32_t page) const {
 }
 
 bool PageCache::IsDirty(const KfFile& file, int index, int32_t page) const {
-  int b = Find(file, index, page);
-  return b >= 0 && buffers_[b].dirty;
+  int s = Find(file, index, page);
+  return s >= 0 && slots_[static_cast<size_t>(s)].dirty;
 }
 
 }  // namespace kirva::keyed

@@ -1,7 +1,8 @@
 // The page cache on a store that records its calls: replacement of the least recently used
-// buffer, a dirty victim written before its buffer is reused, and no page ever found in a buffer
-// that does not hold it (after Discard, Release, with several files and indexes naming the same
-// page numbers, and when a new file block takes the address of a released one).
+// buffer, a dirty victim written before its buffer is reused, pages of short keys taking less of
+// the cache's memory than those of long ones, and no page ever found in a buffer that does not
+// hold it (after Discard, Release, with several files and indexes naming the same page numbers,
+// and when a new file block takes the address of a released one).
 #include "convert/storage/keyed_file/page_cache.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/storage/keyed_file/engine_errors.h"
+#include "convert/storage/keyed_file/engine_result.h"
 #include "convert/storage/keyed_file/file_block.h"
 
 namespace kirva::keyed {
@@ -44,12 +47,14 @@ class RecordingStore : public PageStore {
 
 class PageCacheTest : public ::testing::Test {
  protected:
-  KfFile& NewFile(std::optional<KfFile>& slot, const std::string& name) {
+  // Both indexes have the longest keys unless told otherwise: a page per buffer.
+  KfFile& NewFile(std::optional<KfFile>& slot, const std::string& name, int keyLength1 = 32,
+                  int keyLength2 = 32) {
     slot.emplace();
     slot->indexCount = 2;
     slot->descriptors.resize(3);
-    slot->Index(1).keyLength = 4;
-    slot->Index(2).keyLength = 32;
+    slot->Index(1).keyLength = keyLength1;
+    slot->Index(2).keyLength = keyLength2;
     store_.names[&*slot] = name;
     return *slot;
   }
@@ -84,22 +89,22 @@ TEST_F(PageCacheTest, TheLeastRecentlyUsedBufferIsTakenAndADirtyOneWrittenFirst)
   // the buffers of pages 1 and 4, the third takes page 3's after writing it.
   std::optional<PackedPage> changed = cache_.Modify(a, 1, 3);
   ASSERT_TRUE(changed.has_value());
-  InsertAt(*changed, 2, NewEntry(99, "z", 4));
+  InsertAt(*changed, 2, NewEntry(99, "z", 32));
   Read(a, 2, 1);
   Read(a, 2, 2);
   EXPECT_TRUE(cache_.IsDirty(a, 1, 3));
   Read(a, 2, 3);
   EXPECT_EQ(TakeLog(), "rA2:1 rA2:2 wA1:3 rA2:3 ");
-  EXPECT_EQ(store_.writtenBytes, 6 + 2 * 13);  // the used bytes of two entries of key length 4
+  EXPECT_EQ(store_.writtenBytes, 6 + 2 * 41);  // the used bytes of two entries of key length 32
 
   // Reserve and Store bring a page in without reading it (in page 2:1's buffer); a discarded
   // page's buffer is the next one taken.
   std::vector<int32_t> pages{7};
   ASSERT_TRUE(cache_.Reserve(a, 1, pages));
   PageBuffer bytes{};
-  PackedPage fresh(bytes.data(), 4);
+  PackedPage fresh(bytes.data(), 32);
   fresh.Clear(0);
-  InsertAt(fresh, 1, NewEntry(700, "x", 4));
+  InsertAt(fresh, 1, NewEntry(700, "x", 32));
   ASSERT_TRUE(cache_.Store(a, 1, 7, fresh, false));
   EXPECT_EQ(Read(a, 1, 7), 700);
   cache_.Discard(a, 1, 7);
@@ -142,28 +147,88 @@ TEST_F(PageCacheTest, APageIsFoundOnlyWhereItIsHeld) {
 }
 
 
-// A cache of hundreds of buffers against a model of least-recently-used order: for thousands of
-// fetches, discards and releases over two files, two indexes and page numbers that collide in
-// any hash, a page is read exactly when the model says it is not held.
+// Pages of short keys share the memory of a buffer: three pages of key length 4 (825 bytes with
+// room for a change) fit where one of key length 32 does. A long page makes room by dropping the
+// least recently used short pages until a buffer's worth is free, moving the short pages that
+// stay out of its way; a list of pages to reserve is measured in the pages of its key length.
+TEST_F(PageCacheTest, PagesTakeTheMemoryTheirKeyLengthNeeds) {
+  PageCache cache(2, store_);
+  std::optional<KfFile> slot;
+  KfFile& a = NewFile(slot, "A", 4, 32);
+  std::vector<int32_t> first(7);
+  for (int32_t page = 1; page <= 6; ++page) {
+    std::optional<ConstPackedPage> p = cache.Fetch(a, 1, page);
+    ASSERT_TRUE(p.has_value());
+    first[static_cast<size_t>(page)] = p->Record(1);
+  }
+  for (int32_t page = 1; page <= 6; ++page) EXPECT_TRUE(cache.IsCached(a, 1, page));
+  EXPECT_EQ(TakeLog(), "rA1:1 rA1:2 rA1:3 rA1:4 rA1:5 rA1:6 ");
+  std::optional<PackedPage> changed = cache.Modify(a, 1, 2);
+  ASSERT_TRUE(changed.has_value());
+  InsertAt(*changed, 2, NewEntry(99, "z", 4));
+  ASSERT_TRUE(cache.Fetch(a, 1, 1).has_value());  // least recently used first: 3 4 5 6 2 1
+
+  // Dropping 3, 4 and 5 leaves a buffer's worth free once page 6 has moved beside 1 and 2.
+  std::optional<ConstPackedPage> longPage = cache.Fetch(a, 2, 1);
+  ASSERT_TRUE(longPage.has_value());
+  EXPECT_EQ(TakeLog(), "rA2:1 ");
+  for (int32_t page : {3, 4, 5}) EXPECT_FALSE(cache.IsCached(a, 1, page)) << page;
+  for (int32_t page : {1, 2, 6}) {
+    std::optional<ConstPackedPage> p = cache.Fetch(a, 1, page);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->Record(1), first[static_cast<size_t>(page)]) << page;
+  }
+  std::optional<ConstPackedPage> two = cache.Fetch(a, 1, 2);
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->Count(), 2);  // the change in place moved with it
+  EXPECT_TRUE(cache.IsDirty(a, 1, 2));
+  EXPECT_EQ(TakeLog(), "");
+
+  // A second long page needs the other buffer whole: all three short pages go, 2 written first.
+  ASSERT_TRUE(cache.Fetch(a, 1, 6).has_value());  // least recently used first: 1 2 6
+  ASSERT_TRUE(cache.Fetch(a, 2, 1).has_value());
+  ASSERT_TRUE(cache.Fetch(a, 2, 2).has_value());
+  EXPECT_EQ(TakeLog(), "wA1:2 rA2:2 ");
+  for (int32_t page : {1, 2, 6}) EXPECT_FALSE(cache.IsCached(a, 1, page)) << page;
+  EXPECT_TRUE(cache.IsCached(a, 2, 1));
+
+  // Reserving: as many long pages as buffers, one more does not fit; short ones fit three a buffer.
+  std::vector<int32_t> three{7, 8, 9};
+  EXPECT_FALSE(cache.Reserve(a, 2, three));
+  EXPECT_EQ(Result().code, kKfNoMemory);
+  ClearResult();
+  std::vector<int32_t> shorts{20, 21, 22, 23, 24, 25};
+  ASSERT_TRUE(cache.Reserve(a, 1, shorts));
+  for (int32_t page : shorts) EXPECT_TRUE(cache.IsCached(a, 1, page));
+  EXPECT_FALSE(cache.IsCached(a, 2, 1));
+  EXPECT_FALSE(cache.IsCached(a, 2, 2));
+  EXPECT_EQ(TakeLog(), "");  // nothing read, and the long pages were clean
+}
+
+// A large cache against a model of least-recently-used order: for thousands of fetches, discards
+// and releases over two files, four key lengths and page numbers that collide in any hash, the
+// pages held are always the most recently used ones, a page is read exactly when it is not held,
+// and the cache holds more pages than it has buffers' worth of memory.
 TEST_F(PageCacheTest, ALargeCacheKeepsLeastRecentlyUsedOrder) {
   constexpr int kBuffers = 300;
   PageCache cache(kBuffers, store_);
   std::optional<KfFile> slotA, slotB;
-  KfFile* files[2] = {&NewFile(slotA, "A"), &NewFile(slotB, "B")};
+  KfFile* files[2] = {&NewFile(slotA, "A", 4, 21), &NewFile(slotB, "B", 10, 32)};
   struct Name {
     KfFile* file;
     int index;
     int32_t page;
     bool operator==(const Name&) const = default;
   };
-  std::vector<Name> model;  // most recently used first
+  std::vector<Name> model;  // the pages held, most recently used first
+  size_t most = 0;
   uint32_t random = 12345;
   auto next = [&](uint32_t range) {
     random = random * 1103515245u + 12345u;
     return (random >> 8) % range;
   };
-  for (int step = 0; step < 20000; ++step) {
-    Name name{files[next(2)], 1 + static_cast<int>(next(2)), static_cast<int32_t>(next(450)) * 1024};
+  for (int step = 0; step < 30000; ++step) {
+    Name name{files[next(2)], 1 + static_cast<int>(next(2)), static_cast<int32_t>(next(900)) * 1024};
     auto held = std::find(model.begin(), model.end(), name);
     uint32_t action = next(100);
     if (action == 0) {
@@ -181,9 +246,17 @@ TEST_F(PageCacheTest, ALargeCacheKeepsLeastRecentlyUsedOrder) {
     ASSERT_EQ(store_.reads != reads, held == model.end()) << step;
     if (held != model.end()) model.erase(held);
     model.insert(model.begin(), name);
-    if (model.size() > static_cast<size_t>(kBuffers)) model.pop_back();
+    // What stays is a run of the most recently used pages.
+    size_t kept = 0;
+    while (kept < model.size() && cache.IsCached(*model[kept].file, model[kept].index, model[kept].page))
+      ++kept;
+    ASSERT_GE(kept, 1u) << step;
+    for (size_t i = kept; i < model.size(); ++i)
+      ASSERT_FALSE(cache.IsCached(*model[i].file, model[i].index, model[i].page)) << step;
+    model.resize(kept);
+    most = std::max(most, model.size());
   }
-  for (const Name& name : model) EXPECT_TRUE(cache.IsCached(*name.file, name.index, name.page));
+  EXPECT_GT(most, static_cast<size_t>(kBuffers));  // short keys: more pages than buffers
 }
 
 }  // namespace
