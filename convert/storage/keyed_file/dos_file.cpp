@@ -44,7 +44,7 @@ bool FitsSeek(int64_t offset) {
 }  // namespace
 
 DosFile::~DosFile() {
-  if (IsOpen() && (hold_ || Mapped())) {
+  if (IsOpen() && (hold_ || Mapped() || HasRoom())) {
     EngineResult kept = Result();  // a destructor reports nothing
     WriteBack();
     Result() = kept;
@@ -82,8 +82,10 @@ bool DosFile::Open(const std::string& name, bool readOnly) {
 
 bool DosFile::Close() {
   if (!IsOpen()) return true;
-  bool written = !(hold_ || Mapped()) || WriteBack();
+  bool written = !(hold_ || Mapped() || HasRoom()) || WriteBack();
   hold_ = false;
+  roomEnd_ = -1;
+  roomUnknown_ = false;
   blocks_.clear();
   map_.reset();
   if (!owned_) {
@@ -110,6 +112,12 @@ bool DosFile::Seek(int64_t offset) {
 
 bool DosFile::ReadSomeAt(int64_t offset, std::span<uint8_t> bytes, size_t& got) {
   if (Mapped()) return MappedReadSomeAt(offset, bytes, got);
+  if (HasRoom()) {
+    // The room past the file's end reads as the end.
+    got = 0;
+    if (offset >= roomSize_) return FitsSeek(offset) || FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
+    return DirectReadSomeAt(offset, bytes.first(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), roomSize_ - offset))), got);
+  }
   if (!Buffered()) return DirectReadSomeAt(offset, bytes, got);
   got = 0;
   if (!FitsSeek(offset)) return FailDos(dos::kInvalidFunction, kFnSeek, readOnly_);
@@ -166,6 +174,11 @@ bool DosFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
 
 bool DosFile::WriteNowAt(int64_t offset, std::span<const uint8_t> bytes) {
   if (Mapped()) return MappedWriteAt(offset, bytes);
+  if (HasRoom()) {
+    if (!DirectWriteAt(offset, bytes)) return false;
+    roomSize_ = std::max(roomSize_, offset + static_cast<int64_t>(bytes.size()));
+    return true;
+  }
   if (!Buffered()) return DirectWriteAt(offset, bytes);
   if (!DirectWriteAt(offset, bytes)) {
     if (!hold_) blocks_.clear();  // what reached the disk is not known: read it from there from now on
@@ -224,6 +237,7 @@ bool DosFile::WriteBlock(Block& block) {
 
 bool DosFile::WriteBack() {
   if (Mapped()) return CutTail();
+  if (HasRoom()) return CutRoom();
   std::vector<Block*> held;
   for (Block& block : blocks_)
     if (block.dirty) held.push_back(&block);
@@ -241,7 +255,7 @@ bool DosFile::HoldWrites(size_t blockBytes, int blocks) {
 
 bool DosFile::CacheReads(size_t blockBytes, int blocks) {
   int64_t size = 0;
-  if (Mapped() || blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
+  if (Mapped() || HasRoom() || blockBytes == 0 || blocks <= 0 || !Size(size)) return false;
   blocks_.assign(static_cast<size_t>(blocks), Block{});
   resident_.clear();
   blockBytes_ = blockBytes;
@@ -311,7 +325,55 @@ bool DosFile::WriteZerosAt(int64_t offset, int64_t count) {
   return true;
 }
 
+bool DosFile::ZeroExtend(int64_t from, int64_t to, int64_t ahead) {
+  if (ahead <= 0 || Mapped() || Buffered() || readOnly_) return WriteZerosAt(from, to - from);
+  if (HasRoom() && to <= roomEnd_) {
+    roomSize_ = std::max(roomSize_, to);
+    return true;
+  }
+  int64_t start = HasRoom() ? roomEnd_ : from;
+  int64_t end = to + ahead;
+  if (!FitsSeek(end)) return WriteZerosAt(from, to - from);
+  static const std::array<uint8_t, kMaxTransfer> zeros{};
+  auto write = [&](int64_t upTo) {
+    for (int64_t at = start; at < upTo; at += kMaxTransfer) {
+      size_t piece = static_cast<size_t>(std::min<int64_t>(upTo - at, kMaxTransfer));
+      if (!DirectWriteAt(at, std::span<const uint8_t>(zeros.data(), piece))) return false;
+    }
+    return true;
+  };
+  EngineResult before = Result();
+  if (!write(end)) {
+    // The disk may still hold the zeros asked for; what the failed write put down past them
+    // goes at the cut.
+    Result() = before;
+    roomUnknown_ = true;
+    if (!write(to)) return false;
+    end = to;
+  }
+  if (!HasRoom()) roomSize_ = from;
+  roomEnd_ = end;
+  roomSize_ = std::max(roomSize_, to);
+  return true;
+}
+
+bool DosFile::CutRoom() {
+  if (roomEnd_ > roomSize_ || roomUnknown_) {
+    QuietCriticalErrors quiet;
+    if (!Seek(roomSize_)) return false;
+    dos::DosError error = dos::TruncateFile(static_cast<dos::Handle>(handle_));
+    if (error != dos::kOk) return FailDos(error, kFnWrite, readOnly_);
+  }
+  roomEnd_ = -1;
+  roomUnknown_ = false;
+  return true;
+}
+
 bool DosFile::Size(int64_t& size) {
+  if (HasRoom()) {
+    size = roomSize_;
+    return true;
+  }
   if (Buffered() || Mapped()) {
     size = size_;
     return true;
@@ -335,6 +397,8 @@ bool DosFile::Truncate(int64_t size) {
     return fine;
   }
   if (hold_ && !WriteBack()) return false;
+  roomEnd_ = -1;  // the cut below takes the room with it
+  roomUnknown_ = false;
   QuietCriticalErrors quiet;
   for (Block& block : blocks_) block = Block{};
   resident_.clear();
@@ -347,7 +411,7 @@ bool DosFile::Truncate(int64_t size) {
 }
 
 bool DosFile::Commit() {
-  if ((hold_ || Mapped()) && !WriteBack()) return false;
+  if ((hold_ || Mapped() || HasRoom()) && !WriteBack()) return false;
   QuietCriticalErrors quiet;
   dos::DosError error = dos::CommitFile(static_cast<dos::Handle>(handle_));
   if (error != dos::kOk) return FailDos(error, kFnCommit, readOnly_);
@@ -356,7 +420,7 @@ bool DosFile::Commit() {
 
 bool DosFile::MapShared(std::span<const uint8_t> fill) {
   int64_t size = 0;
-  if (Buffered() || Mapped() || readOnly_ || fill.empty() || !Size(size) || size <= 0 || !FitsSeek(size)) return false;
+  if (Buffered() || Mapped() || HasRoom() || readOnly_ || fill.empty() || !Size(size) || size <= 0 || !FitsSeek(size)) return false;
   std::unique_ptr<dos::FileMapping> mapping = dos::MapFile(static_cast<dos::Handle>(handle_), static_cast<uint32_t>(size));
   if (!mapping) return false;
   map_ = std::move(mapping);

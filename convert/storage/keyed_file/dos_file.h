@@ -40,6 +40,15 @@ class DosFile {
   bool ReadAheadAt(int64_t offset, std::span<uint8_t> bytes, size_t& got);
   bool WriteAt(int64_t offset, std::span<const uint8_t> bytes);
   bool WriteZerosAt(int64_t offset, int64_t count);
+  // Lengthens the file from its end `from` to `to` with zeros. With `ahead` > 0, on a file read
+  // and written by plain calls, the zeros reach that much further, written in few calls, while
+  // the file still counts as `to` long (Size, reads): a later lengthening inside that room writes
+  // nothing. The room is cut off again by WriteBack, Commit, Truncate and Close, so that the file
+  // is then as long as its writes made it. A failed write of the room falls back to the zeros
+  // asked for.
+  bool ZeroExtend(int64_t from, int64_t to, int64_t ahead);
+  // Whether writes stay in memory (HoldWrites).
+  bool Holding() const { return hold_; }
   bool Size(int64_t& size);
   bool Truncate(int64_t size);
   bool Commit();
@@ -91,6 +100,8 @@ class DosFile {
   bool GrowMapping(int64_t end);
   bool WriteFill(int64_t from, int64_t to);
   bool CutTail();
+  bool CutRoom();
+  bool HasRoom() const { return roomEnd_ >= 0; }
   // Counts the pages a store may have brought into the process's memory and gives them back to
   // the host past a budget, so that a large file mapped costs no more memory than a small one.
   void Touch(int64_t offset, size_t length);
@@ -100,6 +111,11 @@ class DosFile {
   std::vector<uint8_t> fill_;
   int64_t grown_ = 0;  // the file's length mapped while mapped; size_ is what the writes made it
   bool tailUnknown_ = false;  // a growth that failed may have left bytes past grown_
+  // ZeroExtend's room on a plain file: the zeros reach roomEnd_ (-1: no room), the file counts as
+  // roomSize_ long; roomUnknown_ when a failed write may have left bytes past roomSize_.
+  int64_t roomEnd_ = -1;
+  int64_t roomSize_ = 0;
+  bool roomUnknown_ = false;
   std::vector<Block> blocks_;
   std::vector<int> resident_;  // by block number: the index in blocks_, -1 when not in memory
   size_t blockBytes_ = 0;

@@ -20,6 +20,48 @@ namespace {
 
 using testing_support::KeyedFileTest;
 
+// Runs `body` in a child process whose files may not grow past `limit` bytes (a full disk); the
+// body ends the child with a non-zero code on a failed check, returning means it passed.
+template <typename Body>
+void ExpectExitZeroUnderFileLimit(rlim_t limit, Body body) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limits{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &limits) != 0) _exit(2);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The handle counts the file as the model (size, reads) and the disk, read by a plain handle,
+// holds the model followed by `fill` repeated (from offset 0 on) to its end.
+void ExpectTheModel(DosFile& file, DosFile& plain, const std::vector<uint8_t>& model,
+                    const std::vector<uint8_t>& fill) {
+  int64_t size = 0;
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, static_cast<int64_t>(model.size()));
+  std::vector<uint8_t> mine(model.size() + 50, 0xEE);
+  size_t got = 0;
+  ASSERT_TRUE(file.ReadSomeAt(0, mine, got));
+  mine.resize(got);
+  EXPECT_TRUE(mine == model);
+  int64_t onDisk = 0;
+  ASSERT_TRUE(plain.Size(onDisk));
+  ASSERT_GE(onDisk, static_cast<int64_t>(model.size()));
+  std::vector<uint8_t> disk(static_cast<size_t>(onDisk));
+  ASSERT_TRUE(plain.ReadAt(0, disk));
+  EXPECT_TRUE(std::equal(model.begin(), model.end(), disk.begin()));
+  size_t wrong = 0;
+  for (size_t i = model.size(); i < disk.size(); ++i) wrong += disk[i] != fill[i % fill.size()] ? 1 : 0;
+  EXPECT_EQ(wrong, 0u);
+}
+
 // A handle reading from its blocks in memory answers every read as a plain handle on the same
 // file does, through writes that cross blocks, grow the file past a gap and truncate it.
 TEST_F(KeyedFileTest, CachedReadsAnswerAsTheDisk) {
@@ -148,23 +190,7 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
   ASSERT_TRUE(plain.Open(name, true));
   auto check = [&](const char* what) {
     SCOPED_TRACE(what);
-    int64_t size = 0;
-    ASSERT_TRUE(mapped.Size(size));
-    EXPECT_EQ(size, static_cast<int64_t>(model.size()));
-    std::vector<uint8_t> mine(model.size() + 50, 0xEE);
-    size_t got = 0;
-    ASSERT_TRUE(mapped.ReadSomeAt(0, mine, got));
-    mine.resize(got);
-    EXPECT_EQ(mine, model);
-    int64_t onDisk = 0;
-    ASSERT_TRUE(plain.Size(onDisk));
-    ASSERT_GE(onDisk, static_cast<int64_t>(model.size()));
-    std::vector<uint8_t> disk(static_cast<size_t>(onDisk));
-    ASSERT_TRUE(plain.ReadAt(0, disk));
-    EXPECT_TRUE(std::equal(model.begin(), model.end(), disk.begin()));
-    size_t wrong = 0;
-    for (size_t i = model.size(); i < disk.size(); ++i) wrong += disk[i] != fill[i % fill.size()] ? 1 : 0;
-    EXPECT_EQ(wrong, 0u);
+    ExpectTheModel(mapped, plain, model, fill);
   };
   auto write = [&](size_t offset, size_t length, uint8_t value) {
     std::vector<uint8_t> bytes(length);
@@ -198,6 +224,81 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
   ASSERT_TRUE(plain.Size(onDisk));
   EXPECT_EQ(onDisk, static_cast<int64_t>(model.size()));
   EXPECT_TRUE(plain.Close());
+}
+
+// Zeros added with room ahead on a plain handle: the file counts as long as asked (size, reads,
+// writes past it), the disk holds the room as zeros, and WriteBack, Commit, Close and Truncate
+// leave the disk exactly as long as the file counts.
+TEST_F(KeyedFileTest, RoomAddedAheadCountsOnlyWhenUsedAndIsCutAtWriteBack) {
+  const std::string name = Name("Z.IDX");
+  DosFile file, plain;
+  ASSERT_TRUE(file.Create(name));
+  std::vector<uint8_t> model(100, 0x11);
+  ASSERT_TRUE(file.WriteAt(0, model));
+  ASSERT_TRUE(plain.Open(name, true));
+  auto check = [&](const char* what, bool cut) {
+    SCOPED_TRACE(what);
+    ExpectTheModel(file, plain, model, {0});
+    std::vector<uint8_t> past(100);
+    size_t got = 0;
+    ASSERT_TRUE(file.ReadSomeAt(static_cast<int64_t>(model.size()) + 10, past, got));
+    EXPECT_EQ(got, 0u);
+    int64_t onDisk = 0;
+    ASSERT_TRUE(plain.Size(onDisk));
+    if (cut) {
+      EXPECT_EQ(onDisk, static_cast<int64_t>(model.size()));
+    }
+  };
+  auto extend = [&](size_t by, int64_t ahead) {
+    int64_t from = static_cast<int64_t>(model.size());
+    ASSERT_TRUE(file.ZeroExtend(from, from + static_cast<int64_t>(by), ahead));
+    model.resize(model.size() + by, 0);
+  };
+  extend(50, 200000);
+  check("room taken", false);
+  int64_t onDisk = 0;
+  ASSERT_TRUE(plain.Size(onDisk));
+  EXPECT_EQ(onDisk, 150 + 200000);
+  for (int i = 0; i < 100; ++i) extend(50, 200000);  // inside the room: nothing written
+  check("room used", false);
+  std::vector<uint8_t> bytes(30, 0x77);
+  ASSERT_TRUE(file.WriteAt(static_cast<int64_t>(model.size()) + 20, bytes));  // past the end
+  model.resize(model.size() + 20, 0);
+  model.insert(model.end(), bytes.begin(), bytes.end());
+  check("written past the end", false);
+  ASSERT_TRUE(file.WriteBack());
+  check("written back", true);
+  extend(4000, 100000);
+  extend(300000, 100000);  // more than the room
+  check("grown again", false);
+  ASSERT_TRUE(file.Commit());
+  check("committed", true);
+  extend(10, 5000);
+  ASSERT_TRUE(file.Truncate(1000));
+  model.resize(1000);
+  check("truncated", true);
+  extend(10, 0);  // no room asked: zeros written as they are
+  check("without room", true);
+  extend(10, 5000);
+  EXPECT_TRUE(file.Close());
+  ASSERT_TRUE(plain.Size(onDisk));
+  EXPECT_EQ(onDisk, static_cast<int64_t>(model.size()));
+  EXPECT_TRUE(plain.Close());
+}
+
+// Room that the disk cannot give: the zeros asked for are written if they fit (the rest cut at
+// the close), and when not even they fit the call fails with the short-write code.
+TEST_F(KeyedFileTest, RoomAheadOnAFullDiskFallsBackToTheZerosAsked) {
+  ExpectExitZeroUnderFileLimit(300000, [&] {
+    DosFile file;
+    if (!file.Create(Name("ROOM.IDX"))) _exit(3);
+    int64_t at = 0;
+    while (file.ZeroExtend(at, at + 4000, 63 * 4000)) at += 4000;
+    if (KfErrorCode() != kKfShortWrite || at != 300000) _exit(4);
+    int64_t size = 0;
+    if (!file.Size(size) || size != at) _exit(5);
+    if (!file.Close() || !file.Open(Name("ROOM.IDX"), true) || !file.Size(size) || size != at) _exit(6);
+  });
 }
 
 // A mapped file larger than the memory its pages may hold: the pages given back along the way
@@ -261,12 +362,7 @@ TEST_F(KeyedFileTest, AMappedFileCutShortUnderItFailsWithACode) {
 // wrote before stays, and the engine reports the same for a record insert.
 TEST_F(KeyedFileTest, MappedFileThatCannotGrowFailsTheWriteWithTheShortWriteCode) {
   Create("FULL", 64, {{12, false}});
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{300000, 300000};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+  ExpectExitZeroUnderFileLimit(300000, [&] {
     DosFile file;
     std::vector<uint8_t> bytes(64, 1);
     const std::vector<uint8_t> fill = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -288,12 +384,7 @@ TEST_F(KeyedFileTest, MappedFileThatCannotGrowFailsTheWriteWithTheShortWriteCode
       if (!KfOk()) break;
     }
     if (KfErrorCode() != kKfShortWrite || inserted < 4000) _exit(6);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
 }
 
 }  // namespace

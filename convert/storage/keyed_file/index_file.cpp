@@ -88,9 +88,11 @@ bool TakePage(KfFile& file, int index, int32_t& page) {
     if (file.journalMode && !JournalHeader(file, index, kJournalNoSlotTaken)) return false;
     page = d.allocated + 1;
     if (page > file.rows) {
-      if (!file.index.WriteZerosAt((static_cast<int64_t>(file.rows) + 1) * file.rowSize,
-                                   file.rowSize))
-        return false;
+      // While the data file holds its writes the index file is read and written by plain calls:
+      // rows are added many at a time, the file cut back to those in use when written back.
+      int64_t end = (static_cast<int64_t>(file.rows) + 1) * file.rowSize;
+      int64_t ahead = file.data.Holding() ? (kHeldIndexGrowthRows - 1) * file.rowSize : 0;
+      if (!file.index.ZeroExtend(end, end + file.rowSize, ahead)) return false;
       file.rows += 1;
     }
     d.allocated = page;

@@ -1,6 +1,7 @@
 // The index file of a keyed record file: rows of S bytes holding one page of every index; row 0
 // holds the 26-byte index headers. Page p of index k lives at p * S + B(k). The file always
-// consists of whole rows: a page number beyond the rows present first appends one zero row.
+// consists of whole rows: a page number beyond the rows present first appends one zero row
+// (while the data file holds its writes, room for more, cut off again when written back).
 // Pages read from disk are checked (page number, entry count, key lengths, children) before use.
 #pragma once
 

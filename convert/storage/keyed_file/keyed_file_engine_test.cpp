@@ -449,6 +449,56 @@ TEST_F(KeyedFileTest, ACacheBeyondTheHeapHoldsThePagesAskedFor) {
 }
 
 
+// While data writes are held the index file grows many zero rows at a time; a flush and the
+// close cut it back, leaving exactly the index file the same calls leave without holding, and a
+// file grown again after the flush finds every key.
+TEST_F(KeyedFileTest, HeldWritesLeaveTheIndexFileAsWithoutThem) {
+  auto run = [&](bool held, std::vector<uint8_t>& flushed, std::vector<uint8_t>& closed) {
+    Create("G", kR, {{4, false}, {12, true}});
+    KfSetHeldDataWrites(held);
+    KfFileBlock block = Open("G");
+    KfSetHeldDataWrites(false);
+    auto keys = [](int i) {
+      char a[16], b[16];
+      std::snprintf(a, sizeof a, "%04d", (i * 7919) % 10000);
+      std::snprintf(b, sizeof b, "%012d", (i * 104729) % 3001);
+      return std::pair<std::string, std::string>(a, b);
+    };
+    auto insert = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) {
+        auto [a, b] = keys(i);
+        KfInsertKey(block, 1, i, a);
+        ASSERT_TRUE(KfOk()) << i;
+        KfInsertKey(block, 2, i, b);
+        ASSERT_TRUE(KfOk()) << i;
+        if (i % 3 == 0) {
+          auto [c, d] = keys(i / 3);
+          KfRemoveKey(block, 1, i / 3, c);
+          ASSERT_TRUE(KfOk()) << i;
+        }
+      }
+    };
+    insert(1, 2500);
+    KfFlush(block);
+    ASSERT_TRUE(KfOk());
+    flushed = Bytes("G.IDX");
+    insert(2501, 4000);
+    for (int i = 1; i <= 4000; ++i) {
+      int32_t found = 0;
+      KfFindExact(block, 2, found, keys(i).second);
+      ASSERT_TRUE(KfOk()) << i;
+    }
+    Close(block);
+    closed = Bytes("G.IDX");
+  };
+  std::vector<uint8_t> plainFlushed, plainClosed, heldFlushed, heldClosed;
+  run(false, plainFlushed, plainClosed);
+  run(true, heldFlushed, heldClosed);
+  EXPECT_GT(plainFlushed.size(), 100u * 1024);
+  EXPECT_TRUE(heldFlushed == plainFlushed);
+  EXPECT_TRUE(heldClosed == plainClosed);
+}
+
 // Held writes that meet a full disk: the call that has to write them back (an insert that needs a
 // block's room, or the close) fails with 10075 instead of the failure going unseen.
 TEST_F(KeyedFileTest, HeldWritesMeetingAFullDiskAreReported) {

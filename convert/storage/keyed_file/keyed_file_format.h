@@ -26,6 +26,8 @@ inline constexpr int kDataReadBlocks = 32;
 // Held writes (KfSetHeldDataWrites): 256 KB of a data file in memory, written back a block a call.
 inline constexpr size_t kDataHeldBlockBytes = 4096;
 inline constexpr int kDataHeldBlocks = 64;
+// Meanwhile the index file grows by this many zero rows at a time, cut back when written back.
+inline constexpr int kHeldIndexGrowthRows = 64;
 
 // --- Index file: rows of one page per index; row 0 holds the index headers. ---
 inline constexpr int kMinKeyLength = 1;
