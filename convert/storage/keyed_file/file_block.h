@@ -69,6 +69,12 @@ struct KfFile {
   int64_t rowSize = 0;  // S
   int32_t rows = 0;     // page rows present after row 0
   std::vector<keyed::Descriptor> descriptors;  // indexCount + 1
+  // Held writes: free-page links of the index file not yet written (see GivePageBack).
+  struct UnwrittenLink {
+    int index;
+    int32_t page, link;
+  };
+  std::vector<UnwrittenLink> unwrittenLinks;
   bool modified = false;
   bool readOnly = false;
   bool journalMode = false;

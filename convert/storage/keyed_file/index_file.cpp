@@ -65,7 +65,42 @@ bool WriteIndexHeader(KfFile& file, int index) {
   return true;
 }
 
+namespace {
+
+// While the data file holds its writes (and no journal is kept) a freed page's link waits in
+// memory: most freed pages are taken again soon, and then the link is never needed on the disk.
+constexpr size_t kMostUnwrittenLinks = 256;
+
+KfFile::UnwrittenLink* UnwrittenLinkOf(KfFile& file, int index, int32_t page) {
+  for (KfFile::UnwrittenLink& link : file.unwrittenLinks)
+    if (link.page == page && link.index == index) return &link;
+  return nullptr;
+}
+
+// Writes the links of the pages still on their free chains. Those freed since the links were
+// last written lie on top of each chain, above every page whose link is on the disk; a page taken
+// again is no longer there, and its link is dropped.
+bool WriteUnwrittenLinks(KfFile& file) {
+  std::vector<KfFile::UnwrittenLink>& held = file.unwrittenLinks;
+  while (!held.empty()) {
+    int index = held.front().index;
+    for (int32_t page = file.Index(index).freeHead;;) {
+      KfFile::UnwrittenLink* link = UnwrittenLinkOf(file, index, page);
+      if (link == nullptr) break;
+      int32_t next = link->link;
+      if (!WriteLink(file.index, file.PageOffset(index, page), next)) return false;
+      held.erase(held.begin() + (link - held.data()));
+      page = next;
+    }
+    std::erase_if(held, [&](const KfFile::UnwrittenLink& link) { return link.index == index; });
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteDirtyIndexHeaders(KfFile& file) {
+  if (!WriteUnwrittenLinks(file)) return false;
   for (int k = 1; k <= file.indexCount; ++k)
     if (file.Index(k).headerDirty && !WriteIndexHeader(file, k)) return false;
   return true;
@@ -75,9 +110,15 @@ bool TakePage(KfFile& file, int index, int32_t& page) {
   Descriptor& d = file.Index(index);
   if (d.freeHead != kNoSlot) {
     int32_t next = 0;
-    if (!CheckChainHead(file.index, file.PageOffset(index, d.freeHead), d.freeHead, d.allocated,
-                        next))
+    if (const KfFile::UnwrittenLink* link = UnwrittenLinkOf(file, index, d.freeHead)) {
+      next = link->link;
+      if (d.freeHead < 1 || d.freeHead > d.allocated ||
+          (next != kNoSlot && (next < 1 || next > d.allocated)))
+        return Fail(kKfBrokenChain);
+    } else if (!CheckChainHead(file.index, file.PageOffset(index, d.freeHead), d.freeHead,
+                               d.allocated, next)) {
       return false;
+    }
     page = d.freeHead;
     if (file.journalMode && !JournalHeader(file, index, next)) return false;
     d.freeHead = next;
@@ -105,11 +146,19 @@ bool TakePage(KfFile& file, int index, int32_t& page) {
 bool GivePageBack(KfFile& file, int index, int32_t page) {
   Descriptor& d = file.Index(index);
   if (file.journalMode && !JournalHeader(file, index, kJournalNoSlotTaken)) return false;
-  if (!WriteLink(file.index, file.PageOffset(index, page), d.freeHead)) return false;
+  if (file.data.Holding() && !file.journalMode) {
+    if (KfFile::UnwrittenLink* link = UnwrittenLinkOf(file, index, page)) {
+      link->link = d.freeHead;
+    } else {
+      file.unwrittenLinks.push_back({index, page, d.freeHead});
+    }
+  } else if (!WriteLink(file.index, file.PageOffset(index, page), d.freeHead)) {
+    return false;
+  }
   d.freeHead = page;
   d.freeCount += 1;
   d.headerDirty = true;
-  return true;
+  return file.unwrittenLinks.size() < kMostUnwrittenLinks || WriteUnwrittenLinks(file);
 }
 
 bool IndexPageStore::ReadPage(KfFile& file, int index, int32_t page, std::span<uint8_t> buffer) {

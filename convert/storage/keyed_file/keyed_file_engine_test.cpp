@@ -449,9 +449,10 @@ TEST_F(KeyedFileTest, ACacheBeyondTheHeapHoldsThePagesAskedFor) {
 }
 
 
-// While data writes are held the index file grows many zero rows at a time; a flush and the
-// close cut it back, leaving exactly the index file the same calls leave without holding, and a
-// file grown again after the flush finds every key.
+// While data writes are held the index file grows many zero rows at a time and the links of
+// freed pages wait in memory; a flush and the close cut the file back and write the links of the
+// pages still free, leaving exactly the index file the same calls leave without holding, through
+// removals that free hundreds of pages and inserts that take them again.
 TEST_F(KeyedFileTest, HeldWritesLeaveTheIndexFileAsWithoutThem) {
   auto run = [&](bool held, std::vector<uint8_t>& flushed, std::vector<uint8_t>& closed) {
     Create("G", kR, {{4, false}, {12, true}});
@@ -478,12 +479,22 @@ TEST_F(KeyedFileTest, HeldWritesLeaveTheIndexFileAsWithoutThem) {
         }
       }
     };
+    auto remove = [&](int from, int to) {
+      for (int i = from; i <= to; ++i) {
+        KfRemoveKey(block, 2, i, keys(i).second);
+        ASSERT_TRUE(KfOk()) << i;
+      }
+    };
     insert(1, 2500);
+    remove(1, 600);
+    insert(2501, 2700);
+    remove(601, 2400);
     KfFlush(block);
     ASSERT_TRUE(KfOk());
     flushed = Bytes("G.IDX");
-    insert(2501, 4000);
-    for (int i = 1; i <= 4000; ++i) {
+    insert(2701, 4000);
+    remove(2401, 3000);
+    for (int i = 3001; i <= 4000; ++i) {
       int32_t found = 0;
       KfFindExact(block, 2, found, keys(i).second);
       ASSERT_TRUE(KfOk()) << i;
