@@ -189,26 +189,46 @@ TEST_F(FundPostingStepTest, EveryPaymentIsPostedOnce) {
   EXPECT_EQ(ValueOfEntry({2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily}, funds).value, 9.0);
 }
 
-// A pledge entry is posted for its member through all its periods, then for member 0.
+// A pledge entry is posted for its member through all its periods, then for member 0: also an
+// entry of many periods (daily ones through most of a year).
 TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {
   StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreFund(2, kDaily, D(1993, 1, 1));
   StoreGift(1, 7, D(1993, 1, 5), 40, {{1, 1.0}});
   StorePledge(1, 7, 1, 10.0, D(1993, 3, 1), D(1993, 4, 25), kWeekly);
+  StorePledge(2, 8, 2, 1.0, D(1993, 2, 1), D(1993, 11, 30), kDaily);
   PostFunds(run());
-  auto record_number = [&](std::int32_t member_id, std::int32_t period_start) {
+  auto record_number = [&](std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
     std::string key;
     storage::AppendS4(key, member_id);
-    storage::AppendS4(key, 1);
+    storage::AppendS4(key, fund_id);
     storage::AppendS4(key, period_start);
     std::int32_t number = 0;
     EXPECT_TRUE(ds().DsFindExact(storage::kFundPosting, 1, key, number)) << member_id << " " << period_start;
     return number;
   };
-  std::int32_t member_april = record_number(7, D(1993, 4, 1));
-  std::int32_t all_march = record_number(0, D(1993, 3, 1));
-  EXPECT_LT(record_number(7, D(1993, 3, 1)), member_april);
+  std::int32_t member_april = record_number(7, 1, D(1993, 4, 1));
+  std::int32_t all_march = record_number(0, 1, D(1993, 3, 1));
+  EXPECT_LT(record_number(7, 1, D(1993, 3, 1)), member_april);
   EXPECT_LT(member_april, all_march);
-  EXPECT_LT(all_march, record_number(0, D(1993, 4, 1)));
+  EXPECT_LT(all_march, record_number(0, 1, D(1993, 4, 1)));
+
+  std::int32_t previous = 0;
+  for (std::int32_t member_id : {8, 0}) {
+    for (std::int32_t day = D(1993, 2, 1); day <= D(1993, 11, 30); ++day) {
+      std::int32_t number = record_number(member_id, 2, day);
+      ASSERT_LT(previous, number) << member_id << " " << day;
+      previous = number;
+    }
+  }
+  int daily = 0;
+  for (const Posting& p : Postings()) {
+    if (p.fund_id != 2) continue;
+    ++daily;
+    EXPECT_EQ(p.pledged, 1.0) << p;
+    EXPECT_EQ(p.end, p.start) << p;
+  }
+  EXPECT_EQ(daily, 2 * (D(1993, 11, 30) - D(1993, 2, 1) + 1));
 }
 
 TEST_F(FundPostingStepTest, NothingToPost) {
