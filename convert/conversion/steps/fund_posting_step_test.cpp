@@ -258,26 +258,18 @@ TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
   EXPECT_EQ(book.held(), 0u);
 }
 
-// The postings held in memory leave the data set as storing every addition at once would: the
-// same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
-// posting stays held or is written back and read again in between, or was there before the book.
-TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
-  struct Addition {
-    std::int32_t member_id, fund_id, period;
-    PostingAmount which;
-    double amount;
-  };
-  const std::vector<Addition> additions = {
-      {7, 1, 1, PostingAmount::kGiven, 5.0},   {0, 1, 1, PostingAmount::kGiven, 5.0},
-      {8, 1, 1, PostingAmount::kGiven, 2.5},   {0, 1, 1, PostingAmount::kGiven, 2.5},
-      {7, 2, 1, PostingAmount::kPledged, 1.0}, {7, 1, 1, PostingAmount::kGiven, -5.0},  // deleted
-      {9, 1, 2, PostingAmount::kGiven, 0.0},                                           // never written
-      {9, 1, 2, PostingAmount::kGiven, 4.0},   {7, 1, 1, PostingAmount::kPledged, 3.0},  // the freed slot
-      {8, 1, 1, PostingAmount::kGiven, 1.25},  {0, 1, 1, PostingAmount::kGiven, -7.5},  // deleted after changes
-      {7, 2, 1, PostingAmount::kPledged, 2.0}, {0, 2, 2, PostingAmount::kPledged, 6.0},
-  };
-  // Each round on a new data set; what it leaves is the bytes of the data files.
-  auto data_files_after = [&](const std::function<void(const Addition&)>& add, const std::function<void()>& end) {
+struct Addition {
+  std::int32_t member_id, fund_id, period;
+  PostingAmount which;
+  double amount;
+};
+
+class PostingBookTest : public FundPostingStepTest {
+ protected:
+  // The bytes of the four data files that the additions leave on a new data set.
+  std::vector<std::vector<std::uint8_t>> DataFilesAfter(const std::vector<Addition>& additions,
+                                                        const std::function<void(const Addition&)>& add,
+                                                        const std::function<void()>& end) {
     Close();
     for (int file = 1; file <= 4; ++file) {
       std::filesystem::remove(Host("KIRVA_" + std::to_string(file) + ".DAT"));
@@ -290,51 +282,97 @@ TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
     std::vector<std::vector<std::uint8_t>> files;
     for (int file = 1; file <= 4; ++file) files.push_back(Bytes("KIRVA_" + std::to_string(file) + ".DAT"));
     return files;
-  };
+  }
   // Every addition looked up, read and stored (or deleted) at once.
-  auto at_once = data_files_after(
-      [&](const Addition& a) {
-        std::string key;
-        storage::AppendS4(key, a.member_id);
-        storage::AppendS4(key, a.fund_id);
-        storage::AppendS4(key, D(1993, a.period, 1));
-        Record record{};
-        std::int32_t number = 0;
-        bool exists = ds().DsFindExact(storage::kFundPosting, 1, key, number) &&
-                      ds().DsReadAt(record, storage::kFundPosting, number);
-        if (!exists) {
-          number = 0;
-          record = Make(storage::kFundPosting);
-          Set(record, posting::kMemberId, a.member_id);
-          Set(record, posting::kFundId, a.fund_id);
-          Set(record, posting::kPeriodStart, D(1993, a.period, 1));
-          Set(record, posting::kPeriodEnd, D(1993, a.period, 28));
-        }
-        storage::MoneyField field = a.which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
-        double sum = Get(record, field);
-        AddMoney(sum, a.amount);
-        Set(record, field, sum);
-        if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
-          if (exists) {
-            ASSERT_TRUE(ds().DsDelete(record, storage::kFundPosting, number));
-          }
-          return;
-        }
-        ASSERT_TRUE(ds().DsStoreAt(record, storage::kFundPosting, number));
-      },
-      [] {});
-  ASSERT_EQ(at_once.size(), 4u);
-  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}, PostingBook::kDefaultCapacity}) {
-    std::unique_ptr<PostingBook> book;
-    auto held = data_files_after(
+  std::vector<std::vector<std::uint8_t>> StoredAtOnce(const std::vector<Addition>& additions) {
+    return DataFilesAfter(
+        additions,
         [&](const Addition& a) {
-          // A second book takes over halfway: it finds the postings the first one wrote.
-          if (&a == &additions[additions.size() / 2]) book.reset();
+          std::string key;
+          storage::AppendS4(key, a.member_id);
+          storage::AppendS4(key, a.fund_id);
+          storage::AppendS4(key, D(1993, a.period, 1));
+          Record record{};
+          std::int32_t number = 0;
+          bool exists = ds().DsFindExact(storage::kFundPosting, 1, key, number) &&
+                        ds().DsReadAt(record, storage::kFundPosting, number);
+          if (!exists) {
+            number = 0;
+            record = Make(storage::kFundPosting);
+            Set(record, posting::kMemberId, a.member_id);
+            Set(record, posting::kFundId, a.fund_id);
+            Set(record, posting::kPeriodStart, D(1993, a.period, 1));
+            Set(record, posting::kPeriodEnd, D(1993, a.period, 28));
+          }
+          storage::MoneyField field = a.which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
+          double sum = Get(record, field);
+          AddMoney(sum, a.amount);
+          Set(record, field, sum);
+          if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
+            if (exists) {
+              ASSERT_TRUE(ds().DsDelete(record, storage::kFundPosting, number));
+            }
+            return;
+          }
+          ASSERT_TRUE(ds().DsStoreAt(record, storage::kFundPosting, number));
+        },
+        [] {});
+  }
+  // The additions through books of the capacity; with `handover`, a second book takes over
+  // halfway and finds the postings the first one wrote.
+  std::vector<std::vector<std::uint8_t>> StoredThroughBooks(const std::vector<Addition>& additions,
+                                                            std::size_t capacity, bool handover) {
+    std::unique_ptr<PostingBook> book;
+    return DataFilesAfter(
+        additions,
+        [&](const Addition& a) {
+          if (handover && &a == &additions[additions.size() / 2]) book.reset();
           if (book == nullptr) book = std::make_unique<PostingBook>(ds(), capacity);
           book->Add(a.member_id, a.fund_id, D(1993, a.period, 1), D(1993, a.period, 28), a.which, a.amount);
         },
         [&] { book.reset(); });
-    EXPECT_TRUE(held == at_once) << "capacity " << capacity;
+  }
+};
+
+// The postings held in memory leave the data set as storing every addition at once would: the
+// same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
+// posting stays held or is written back and read again in between, or was there before the book.
+TEST_F(PostingBookTest, HeldPostingsEndAsPostingsStoredAtOnce) {
+  const std::vector<Addition> additions = {
+      {7, 1, 1, PostingAmount::kGiven, 5.0},   {0, 1, 1, PostingAmount::kGiven, 5.0},
+      {8, 1, 1, PostingAmount::kGiven, 2.5},   {0, 1, 1, PostingAmount::kGiven, 2.5},
+      {7, 2, 1, PostingAmount::kPledged, 1.0}, {7, 1, 1, PostingAmount::kGiven, -5.0},  // deleted
+      {9, 1, 2, PostingAmount::kGiven, 0.0},                                           // never written
+      {9, 1, 2, PostingAmount::kGiven, 4.0},   {7, 1, 1, PostingAmount::kPledged, 3.0},  // the freed slot
+      {8, 1, 1, PostingAmount::kGiven, 1.25},  {0, 1, 1, PostingAmount::kGiven, -7.5},  // deleted after changes
+      {7, 2, 1, PostingAmount::kPledged, 2.0}, {0, 2, 2, PostingAmount::kPledged, 6.0},
+  };
+  auto at_once = StoredAtOnce(additions);
+  ASSERT_EQ(at_once.size(), 4u);
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}, PostingBook::kDefaultCapacity}) {
+    EXPECT_TRUE(StoredThroughBooks(additions, capacity, true) == at_once) << "capacity " << capacity;
+  }
+}
+
+// Many postings coming and going through a book much smaller than they are: held ones found
+// again after others were written back or deleted around them.
+TEST_F(PostingBookTest, ManyPostingsThroughASmallBook) {
+  std::vector<Addition> additions;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 16) % below);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    // Amounts of +-1 and +-2 bring postings back to 0 often: deleted, and later added again.
+    double amount = (next(2) == 0 ? 1.0 : 2.0) * (next(2) == 0 ? 1 : -1);
+    additions.push_back({next(40), 1 + next(3), 1 + next(12), next(4) == 0 ? PostingAmount::kPledged
+                                                                           : PostingAmount::kGiven,
+                         amount});
+  }
+  auto at_once = StoredAtOnce(additions);
+  for (std::size_t capacity : {std::size_t{7}, std::size_t{64}, PostingBook::kDefaultCapacity}) {
+    EXPECT_TRUE(StoredThroughBooks(additions, capacity, false) == at_once) << "capacity " << capacity;
   }
 }
 
