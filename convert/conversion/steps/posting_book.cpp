@@ -47,7 +47,7 @@ std::uint64_t PostingBook::HashOf(const PostingId& id) {
 PostingBook::PostingBook(storage::DataSet& data_set, std::size_t capacity)
     : data_set_(data_set), capacity_(std::max<std::size_t>(capacity, 1)), may_exist_(kFilterBits / 64, 0) {
   pool_.reserve(capacity_);
-  table_.assign(std::bit_ceil(std::max<std::size_t>(2 * capacity_, 8)), kNone);
+  table_.assign(std::bit_ceil(std::max<std::size_t>(2 * capacity_, 8)), Slot{0, kNone});
   table_mask_ = table_.size() - 1;
   std::string key;
   std::int32_t record_number = 0;
@@ -117,9 +117,11 @@ void PostingBook::Flush() {
 }
 
 std::uint32_t PostingBook::Find(const PostingId& id, std::uint64_t hash) const {
-  for (std::size_t slot = hash & table_mask_;; slot = (slot + 1) & table_mask_) {
-    std::uint32_t place = table_[slot];
-    if (place == kNone || pool_[place].id == id) return place;
+  const auto low = static_cast<std::uint32_t>(hash);
+  for (std::size_t slot = low & table_mask_;; slot = (slot + 1) & table_mask_) {
+    const Slot& entry = table_[slot];
+    if (entry.place == kNone) return kNone;
+    if (entry.hash == low && pool_[entry.place].id == id) return entry.place;
   }
 }
 
@@ -140,29 +142,29 @@ std::uint32_t PostingBook::Hold(const PostingId& id, std::uint64_t hash, std::in
   Held& held = pool_[place];
   held.id = id;
   held.record_number = record_number;
-  held.home = static_cast<std::uint32_t>(hash & table_mask_);
   held.changed = false;
   held.record = record;
   LinkNewest(place);
-  std::size_t slot = held.home;
-  while (table_[slot] != kNone) slot = (slot + 1) & table_mask_;
-  table_[slot] = place;
+  const auto low = static_cast<std::uint32_t>(hash);
+  std::size_t slot = low & table_mask_;
+  while (table_[slot].place != kNone) slot = (slot + 1) & table_mask_;
+  table_[slot] = {low, place};
   ++held_count_;
   return place;
 }
 
 void PostingBook::Forget(std::uint32_t place) {
-  std::size_t slot = pool_[place].home;
-  while (table_[slot] != place) slot = (slot + 1) & table_mask_;
+  std::size_t slot = HashOf(pool_[place].id) & table_mask_;
+  while (table_[slot].place != place) slot = (slot + 1) & table_mask_;
   // Close the gap: a later entry of the run moves back unless its home lies after the gap.
-  for (std::size_t next = (slot + 1) & table_mask_; table_[next] != kNone; next = (next + 1) & table_mask_) {
-    std::size_t home = pool_[table_[next]].home;
+  for (std::size_t next = (slot + 1) & table_mask_; table_[next].place != kNone; next = (next + 1) & table_mask_) {
+    std::size_t home = table_[next].hash & table_mask_;
     if (((next - home) & table_mask_) >= ((next - slot) & table_mask_)) {
       table_[slot] = table_[next];
       slot = next;
     }
   }
-  table_[slot] = kNone;
+  table_[slot].place = kNone;
   Unlink(place);
   pool_[place].older = free_;
   free_ = place;

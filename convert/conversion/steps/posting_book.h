@@ -53,7 +53,6 @@ class PostingBook {
     PostingId id;
     std::int32_t record_number;
     std::uint32_t newer, older;  // kNone at the ends; `older` links the free places
-    std::uint32_t home;          // the table slot its hash names
     bool changed;
     PostingBytes record;  // the posting's bytes as stored
   };
@@ -76,8 +75,13 @@ class PostingBook {
   std::uint32_t free_ = kNone;
   std::uint32_t newest_ = kNone, oldest_ = kNone;
   std::size_t held_count_ = 0;
-  // Open addressing with linear probing: place numbers, kNone for an empty slot; at most half full.
-  std::vector<std::uint32_t> table_;
+  // Open addressing with linear probing, at most half full; a slot holds the low half of the
+  // posting's hash (its home slot and a first comparison) and its place, kNone when empty.
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t place;
+  };
+  std::vector<Slot> table_;
   std::size_t table_mask_ = 0;
   std::vector<std::uint64_t> may_exist_;
 };
