@@ -42,12 +42,21 @@ void VisitPledgePeriods(const FundTerms& terms, const PledgeEntry& entry, Visit&
     first_period = AlignToPeriod(terms.posting_year_start, entry.start, period);
     bound = entry.end;
   }
+  const AdvanceGrid periods(first_period, period);
+  // A payment date in the posting year (not for business days, not once) stays as it is while
+  // the periods before it go by without payments: those periods need no counting.
+  const bool stays_between_payments = entry.frequency != kBusinessDaily && entry.frequency != kOnce;
   std::int32_t payment_date = entry.start;
   std::int32_t period_start = first_period;
   for (std::int32_t k = 1;; ++k) {
-    std::int32_t next = Advance(first_period, period, k);
+    std::int32_t next = periods.At(k);
     // A period grid that cannot go on (the end of the calendar) ends the entry.
     if (next <= period_start) break;
+    if (next <= payment_date && stays_between_payments && payment_date >= terms.posting_year_start &&
+        payment_date <= bound) {
+      period_start = next;
+      continue;
+    }
     std::int32_t last = std::min(next - 1, bound);
     std::int32_t payments = CountPayments(payment_date, last, entry.frequency, terms.posting_year_start);
     // The next payment follows the ones just counted, which begin at the first counted payment

@@ -189,6 +189,35 @@ TEST_F(FundPostingStepTest, EveryPaymentIsPostedOnce) {
   EXPECT_EQ(ValueOfEntry({2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily}, funds).value, 9.0);
 }
 
+// Payments further apart than the fund's posting periods: each one in the period that holds it,
+// the periods between them left without postings.
+TEST_F(FundPostingStepTest, PaymentsSparserThanThePeriods) {
+  StoreFund(1, kDaily, D(1993, 1, 1));
+  StoreFund(2, kWeekly, D(1993, 1, 1));  // weeks from Friday to Thursday
+  StoreFund(3, kDaily, D(1993, 7, 1));
+  StoreGift(1, 9, D(1993, 1, 5), 40, {{1, 1.0}});
+  // Each month from the date before: 31 January, then the 28th.
+  StorePledge(1, 7, 1, 10.0, D(1993, 1, 31), D(1993, 5, 15), kMonthly);
+  // From before the posting year: every two weeks on its grid from 1 January, by whole weeks (the
+  // four days from 26 February hold none).
+  StorePledge(2, 8, 2, 5.0, D(1992, 12, 4), D(1993, 3, 1), kTwoWeekly);
+  // Yearly from March 1992: the payment of 1993 falls in the first period of the posting year.
+  StorePledge(3, 6, 3, 100.0, D(1992, 3, 15), D(1995, 1, 1), kYearly);
+  PostFunds(run());
+  std::vector<Posting> members;
+  for (const Posting& p : Postings()) {
+    if (p.member_id != 0 && p.member_id != 9) members.push_back(p);
+  }
+  auto day = [](int year, int month, int d) { return Posting{0, 0, D(year, month, d), D(year, month, d), 0.0, 0.0}; };
+  std::vector<Posting> expected;
+  for (Posting p : {day(1993, 7, 1), day(1994, 3, 15)}) expected.push_back({6, 3, p.start, p.end, 0.0, 100.0});
+  for (Posting p : {day(1993, 1, 31), day(1993, 2, 28), day(1993, 3, 28), day(1993, 4, 28)}) {
+    expected.push_back({7, 1, p.start, p.end, 0.0, 10.0});
+  }
+  for (int week : {0, 2, 4, 6}) expected.push_back({8, 2, D(1993, 1, 1) + 7 * week, D(1993, 1, 7) + 7 * week, 0.0, 5.0});
+  EXPECT_EQ(members, expected);
+}
+
 // A pledge entry is posted for its member through all its periods, then for member 0: also an
 // entry of many periods (daily ones through most of a year).
 TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {

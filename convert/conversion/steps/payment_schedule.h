@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "common/day_number.h"
 
 namespace kirva::conversion {
 
@@ -31,6 +34,20 @@ std::int32_t StepForward(std::int32_t date, int code);
 // (31 January + 2 months = 31 March). A business-day advance starts from the Friday before a
 // weekend day. Other codes: the date.
 std::int32_t Advance(std::int32_t date, int code, std::int32_t steps);
+
+// Advance(date, code, steps) for many step counts from one date, the date taken apart into
+// year, month and day once for all of them.
+class AdvanceGrid {
+ public:
+  AdvanceGrid(std::int32_t date, int code);
+  std::int32_t At(std::int32_t steps) const;
+
+ private:
+  std::int32_t date_;
+  int code_;
+  int months_per_step_;
+  std::optional<CalendarDate> from_;  // for the month codes
+};
 
 // The start of the period of the code that holds the date, on the grid of periods that begins
 // at `grid_start`: grid_start itself for a date not after it; 0 for a code that has no grid
