@@ -44,7 +44,8 @@ void VisitPledgePeriods(const FundTerms& terms, const PledgeEntry& entry, Visit&
   }
   const AdvanceGrid periods(first_period, period);
   // A payment date in the posting year (not for business days, not once) stays as it is while
-  // the periods before it go by without payments: those periods need no counting.
+  // the periods before it go by without payments: those periods need no counting, and on a grid
+  // of whole days they are passed over at once.
   const bool stays_between_payments = entry.frequency != kBusinessDaily && entry.frequency != kOnce;
   std::int32_t payment_date = entry.start;
   std::int32_t period_start = first_period;
@@ -54,7 +55,8 @@ void VisitPledgePeriods(const FundTerms& terms, const PledgeEntry& entry, Visit&
     if (next <= period_start) break;
     if (next <= payment_date && stays_between_payments && payment_date >= terms.posting_year_start &&
         payment_date <= bound) {
-      period_start = next;
+      k = std::max(k, periods.StepsNotAfter(payment_date));
+      period_start = periods.At(k);
       continue;
     }
     std::int32_t last = std::min(next - 1, bound);

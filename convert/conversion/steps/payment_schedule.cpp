@@ -147,11 +147,14 @@ std::int32_t Advance(std::int32_t date, int code, std::int32_t steps) {
 }
 
 AdvanceGrid::AdvanceGrid(std::int32_t date, int code)
-    : date_(date), code_(code), months_per_step_(MonthsPerStep(code)) {
+    : date_(date),
+      code_(code),
+      days_per_step_(code == kBusinessDaily ? 0 : DaysPerGridStep(code)),
+      months_per_step_(MonthsPerStep(code)) {
   if (months_per_step_ != 0) from_ = DateOfDayNumber(date);
 }
 
-std::int32_t AdvanceGrid::At(std::int32_t steps) const {
+std::int32_t AdvanceGrid::AtOtherCode(std::int32_t steps) const {
   if (months_per_step_ == 0) return Advance(date_, code_, steps);
   if (!from_) return date_;
   return AddMonths(*from_, static_cast<std::int64_t>(months_per_step_) * steps).value_or(date_);

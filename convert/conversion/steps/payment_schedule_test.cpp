@@ -80,6 +80,18 @@ TEST(PaymentScheduleTest, AdvanceGridIsAdvance) {
       for (std::int32_t steps : {0, 1, 2, 3, 5, 11, 12, 13, 25, 400, 30000}) {
         EXPECT_EQ(grid.At(steps), Advance(date, code, steps)) << date << " code " << code << " x" << steps;
       }
+      if (code != kDaily && code != kWeekly && code != kTwoWeekly) {
+        EXPECT_EQ(grid.StepsNotAfter(D(3000, 1, 1)), 0) << date << " code " << code;
+        continue;
+      }
+      if (date < 0 || date > kLastDayNumber) continue;
+      // On a grid of whole days: the last point not after a later date, and the next one after it
+      // (or none, past the calendar).
+      for (std::int32_t later : {date, date + 1, date + 13, date + 400, kLastDayNumber}) {
+        std::int32_t steps = grid.StepsNotAfter(later);
+        EXPECT_LE(grid.At(steps), later) << date << " code " << code << " to " << later;
+        EXPECT_TRUE(grid.At(steps + 1) > later || grid.At(steps + 1) == date) << date << " code " << code << " to " << later;
+      }
     }
   }
 }
