@@ -300,8 +300,23 @@ bool DescendLeftmost(KfFile& file, int index, int32_t page, int level, Cursor& c
 PageCache& Cache() { return *g_cache; }
 void SetCache(PageCache* cache) { g_cache = cache; }
 
+namespace {
+
+// The bisection's probes are dependent loads, each on a line of its own in a page of up to 1.9 KB
+// that is seldom in the near caches: the lines of the second and third probes are asked for at
+// once, while the first is being compared.
+void PrefetchProbes(ConstPackedPage page) {
+  int n = page.Count();
+  int first = (1 + n) / 2;
+  int below = first / 2, above = (first + 1 + n) / 2;
+  for (int i : {below, above, below / 2, (below + first) / 2, (first + above) / 2, (above + 1 + n) / 2})
+    if (i >= 1) __builtin_prefetch(page.Entry(i));
+}
+
+}  // namespace
+
 bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
-             bool& found) {
+             bool& found, std::optional<ConstPackedPage>* last) {
   const Descriptor& d = file.Index(index);
   found = false;
   path.depth = 0;
@@ -311,6 +326,8 @@ bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Curs
     if (level == kMaxDepth) return TooDeep();
     std::optional<ConstPackedPage> page = Cache().Fetch(file, index, pageNumber);
     if (!page) return false;
+    if (last != nullptr) *last = page;
+    PrefetchProbes(*page);
     int lo = 1, hi = page->Count(), mid = 0;
     while (hi >= lo) {
       mid = (lo + hi) / 2;
@@ -336,17 +353,20 @@ void RestBelow(Cursor& path) {
 }
 
 bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) {
+  Descriptor& d = file.Index(index);
+  d.changes += 1;
+  // Insertions by descent into an empty tree keep it in order.
+  if (d.root == 0) d.ordered = true;
   Cursor path;
   bool found = false;
-  if (!Descend(file, index, key, record, path, found)) return false;
+  std::optional<ConstPackedPage> look;
+  if (!Descend(file, index, key, record, path, found, &look)) return false;
   if (found) return Fail(kKfKeyExists);
-  Descriptor& d = file.Index(index);
   EntryBuffer entry = NewEntry(record, key, d.keyLength);
   if (d.root != 0 && !file.journalMode) {
     // The usual case, a leaf with room, cannot fail half-way: it changes the cached page itself.
+    // The descent ended on that leaf.
     const PathLevel& leaf = path.path[path.depth - 1];
-    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, leaf.page);
-    if (!look) return false;
     if (look->Count() < kMaxEntries) {
       std::optional<PackedPage> page = Cache().Modify(file, index, leaf.page);
       if (!page) return false;
@@ -373,16 +393,17 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
 }
 
 bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) {
+  Descriptor& d = file.Index(index);
+  d.changes += 1;
   Cursor path;
   bool found = false;
-  if (!Descend(file, index, key, record, path, found)) return false;
+  std::optional<ConstPackedPage> look;
+  if (!Descend(file, index, key, record, path, found, &look)) return false;
   if (!found) return Fail(kKfDeleteKeyNotFound);
-  Descriptor& d = file.Index(index);
   int level = path.depth - 1;
   if (!file.journalMode) {
-    // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place.
-    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, path.path[level].page);
-    if (!look) return false;
+    // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place. The
+    // descent ended on the entry's page.
     bool root = level == 0;
     if (look->IsLeaf() && (root ? look->Count() > 1 : look->Count() > kMinEntries)) {
       std::optional<PackedPage> page = Cache().Modify(file, index, path.path[level].page);
