@@ -313,10 +313,44 @@ void PrefetchProbes(ConstPackedPage page) {
     if (i >= 1) __builtin_prefetch(page.Entry(i));
 }
 
-}  // namespace
+// The search key against entry i. With L > 0 the key has the index's full length L: an entry key
+// of that length then compares in a run of known length (an entry key of another length still
+// orders by the general rule).
+template <int L>
+int CompareWith(std::string_view key, int32_t record, ConstPackedPage page, int i,
+                bool duplicates) {
+  const uint8_t* entry = page.Entry(i);
+  int c = 0;
+  if (L > 0 && entry[kEntryKeyLength] == L) {
+    c = CompareKeys({key.data(), L}, {reinterpret_cast<const char*>(entry + kEntryKey), L});
+  } else {
+    c = CompareKeys(key, page.Key(i));
+  }
+  if (c != 0 || !duplicates) return c;
+  int32_t other = page_bytes::LoadI32(entry + kEntryRecord);
+  if (record == other) return 0;
+  return record < other ? -1 : 1;
+}
 
-bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
-             bool& found, std::optional<ConstPackedPage>* last) {
+// Bisection of one page: true and `at` the entry when an equal one is met, else false and `at`
+// the child index to go on with (the number of entries below the key).
+template <int L>
+bool Bisect(std::string_view key, int32_t record, ConstPackedPage page, bool duplicates,
+            int& at) {
+  int lo = 1, hi = page.Count(), mid = 0;
+  while (hi >= lo) {
+    mid = (lo + hi) / 2;
+    int c = CompareWith<L>(key, record, page, mid, duplicates);
+    if (c <= 0) hi = mid - 1;
+    if (c >= 0) lo = mid + 1;
+  }
+  at = lo - hi == 2 ? mid : hi;
+  return lo - hi == 2;
+}
+
+template <int L>
+bool DescendWith(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
+                 bool& found, std::optional<ConstPackedPage>* last) {
   const Descriptor& d = file.Index(index);
   found = false;
   path.depth = 0;
@@ -328,24 +362,37 @@ bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Curs
     if (!page) return false;
     if (last != nullptr) *last = page;
     PrefetchProbes(*page);
-    int lo = 1, hi = page->Count(), mid = 0;
-    while (hi >= lo) {
-      mid = (lo + hi) / 2;
-      int c = CompareEntry(key, record, page->Key(mid), page->Record(mid), d.duplicates);
-      if (c <= 0) hi = mid - 1;
-      if (c >= 0) lo = mid + 1;
-    }
-    if (lo - hi == 2) {
-      path.path[level] = {pageNumber, mid};
+    int at = 0;
+    if (Bisect<L>(key, record, *page, d.duplicates, at)) {
+      path.path[level] = {pageNumber, at};
       path.depth = level + 1;
       found = true;
       return true;
     }
-    path.path[level] = {pageNumber, hi};
+    path.path[level] = {pageNumber, at};
     path.depth = ++level;
-    pageNumber = page->Child(hi);
+    pageNumber = page->Child(at);
   }
   return true;
+}
+
+}  // namespace
+
+// A search key of the index's full length, for the lengths the data set's indexes have, compares
+// in runs of known length.
+bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
+             bool& found, std::optional<ConstPackedPage>* last) {
+  int keyLength = file.Index(index).keyLength;
+  if (static_cast<int>(key.size()) == keyLength) {
+    switch (keyLength) {
+      case 4: return DescendWith<4>(file, index, key, record, path, found, last);
+      case 10: return DescendWith<10>(file, index, key, record, path, found, last);
+      case 12: return DescendWith<12>(file, index, key, record, path, found, last);
+      case 21: return DescendWith<21>(file, index, key, record, path, found, last);
+      default: break;
+    }
+  }
+  return DescendWith<0>(file, index, key, record, path, found, last);
 }
 
 void RestBelow(Cursor& path) {

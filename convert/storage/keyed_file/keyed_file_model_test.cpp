@@ -413,7 +413,8 @@ TEST_P(ModelTest, RandomOperationsMatchTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, ModelTest,
                          ::testing::Values(ModelCase{1, 4000, 11}, ModelCase{4, 12000, 12},
-                                           ModelCase{12, 12000, 13}, ModelCase{32, 10000, 14}),
+                                           ModelCase{12, 12000, 13}, ModelCase{21, 8000, 15},
+                                           ModelCase{32, 10000, 14}),
                          [](const auto& info) { return "L" + std::to_string(info.param.keyLength); });
 
 }  // namespace
