@@ -15,12 +15,13 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-FundTerms FundCache::LookUp(std::int32_t fund_id) {
+const FundTerms& FundCache::LookUp(std::int32_t fund_id) {
   for (int i = 0; i < used_; ++i) {
     if (entries_[i].id == fund_id) return entries_[i];
   }
   std::array<std::uint8_t, storage::kRecordBufferSize> record{};
-  FundTerms terms;
+  FundTerms& terms = used_ < kCapacity ? entries_[used_] : uncached_;
+  terms = FundTerms{};
   terms.id = fund_id;
   if (!data_set_.DsReadById(record, storage::kFund, fund_id)) return terms;
   namespace fund = storage::fund;
@@ -29,7 +30,7 @@ FundTerms FundCache::LookUp(std::int32_t fund_id) {
   terms.posting_period = storage::Get(record, fund::kPostingPeriod);
   terms.byte_112 = storage::Get(record, fund::kByte112);
   terms.label = CutText(Trimmed(storage::Get(record, fund::kName)) + " (" + storage::Get(record, fund::kCode) + ")", 35);
-  if (used_ < kCapacity) entries_[used_++] = terms;
+  if (used_ < kCapacity) ++used_;
   return terms;
 }
 

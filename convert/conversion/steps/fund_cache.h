@@ -27,8 +27,8 @@ class FundCache {
 
   explicit FundCache(storage::DataSet& data_set) : data_set_(data_set) {}
 
-  // The terms of the fund with this ID.
-  FundTerms LookUp(std::int32_t fund_id);
+  // The terms of the fund with this ID, valid until the next look-up.
+  const FundTerms& LookUp(std::int32_t fund_id);
   void Clear() { used_ = 0; }
   int size() const { return used_; }
 
@@ -36,6 +36,7 @@ class FundCache {
   storage::DataSet& data_set_;
   std::array<FundTerms, kCapacity> entries_{};
   int used_ = 0;
+  FundTerms uncached_;  // the last fund read that is not kept
 };
 
 }  // namespace kirva::conversion

@@ -189,26 +189,75 @@ TEST_F(FundPostingStepTest, EveryPaymentIsPostedOnce) {
   EXPECT_EQ(ValueOfEntry({2, 1.0, D(1993, 3, 6), D(1993, 3, 18), kBusinessDaily}, funds).value, 9.0);
 }
 
-// A pledge entry is posted for its member through all its periods, then for member 0.
+// Payments further apart than the fund's posting periods: each one in the period that holds it,
+// the periods between them left without postings.
+TEST_F(FundPostingStepTest, PaymentsSparserThanThePeriods) {
+  StoreFund(1, kDaily, D(1993, 1, 1));
+  StoreFund(2, kWeekly, D(1993, 1, 1));  // weeks from Friday to Thursday
+  StoreFund(3, kDaily, D(1993, 7, 1));
+  StoreGift(1, 9, D(1993, 1, 5), 40, {{1, 1.0}});
+  // Each month from the date before: 31 January, then the 28th.
+  StorePledge(1, 7, 1, 10.0, D(1993, 1, 31), D(1993, 5, 15), kMonthly);
+  // From before the posting year: every two weeks on its grid from 1 January, by whole weeks (the
+  // four days from 26 February hold none).
+  StorePledge(2, 8, 2, 5.0, D(1992, 12, 4), D(1993, 3, 1), kTwoWeekly);
+  // Yearly from March 1992: the payment of 1993 falls in the first period of the posting year.
+  StorePledge(3, 6, 3, 100.0, D(1992, 3, 15), D(1995, 1, 1), kYearly);
+  PostFunds(run());
+  std::vector<Posting> members;
+  for (const Posting& p : Postings()) {
+    if (p.member_id != 0 && p.member_id != 9) members.push_back(p);
+  }
+  auto day = [](int year, int month, int d) { return Posting{0, 0, D(year, month, d), D(year, month, d), 0.0, 0.0}; };
+  std::vector<Posting> expected;
+  for (Posting p : {day(1993, 7, 1), day(1994, 3, 15)}) expected.push_back({6, 3, p.start, p.end, 0.0, 100.0});
+  for (Posting p : {day(1993, 1, 31), day(1993, 2, 28), day(1993, 3, 28), day(1993, 4, 28)}) {
+    expected.push_back({7, 1, p.start, p.end, 0.0, 10.0});
+  }
+  for (int week : {0, 2, 4, 6}) expected.push_back({8, 2, D(1993, 1, 1) + 7 * week, D(1993, 1, 7) + 7 * week, 0.0, 5.0});
+  EXPECT_EQ(members, expected);
+}
+
+// A pledge entry is posted for its member through all its periods, then for member 0: also an
+// entry of many periods (daily ones through most of a year).
 TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {
   StoreFund(1, kMonthly, D(1993, 1, 1));
+  StoreFund(2, kDaily, D(1993, 1, 1));
   StoreGift(1, 7, D(1993, 1, 5), 40, {{1, 1.0}});
   StorePledge(1, 7, 1, 10.0, D(1993, 3, 1), D(1993, 4, 25), kWeekly);
+  StorePledge(2, 8, 2, 1.0, D(1993, 2, 1), D(1993, 11, 30), kDaily);
   PostFunds(run());
-  auto record_number = [&](std::int32_t member_id, std::int32_t period_start) {
+  auto record_number = [&](std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
     std::string key;
     storage::AppendS4(key, member_id);
-    storage::AppendS4(key, 1);
+    storage::AppendS4(key, fund_id);
     storage::AppendS4(key, period_start);
     std::int32_t number = 0;
     EXPECT_TRUE(ds().DsFindExact(storage::kFundPosting, 1, key, number)) << member_id << " " << period_start;
     return number;
   };
-  std::int32_t member_april = record_number(7, D(1993, 4, 1));
-  std::int32_t all_march = record_number(0, D(1993, 3, 1));
-  EXPECT_LT(record_number(7, D(1993, 3, 1)), member_april);
+  std::int32_t member_april = record_number(7, 1, D(1993, 4, 1));
+  std::int32_t all_march = record_number(0, 1, D(1993, 3, 1));
+  EXPECT_LT(record_number(7, 1, D(1993, 3, 1)), member_april);
   EXPECT_LT(member_april, all_march);
-  EXPECT_LT(all_march, record_number(0, D(1993, 4, 1)));
+  EXPECT_LT(all_march, record_number(0, 1, D(1993, 4, 1)));
+
+  std::int32_t previous = 0;
+  for (std::int32_t member_id : {8, 0}) {
+    for (std::int32_t day = D(1993, 2, 1); day <= D(1993, 11, 30); ++day) {
+      std::int32_t number = record_number(member_id, 2, day);
+      ASSERT_LT(previous, number) << member_id << " " << day;
+      previous = number;
+    }
+  }
+  int daily = 0;
+  for (const Posting& p : Postings()) {
+    if (p.fund_id != 2) continue;
+    ++daily;
+    EXPECT_EQ(p.pledged, 1.0) << p;
+    EXPECT_EQ(p.end, p.start) << p;
+  }
+  EXPECT_EQ(daily, 2 * (D(1993, 11, 30) - D(1993, 2, 1) + 1));
 }
 
 TEST_F(FundPostingStepTest, NothingToPost) {
@@ -238,26 +287,18 @@ TEST_F(FundPostingStepTest, APostingLeftWithoutAmountsIsDeleted) {
   EXPECT_EQ(book.held(), 0u);
 }
 
-// The postings held in memory leave the data set as storing every addition at once would: the
-// same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
-// posting stays held or is written back and read again in between, or was there before the book.
-TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
-  struct Addition {
-    std::int32_t member_id, fund_id, period;
-    PostingAmount which;
-    double amount;
-  };
-  const std::vector<Addition> additions = {
-      {7, 1, 1, PostingAmount::kGiven, 5.0},   {0, 1, 1, PostingAmount::kGiven, 5.0},
-      {8, 1, 1, PostingAmount::kGiven, 2.5},   {0, 1, 1, PostingAmount::kGiven, 2.5},
-      {7, 2, 1, PostingAmount::kPledged, 1.0}, {7, 1, 1, PostingAmount::kGiven, -5.0},  // deleted
-      {9, 1, 2, PostingAmount::kGiven, 0.0},                                           // never written
-      {9, 1, 2, PostingAmount::kGiven, 4.0},   {7, 1, 1, PostingAmount::kPledged, 3.0},  // the freed slot
-      {8, 1, 1, PostingAmount::kGiven, 1.25},  {0, 1, 1, PostingAmount::kGiven, -7.5},  // deleted after changes
-      {7, 2, 1, PostingAmount::kPledged, 2.0}, {0, 2, 2, PostingAmount::kPledged, 6.0},
-  };
-  // Each round on a new data set; what it leaves is the bytes of the data files.
-  auto data_files_after = [&](const std::function<void(const Addition&)>& add, const std::function<void()>& end) {
+struct Addition {
+  std::int32_t member_id, fund_id, period;
+  PostingAmount which;
+  double amount;
+};
+
+class PostingBookTest : public FundPostingStepTest {
+ protected:
+  // The bytes of the four data files that the additions leave on a new data set.
+  std::vector<std::vector<std::uint8_t>> DataFilesAfter(const std::vector<Addition>& additions,
+                                                        const std::function<void(const Addition&)>& add,
+                                                        const std::function<void()>& end) {
     Close();
     for (int file = 1; file <= 4; ++file) {
       std::filesystem::remove(Host("KIRVA_" + std::to_string(file) + ".DAT"));
@@ -270,51 +311,97 @@ TEST_F(FundPostingStepTest, HeldPostingsEndAsPostingsStoredAtOnce) {
     std::vector<std::vector<std::uint8_t>> files;
     for (int file = 1; file <= 4; ++file) files.push_back(Bytes("KIRVA_" + std::to_string(file) + ".DAT"));
     return files;
-  };
+  }
   // Every addition looked up, read and stored (or deleted) at once.
-  auto at_once = data_files_after(
-      [&](const Addition& a) {
-        std::string key;
-        storage::AppendS4(key, a.member_id);
-        storage::AppendS4(key, a.fund_id);
-        storage::AppendS4(key, D(1993, a.period, 1));
-        Record record{};
-        std::int32_t number = 0;
-        bool exists = ds().DsFindExact(storage::kFundPosting, 1, key, number) &&
-                      ds().DsReadAt(record, storage::kFundPosting, number);
-        if (!exists) {
-          number = 0;
-          record = Make(storage::kFundPosting);
-          Set(record, posting::kMemberId, a.member_id);
-          Set(record, posting::kFundId, a.fund_id);
-          Set(record, posting::kPeriodStart, D(1993, a.period, 1));
-          Set(record, posting::kPeriodEnd, D(1993, a.period, 28));
-        }
-        storage::MoneyField field = a.which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
-        double sum = Get(record, field);
-        AddMoney(sum, a.amount);
-        Set(record, field, sum);
-        if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
-          if (exists) {
-            ASSERT_TRUE(ds().DsDelete(record, storage::kFundPosting, number));
-          }
-          return;
-        }
-        ASSERT_TRUE(ds().DsStoreAt(record, storage::kFundPosting, number));
-      },
-      [] {});
-  ASSERT_EQ(at_once.size(), 4u);
-  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}, PostingBook::kDefaultCapacity}) {
-    std::unique_ptr<PostingBook> book;
-    auto held = data_files_after(
+  std::vector<std::vector<std::uint8_t>> StoredAtOnce(const std::vector<Addition>& additions) {
+    return DataFilesAfter(
+        additions,
         [&](const Addition& a) {
-          // A second book takes over halfway: it finds the postings the first one wrote.
-          if (&a == &additions[additions.size() / 2]) book.reset();
+          std::string key;
+          storage::AppendS4(key, a.member_id);
+          storage::AppendS4(key, a.fund_id);
+          storage::AppendS4(key, D(1993, a.period, 1));
+          Record record{};
+          std::int32_t number = 0;
+          bool exists = ds().DsFindExact(storage::kFundPosting, 1, key, number) &&
+                        ds().DsReadAt(record, storage::kFundPosting, number);
+          if (!exists) {
+            number = 0;
+            record = Make(storage::kFundPosting);
+            Set(record, posting::kMemberId, a.member_id);
+            Set(record, posting::kFundId, a.fund_id);
+            Set(record, posting::kPeriodStart, D(1993, a.period, 1));
+            Set(record, posting::kPeriodEnd, D(1993, a.period, 28));
+          }
+          storage::MoneyField field = a.which == PostingAmount::kGiven ? posting::kGiven : posting::kPledged;
+          double sum = Get(record, field);
+          AddMoney(sum, a.amount);
+          Set(record, field, sum);
+          if (Get(record, posting::kGiven) == 0 && Get(record, posting::kPledged) == 0) {
+            if (exists) {
+              ASSERT_TRUE(ds().DsDelete(record, storage::kFundPosting, number));
+            }
+            return;
+          }
+          ASSERT_TRUE(ds().DsStoreAt(record, storage::kFundPosting, number));
+        },
+        [] {});
+  }
+  // The additions through books of the capacity; with `handover`, a second book takes over
+  // halfway and finds the postings the first one wrote.
+  std::vector<std::vector<std::uint8_t>> StoredThroughBooks(const std::vector<Addition>& additions,
+                                                            std::size_t capacity, bool handover) {
+    std::unique_ptr<PostingBook> book;
+    return DataFilesAfter(
+        additions,
+        [&](const Addition& a) {
+          if (handover && &a == &additions[additions.size() / 2]) book.reset();
           if (book == nullptr) book = std::make_unique<PostingBook>(ds(), capacity);
           book->Add(a.member_id, a.fund_id, D(1993, a.period, 1), D(1993, a.period, 28), a.which, a.amount);
         },
         [&] { book.reset(); });
-    EXPECT_TRUE(held == at_once) << "capacity " << capacity;
+  }
+};
+
+// The postings held in memory leave the data set as storing every addition at once would: the
+// same postings in the same slots, and a freed slot with the bytes last stored in it, whether a
+// posting stays held or is written back and read again in between, or was there before the book.
+TEST_F(PostingBookTest, HeldPostingsEndAsPostingsStoredAtOnce) {
+  const std::vector<Addition> additions = {
+      {7, 1, 1, PostingAmount::kGiven, 5.0},   {0, 1, 1, PostingAmount::kGiven, 5.0},
+      {8, 1, 1, PostingAmount::kGiven, 2.5},   {0, 1, 1, PostingAmount::kGiven, 2.5},
+      {7, 2, 1, PostingAmount::kPledged, 1.0}, {7, 1, 1, PostingAmount::kGiven, -5.0},  // deleted
+      {9, 1, 2, PostingAmount::kGiven, 0.0},                                           // never written
+      {9, 1, 2, PostingAmount::kGiven, 4.0},   {7, 1, 1, PostingAmount::kPledged, 3.0},  // the freed slot
+      {8, 1, 1, PostingAmount::kGiven, 1.25},  {0, 1, 1, PostingAmount::kGiven, -7.5},  // deleted after changes
+      {7, 2, 1, PostingAmount::kPledged, 2.0}, {0, 2, 2, PostingAmount::kPledged, 6.0},
+  };
+  auto at_once = StoredAtOnce(additions);
+  ASSERT_EQ(at_once.size(), 4u);
+  for (std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}, PostingBook::kDefaultCapacity}) {
+    EXPECT_TRUE(StoredThroughBooks(additions, capacity, true) == at_once) << "capacity " << capacity;
+  }
+}
+
+// Many postings coming and going through a book much smaller than they are: held ones found
+// again after others were written back or deleted around them.
+TEST_F(PostingBookTest, ManyPostingsThroughASmallBook) {
+  std::vector<Addition> additions;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 16) % below);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    // Amounts of +-1 and +-2 bring postings back to 0 often: deleted, and later added again.
+    double amount = (next(2) == 0 ? 1.0 : 2.0) * (next(2) == 0 ? 1 : -1);
+    additions.push_back({next(40), 1 + next(3), 1 + next(12), next(4) == 0 ? PostingAmount::kPledged
+                                                                           : PostingAmount::kGiven,
+                         amount});
+  }
+  auto at_once = StoredAtOnce(additions);
+  for (std::size_t capacity : {std::size_t{7}, std::size_t{64}, PostingBook::kDefaultCapacity}) {
+    EXPECT_TRUE(StoredThroughBooks(additions, capacity, false) == at_once) << "capacity " << capacity;
   }
 }
 

@@ -33,6 +33,11 @@ Cents ToCents(double amount) {
   if (std::isnan(amount)) return {0, true};
   if (amount > kLargestAmount) return {kLargestCents, true};
   if (amount < -kLargestAmount) return {-kLargestCents, true};
+  // An amount within a thousandth of a cent of a whole cent (what sums of cents are) has that
+  // cent as its four-decimal text, far from any half: no need to look closer.
+  double scaled = amount * 100.0;
+  double nearest = std::nearbyint(scaled);
+  if (std::fabs(scaled - nearest) < 0.001) return {static_cast<std::int64_t>(nearest), false};
   std::int64_t ten_thousandths = TenThousandths(std::fabs(amount));
   std::int64_t cents = ten_thousandths / 100;
   if (ten_thousandths % 100 >= 50) ++cents;  // away from zero, also when the cut value is 0

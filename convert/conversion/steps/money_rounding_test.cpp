@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -70,6 +71,20 @@ TEST(MoneyRoundingTest, AgreesWithTheTextRuleNearEveryKindOfBoundary) {
           near = std::nextafter(near, 1e300);
         }
         amounts.push_back(std::nextafter(base + offset, -1e300));
+      }
+    }
+  }
+  // Whole cents a little off either way, as sums of cents leave them.
+  for (double scale : {1e-2, 1.0, 1e2, 1e4, 1e6, 1e8}) {
+    for (int i = 0; i < 2000; ++i) {
+      double cents = std::floor(std::uniform_real_distribution<double>(0, 10)(random) * scale * 100) / 100;
+      for (double off : {0.0, 1e-12, 1e-9, 1e-7, 9.9e-6, 1.01e-5}) {
+        for (double amount : {cents + off * std::max(scale, 1.0), cents - off * std::max(scale, 1.0)}) {
+          amounts.push_back(amount);
+          amounts.push_back(-amount);
+          amounts.push_back(std::nextafter(amount, 1e300));
+          amounts.push_back(std::nextafter(amount, -1e300));
+        }
       }
     }
   }

@@ -17,20 +17,24 @@ std::int32_t KeepOrMove(std::int32_t date, std::int64_t moved) {
   return IsDayNumber(moved) ? static_cast<std::int32_t>(moved) : date;
 }
 
-// The date `months` months later (day lowered to the target month's length); none when it is not
-// a date of the valid range.
-std::optional<std::int32_t> AddMonths(std::int32_t date, std::int64_t months) {
-  std::optional<CalendarDate> from = DateOfDayNumber(date);
-  if (!from) return std::nullopt;
-  std::int64_t index = static_cast<std::int64_t>(from->year) * 12 + (from->month - 1) + months;
+// The date `months` months after `from` (day lowered to the target month's length); none when it
+// is not a date of the valid range.
+std::optional<std::int32_t> AddMonths(const CalendarDate& from, std::int64_t months) {
+  std::int64_t index = static_cast<std::int64_t>(from.year) * 12 + (from.month - 1) + months;
   if (index < static_cast<std::int64_t>(kFirstYear) * 12 || index > static_cast<std::int64_t>(kLastYear) * 12 + 11) {
     return std::nullopt;
   }
   int year = static_cast<int>(index / 12);
   int month = static_cast<int>(index % 12) + 1;
-  int day = from->day;
+  int day = from.day;
   if (day > DaysInMonth(year, month)) day = DaysInMonth(year, month);
   return DayNumber(year, month, day);
+}
+
+std::optional<std::int32_t> AddMonths(std::int32_t date, std::int64_t months) {
+  std::optional<CalendarDate> from = DateOfDayNumber(date);
+  if (!from) return std::nullopt;
+  return AddMonths(*from, months);
 }
 
 std::int32_t KeepOrAddMonths(std::int32_t date, std::int64_t months) {
@@ -65,7 +69,7 @@ std::int64_t WholeMonths(std::int32_t from, std::int32_t to) {
   std::optional<CalendarDate> b = DateOfDayNumber(to);
   if (!a || !b) return 0;
   std::int64_t months = (static_cast<std::int64_t>(b->year) - a->year) * 12 + (b->month - a->month);
-  std::optional<std::int32_t> reached = AddMonths(from, months);
+  std::optional<std::int32_t> reached = AddMonths(*a, months);
   if (months > 0 && (!reached || *reached > to)) --months;
   return months < 0 ? 0 : months;
 }
@@ -95,7 +99,7 @@ std::int64_t GridMonths(std::int32_t grid_start, std::int32_t date) {
   }
   if (days == DaysInMonth(to->year, to->month)) ++months;
   std::int64_t total = years * 12 + months;
-  std::optional<std::int32_t> reached = AddMonths(grid_start, total);
+  std::optional<std::int32_t> reached = AddMonths(*from, total);
   if (total > 0 && (!reached || *reached > date)) --total;
   return total < 0 ? 0 : total;
 }
@@ -116,6 +120,8 @@ std::int32_t StepForward(std::int32_t date, int code) {
 }
 
 std::int32_t Advance(std::int32_t date, int code, std::int32_t steps) {
+  // No step leaves every date as it is, except a business day's weekend (its Friday).
+  if (steps == 0 && code != kBusinessDaily) return date;
   if (MonthsPerStep(code) != 0) return KeepOrAddMonths(date, static_cast<std::int64_t>(MonthsPerStep(code)) * steps);
   switch (code) {
     case kDaily: return KeepOrMove(date, static_cast<std::int64_t>(date) + steps);
@@ -138,6 +144,20 @@ std::int32_t Advance(std::int32_t date, int code, std::int32_t steps) {
     }
     default: return date;
   }
+}
+
+AdvanceGrid::AdvanceGrid(std::int32_t date, int code)
+    : date_(date),
+      code_(code),
+      days_per_step_(code == kBusinessDaily ? 0 : DaysPerGridStep(code)),
+      months_per_step_(MonthsPerStep(code)) {
+  if (months_per_step_ != 0) from_ = DateOfDayNumber(date);
+}
+
+std::int32_t AdvanceGrid::AtOtherCode(std::int32_t steps) const {
+  if (months_per_step_ == 0) return Advance(date_, code_, steps);
+  if (!from_) return date_;
+  return AddMonths(*from_, static_cast<std::int64_t>(months_per_step_) * steps).value_or(date_);
 }
 
 std::int32_t AlignToPeriod(std::int32_t grid_start, std::int32_t date, int code) {

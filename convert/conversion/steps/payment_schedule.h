@@ -6,7 +6,11 @@
 // month, lowered to the last day of a shorter month (31 January + 1 month = 28/29 February).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+
+#include "common/day_number.h"
 
 namespace kirva::conversion {
 
@@ -31,6 +35,33 @@ std::int32_t StepForward(std::int32_t date, int code);
 // (31 January + 2 months = 31 March). A business-day advance starts from the Friday before a
 // weekend day. Other codes: the date.
 std::int32_t Advance(std::int32_t date, int code, std::int32_t steps);
+
+// Advance(date, code, steps) for many step counts from one date, the date taken apart into
+// year, month and day once for all of them.
+class AdvanceGrid {
+ public:
+  AdvanceGrid(std::int32_t date, int code);
+  std::int32_t At(std::int32_t steps) const {
+    if (days_per_step_ == 0) return AtOtherCode(steps);
+    std::int64_t moved = date_ + static_cast<std::int64_t>(days_per_step_) * steps;
+    return moved >= 0 && moved <= kLastDayNumber ? static_cast<std::int32_t>(moved) : date_;
+  }
+  // The most steps whose point is not after `date` (not before the grid's date; a date past the
+  // calendar counts as its last day) on a grid of whole days (codes 1, 3, 4); 0 on the others.
+  std::int32_t StepsNotAfter(std::int32_t date) const {
+    if (days_per_step_ == 0) return 0;
+    return (std::min(date, kLastDayNumber) - date_) / days_per_step_;
+  }
+
+ private:
+  std::int32_t AtOtherCode(std::int32_t steps) const;
+
+  std::int32_t date_;
+  int code_;
+  int days_per_step_;                 // for daily, weekly and two-weekly steps
+  int months_per_step_;
+  std::optional<CalendarDate> from_;  // for the month codes
+};
 
 // The start of the period of the code that holds the date, on the grid of periods that begins
 // at `grid_start`: grid_start itself for a date not after it; 0 for a code that has no grid

@@ -51,6 +51,9 @@ TEST(PaymentScheduleTest, Advance) {
       {D(1993, 3, 4), kBusinessDaily, 3, D(1993, 3, 9)},   // Thursday: Friday, Monday, Tuesday
       {D(1993, 3, 6), kBusinessDaily, 1, D(1993, 3, 8)},   // Saturday counts from the Friday
       {D(1993, 3, 7), kBusinessDaily, 0, D(1993, 3, 5)},
+      {D(1993, 3, 7), kWeekly, 0, D(1993, 3, 7)},
+      {D(1993, 1, 31), kMonthly, 0, D(1993, 1, 31)},
+      {kNoDate, kYearly, 0, kNoDate},
       {D(1993, 3, 4), kWeekly, 51, D(1993, 3, 4) + 357},
       {D(1993, 3, 4), kTwoWeekly, 3, D(1993, 3, 4) + 42},
       {D(1993, 1, 31), kMonthly, 2, D(1993, 3, 31)},       // each month from the start date
@@ -63,6 +66,33 @@ TEST(PaymentScheduleTest, Advance) {
   };
   for (const StepCase& c : cases) {
     EXPECT_EQ(Advance(c.from, c.code, c.steps), c.expected) << c.from << " code " << c.code << " x" << c.steps;
+  }
+}
+
+// The grid of one date gives what Advance gives, also where the months end shorter, at the end
+// of the calendar and for dates outside it.
+TEST(PaymentScheduleTest, AdvanceGridIsAdvance) {
+  const std::int32_t dates[] = {D(1993, 1, 31), D(1992, 2, 29), D(1993, 3, 6), D(1993, 3, 7), D(1600, 1, 1),
+                                D(3998, 8, 31), D(3999, 12, 31), -1, kLastDayNumber + 1};
+  for (std::int32_t date : dates) {
+    for (int code = 0; code <= 12; ++code) {
+      AdvanceGrid grid(date, code);
+      for (std::int32_t steps : {0, 1, 2, 3, 5, 11, 12, 13, 25, 400, 30000}) {
+        EXPECT_EQ(grid.At(steps), Advance(date, code, steps)) << date << " code " << code << " x" << steps;
+      }
+      if (code != kDaily && code != kWeekly && code != kTwoWeekly) {
+        EXPECT_EQ(grid.StepsNotAfter(D(3000, 1, 1)), 0) << date << " code " << code;
+        continue;
+      }
+      if (date < 0 || date > kLastDayNumber) continue;
+      // On a grid of whole days: the last point not after a later date, and the next one after it
+      // (or none, past the calendar).
+      for (std::int32_t later : {date, date + 1, date + 13, date + 400, kLastDayNumber}) {
+        std::int32_t steps = grid.StepsNotAfter(later);
+        EXPECT_LE(grid.At(steps), later) << date << " code " << code << " to " << later;
+        EXPECT_TRUE(grid.At(steps + 1) > later || grid.At(steps + 1) == date) << date << " code " << code << " to " << later;
+      }
+    }
   }
 }
 

@@ -26,7 +26,7 @@ PledgeEntry ReadPledgeEntry(storage::ConstRecordBytes record, int index) {
 EntryValue ValueOfEntry(const PledgeEntry& entry, FundCache& funds) {
   EntryValue result{0, entry.end};
   if (entry.start == kNoDate || entry.end == kNoDate) return result;
-  FundTerms terms = funds.LookUp(entry.fund_id);
+  const FundTerms& terms = funds.LookUp(entry.fund_id);
   int period = terms.posting_period;
   if (period == kOnce) period = kYearly;
   std::int32_t payments = CountPayments(entry.start, entry.end, entry.frequency, terms.posting_year_start);

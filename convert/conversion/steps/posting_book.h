@@ -8,10 +8,9 @@
 // posting that cannot exist yet is not looked up.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <list>
 #include <vector>
-#include <unordered_map>
 
 #include "convert/storage/data_set/data_set.h"
 #include "convert/storage/data_set/record_types.h"
@@ -38,35 +37,52 @@ class PostingBook {
   void Flush();
 
   storage::DataSet& data_set() { return data_set_; }
-  std::size_t held() const { return held_.size(); }
+  std::size_t held() const { return held_count_; }
 
  private:
+  static constexpr std::size_t kPostingBytes = storage::kRecordTypes[storage::kFundPosting].length;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  using PostingBytes = std::array<std::uint8_t, kPostingBytes>;
+
   struct PostingId {
     std::int32_t member_id, fund_id, period_start;
     friend bool operator==(const PostingId&, const PostingId&) = default;
   };
-  struct PostingIdHash {
-    std::size_t operator()(const PostingId& id) const;
-  };
+  // A held posting: a place of the pool, linked into the order of use by place numbers.
   struct Held {
     PostingId id;
     std::int32_t record_number;
+    std::uint32_t newer, older;  // kNone at the ends; `older` links the free places
     bool changed;
-    std::vector<std::uint8_t> record;  // the posting's bytes as stored
+    PostingBytes record;  // the posting's bytes as stored
   };
-  using HeldList = std::list<Held>;
 
-  HeldList::iterator Hold(const PostingId& id, std::int32_t record_number, storage::ConstRecordBytes record);
+  static std::uint64_t HashOf(const PostingId& id);
+  // The place of the held posting, or kNone.
+  std::uint32_t Find(const PostingId& id, std::uint64_t hash) const;
+  std::uint32_t Hold(const PostingId& id, std::uint64_t hash, std::int32_t record_number, const PostingBytes& record);
+  void Forget(std::uint32_t place);
+  void Unlink(std::uint32_t place);
+  void LinkNewest(std::uint32_t place);
   // A filter of bits over the postings that may exist: no false "no", few false "maybe".
-  void MarkExisting(const PostingId& id);
-  bool MayExist(const PostingId& id) const;
+  void MarkExisting(std::uint64_t hash);
+  bool MayExist(std::uint64_t hash) const;
   void Write(Held& held);
-  void Forget(HeldList::iterator held);
 
   storage::DataSet& data_set_;
   std::size_t capacity_;
-  HeldList order_;  // the most recently used first
-  std::unordered_map<PostingId, HeldList::iterator, PostingIdHash> held_;
+  std::vector<Held> pool_;
+  std::uint32_t free_ = kNone;
+  std::uint32_t newest_ = kNone, oldest_ = kNone;
+  std::size_t held_count_ = 0;
+  // Open addressing with linear probing, at most half full; a slot holds the low half of the
+  // posting's hash (its home slot and a first comparison) and its place, kNone when empty.
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t place;
+  };
+  std::vector<Slot> table_;
+  std::size_t table_mask_ = 0;
   std::vector<std::uint64_t> may_exist_;
 };
 

@@ -6,29 +6,46 @@
 namespace kirva::storage {
 namespace {
 
-// Member ID, date, ID: a member's contributions or pledges in date order, told apart by ID.
+// The S4 and B2 forms written into a key being built: keys are built whole into a small array
+// and made a string once (a store builds several keys, and growing a string showed).
+void PutS4(char* at, std::int32_t value) {
+  std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+  at[0] = static_cast<char>(bits >> 24);
+  at[1] = static_cast<char>((bits >> 16) & 0xFF);
+  at[2] = static_cast<char>((bits >> 8) & 0xFF);
+  at[3] = static_cast<char>(bits & 0xFF);
+}
+
+void PutB2(char* at, std::uint16_t value) {
+  at[0] = static_cast<char>(value >> 8);
+  at[1] = static_cast<char>(value & 0xFF);
+}
+
+// Three S4 values: member ID, date, ID (a member's contributions or pledges in date order, told
+// apart by ID), or member, fund and period start of a fund posting.
+std::string ThreeS4Key(std::int32_t first, std::int32_t second, std::int32_t third) {
+  char bytes[12];
+  PutS4(bytes, first);
+  PutS4(bytes + 4, second);
+  PutS4(bytes + 8, third);
+  return std::string(bytes, sizeof bytes);
+}
+
 std::string MemberDateIdKey(ConstRecordBytes record, LongField member_id, DateField date) {
-  std::string key;
-  AppendS4(key, Get(record, member_id));
-  AppendS4(key, Get(record, date));
-  AppendS4(key, Get(record, header::kId));
-  return key;
+  return ThreeS4Key(Get(record, member_id), Get(record, date), Get(record, header::kId));
 }
 
 std::string RelationKey(ConstRecordBytes record, LongField first, LongField second) {
-  std::string key;
-  AppendB2(key, Get(record, relation::kRelationType));
-  AppendS4(key, Get(record, first));
-  AppendS4(key, Get(record, second));
-  return key;
+  char bytes[10];
+  PutB2(bytes, Get(record, relation::kRelationType));
+  PutS4(bytes + 2, Get(record, first));
+  PutS4(bytes + 6, Get(record, second));
+  return std::string(bytes, sizeof bytes);
 }
 
 std::string FundPostingKey(ConstRecordBytes record) {
-  std::string key;
-  AppendS4(key, Get(record, fund_posting::kMemberId));
-  AppendS4(key, Get(record, fund_posting::kFundId));
-  AppendS4(key, Get(record, fund_posting::kPeriodStart));
-  return key;
+  return ThreeS4Key(Get(record, fund_posting::kMemberId), Get(record, fund_posting::kFundId),
+                    Get(record, fund_posting::kPeriodStart));
 }
 
 std::string BuildKeyUncut(ConstRecordBytes record, int type, int key_number) {
@@ -53,23 +70,22 @@ std::string BuildKeyUncut(ConstRecordBytes record, int type, int key_number) {
 
 }  // namespace
 
-// One append of the whole field: a store builds several keys, and byte-wise growth showed.
 void AppendS4(std::string& key, std::int32_t value) {
-  std::uint32_t bits = static_cast<std::uint32_t>(value) ^ 0x80000000u;
-  const char bytes[4] = {static_cast<char>(bits >> 24), static_cast<char>((bits >> 16) & 0xFF),
-                         static_cast<char>((bits >> 8) & 0xFF), static_cast<char>(bits & 0xFF)};
+  char bytes[4];
+  PutS4(bytes, value);
   key.append(bytes, sizeof bytes);
 }
 
 void AppendB2(std::string& key, std::uint16_t value) {
-  const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+  char bytes[2];
+  PutB2(bytes, value);
   key.append(bytes, sizeof bytes);
 }
 
 std::string IdKey(std::int32_t id) {
-  std::string key;
-  AppendS4(key, id);
-  return key;
+  char bytes[4];
+  PutS4(bytes, id);
+  return std::string(bytes, sizeof bytes);
 }
 
 std::int32_t IdFromKey(const std::string& key) {

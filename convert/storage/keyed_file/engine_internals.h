@@ -24,6 +24,7 @@ struct Engine {
   IndexPageStore store;
   std::unique_ptr<PageCache> cache;
   std::vector<KfFile*> open;  // the open-file list
+  const KfFile* lastListed = nullptr;  // the block Listed found last; null when it left the list
   bool stepWithoutPosition = true;
   bool holdDataWrites = false;  // data files opened for writing hold their writes (KfSetHeldDataWrites)
   int64_t cacheBytes = 0;       // KfSetCacheBytes

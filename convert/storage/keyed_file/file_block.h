@@ -55,6 +55,13 @@ struct Descriptor {
   // The entry the cursor rests on, when known without reading its page.
   IndexEntry at;
   bool atKnown = false;
+  // Raised by every change of the tree and every reload of the header; `cursorChanges` holds its
+  // value when the cursor was last placed by a descent. `ordered`: every entry went in through
+  // this engine since the tree was last empty, so its keys stand in order and stepping on from
+  // the cursor meets the entries a descent would.
+  uint32_t changes = 0;
+  uint32_t cursorChanges = 0;
+  bool ordered = false;
 };
 
 }  // namespace keyed

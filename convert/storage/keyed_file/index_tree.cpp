@@ -300,8 +300,57 @@ bool DescendLeftmost(KfFile& file, int index, int32_t page, int level, Cursor& c
 PageCache& Cache() { return *g_cache; }
 void SetCache(PageCache* cache) { g_cache = cache; }
 
-bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
-             bool& found) {
+namespace {
+
+// The bisection's probes are dependent loads, each on a line of its own in a page of up to 1.9 KB
+// that is seldom in the near caches: the lines of the second and third probes are asked for at
+// once, while the first is being compared.
+void PrefetchProbes(ConstPackedPage page) {
+  int n = page.Count();
+  int first = (1 + n) / 2;
+  int below = first / 2, above = (first + 1 + n) / 2;
+  for (int i : {below, above, below / 2, (below + first) / 2, (first + above) / 2, (above + 1 + n) / 2})
+    if (i >= 1) __builtin_prefetch(page.Entry(i));
+}
+
+// The search key against entry i. With L > 0 the key has the index's full length L: an entry key
+// of that length then compares in a run of known length (an entry key of another length still
+// orders by the general rule).
+template <int L>
+int CompareWith(std::string_view key, int32_t record, ConstPackedPage page, int i,
+                bool duplicates) {
+  const uint8_t* entry = page.Entry(i);
+  int c = 0;
+  if (L > 0 && entry[kEntryKeyLength] == L) {
+    c = CompareKeys({key.data(), L}, {reinterpret_cast<const char*>(entry + kEntryKey), L});
+  } else {
+    c = CompareKeys(key, page.Key(i));
+  }
+  if (c != 0 || !duplicates) return c;
+  int32_t other = page_bytes::LoadI32(entry + kEntryRecord);
+  if (record == other) return 0;
+  return record < other ? -1 : 1;
+}
+
+// Bisection of one page: true and `at` the entry when an equal one is met, else false and `at`
+// the child index to go on with (the number of entries below the key).
+template <int L>
+bool Bisect(std::string_view key, int32_t record, ConstPackedPage page, bool duplicates,
+            int& at) {
+  int lo = 1, hi = page.Count(), mid = 0;
+  while (hi >= lo) {
+    mid = (lo + hi) / 2;
+    int c = CompareWith<L>(key, record, page, mid, duplicates);
+    if (c <= 0) hi = mid - 1;
+    if (c >= 0) lo = mid + 1;
+  }
+  at = lo - hi == 2 ? mid : hi;
+  return lo - hi == 2;
+}
+
+template <int L>
+bool DescendWith(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
+                 bool& found, std::optional<ConstPackedPage>* last) {
   const Descriptor& d = file.Index(index);
   found = false;
   path.depth = 0;
@@ -311,24 +360,39 @@ bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Curs
     if (level == kMaxDepth) return TooDeep();
     std::optional<ConstPackedPage> page = Cache().Fetch(file, index, pageNumber);
     if (!page) return false;
-    int lo = 1, hi = page->Count(), mid = 0;
-    while (hi >= lo) {
-      mid = (lo + hi) / 2;
-      int c = CompareEntry(key, record, page->Key(mid), page->Record(mid), d.duplicates);
-      if (c <= 0) hi = mid - 1;
-      if (c >= 0) lo = mid + 1;
-    }
-    if (lo - hi == 2) {
-      path.path[level] = {pageNumber, mid};
+    if (last != nullptr) *last = page;
+    PrefetchProbes(*page);
+    int at = 0;
+    if (Bisect<L>(key, record, *page, d.duplicates, at)) {
+      path.path[level] = {pageNumber, at};
       path.depth = level + 1;
       found = true;
       return true;
     }
-    path.path[level] = {pageNumber, hi};
+    path.path[level] = {pageNumber, at};
     path.depth = ++level;
-    pageNumber = page->Child(hi);
+    pageNumber = page->Child(at);
   }
   return true;
+}
+
+}  // namespace
+
+// A search key of the index's full length, for the lengths the data set's indexes have, compares
+// in runs of known length.
+bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
+             bool& found, std::optional<ConstPackedPage>* last) {
+  int keyLength = file.Index(index).keyLength;
+  if (static_cast<int>(key.size()) == keyLength) {
+    switch (keyLength) {
+      case 4: return DescendWith<4>(file, index, key, record, path, found, last);
+      case 10: return DescendWith<10>(file, index, key, record, path, found, last);
+      case 12: return DescendWith<12>(file, index, key, record, path, found, last);
+      case 21: return DescendWith<21>(file, index, key, record, path, found, last);
+      default: break;
+    }
+  }
+  return DescendWith<0>(file, index, key, record, path, found, last);
 }
 
 void RestBelow(Cursor& path) {
@@ -336,17 +400,20 @@ void RestBelow(Cursor& path) {
 }
 
 bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) {
+  Descriptor& d = file.Index(index);
+  d.changes += 1;
+  // Insertions by descent into an empty tree keep it in order.
+  if (d.root == 0) d.ordered = true;
   Cursor path;
   bool found = false;
-  if (!Descend(file, index, key, record, path, found)) return false;
+  std::optional<ConstPackedPage> look;
+  if (!Descend(file, index, key, record, path, found, &look)) return false;
   if (found) return Fail(kKfKeyExists);
-  Descriptor& d = file.Index(index);
   EntryBuffer entry = NewEntry(record, key, d.keyLength);
   if (d.root != 0 && !file.journalMode) {
     // The usual case, a leaf with room, cannot fail half-way: it changes the cached page itself.
+    // The descent ended on that leaf.
     const PathLevel& leaf = path.path[path.depth - 1];
-    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, leaf.page);
-    if (!look) return false;
     if (look->Count() < kMaxEntries) {
       std::optional<PackedPage> page = Cache().Modify(file, index, leaf.page);
       if (!page) return false;
@@ -373,16 +440,17 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
 }
 
 bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) {
+  Descriptor& d = file.Index(index);
+  d.changes += 1;
   Cursor path;
   bool found = false;
-  if (!Descend(file, index, key, record, path, found)) return false;
+  std::optional<ConstPackedPage> look;
+  if (!Descend(file, index, key, record, path, found, &look)) return false;
   if (!found) return Fail(kKfDeleteKeyNotFound);
-  Descriptor& d = file.Index(index);
   int level = path.depth - 1;
   if (!file.journalMode) {
-    // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place.
-    std::optional<ConstPackedPage> look = Cache().Fetch(file, index, path.path[level].page);
-    if (!look) return false;
+    // A leaf that keeps enough entries (or a root leaf that keeps one) changes in place. The
+    // descent ended on the entry's page.
     bool root = level == 0;
     if (look->IsLeaf() && (root ? look->Count() > 1 : look->Count() > kMinEntries)) {
       std::optional<PackedPage> page = Cache().Modify(file, index, path.path[level].page);

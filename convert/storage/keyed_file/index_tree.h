@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "convert/storage/keyed_file/file_block.h"
@@ -22,8 +23,9 @@ void SetCache(PageCache* cache);
 
 // Descends from the root to the entry equal to (key, record), or to the leaf position where it
 // would go. `path` holds every level: (page, entry) where found, (page, child index) above it.
+// `last`, when given, receives the view of the last page met (valid as a Fetch's view is).
 bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
-             bool& found);
+             bool& found, std::optional<ConstPackedPage>* last = nullptr);
 // After a failed descent: drops trailing levels at child index 0, so that the cursor rests on
 // the greatest entry below the search key (depth 0 when there is none).
 void RestBelow(Cursor& path);

@@ -22,8 +22,13 @@ Engine& E() {
 }
 
 bool Listed(const KfFile* block) {
-  const auto& open = E().open;
-  return std::find(open.begin(), open.end(), block) != open.end();
+  // Runs of calls name one file: the block found last is asked about first.
+  Engine& engine = E();
+  if (block != nullptr && block == engine.lastListed) return true;
+  const auto& open = engine.open;
+  if (std::find(open.begin(), open.end(), block) == open.end()) return false;
+  engine.lastListed = block;
+  return true;
 }
 
 bool CheckBlock(KfFile* block) {
@@ -80,6 +85,7 @@ void CloseFromList(KfFile* block) {
   if (!closed) Fail(kKfCloseFailed);
   auto& open = E().open;
   open.erase(std::remove(open.begin(), open.end(), block), open.end());
+  if (E().lastListed == block) E().lastListed = nullptr;
   file.marker = 0;
   delete block;
 }

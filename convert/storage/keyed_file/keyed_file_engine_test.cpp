@@ -217,6 +217,49 @@ TEST_F(EngineTest, KeysAreFoundExactlyAtLeastAndAbove) {
   EXPECT_EQ(KfCountKeys(block_, 1), 2);
 }
 
+// A tree read from disk may be out of order (here the root's first separator is made the smallest
+// key): a walk by searches over it gives what a search from the root gives, step for step.
+TEST_F(EngineTest, WalksBySearchesOverATreeFromDiskAreSearchesFromTheRoot) {
+  for (int i = 0; i < 200; ++i) {
+    char key[9];
+    std::snprintf(key, sizeof key, "K%07d", i);
+    Key(1, i + 1, key);
+  }
+  Close(block_);
+  Start(static_cast<int32_t>(kMemory) - 50000);  // a new start knows nothing of the file
+  const std::vector<uint8_t> index = Bytes("F.IDX");
+  const uint32_t row = static_cast<uint32_t>(keyed::PageSize(8) + keyed::PageSize(4));
+  uint32_t root = 0;
+  for (uint32_t page = 1; (page + 1) * row <= index.size() && root == 0; ++page)
+    if (Long(index, page * row + keyed::kPageLeftChild) != 0) root = page;
+  ASSERT_NE(root, 0u);
+  Poke("F.IDX", root * row + keyed::kPageHeaderBytes + keyed::kEntryKey,
+       std::vector<uint8_t>(8, 0));
+  block_ = Open("F");
+
+  int32_t n = 0;
+  std::string key;
+  KfResetCursor(block_, 1);
+  KfStepForward(block_, 1, n, key);
+  ASSERT_TRUE(KfOk());
+  for (int step = 0; step < 400; ++step) {
+    int32_t walkedRecord = 0;
+    std::string walked = key;
+    KfFindAbove(block_, 1, walkedRecord, walked);
+    uint16_t walkedCode = KfErrorCode();
+    int32_t searchedRecord = 0;
+    std::string searched = key;
+    KfResetCursor(block_, 1);
+    KfFindAbove(block_, 1, searchedRecord, searched);
+    ASSERT_EQ(walkedCode, KfErrorCode()) << key;
+    if (!KfOk()) break;
+    ASSERT_EQ(walkedRecord, searchedRecord) << key;
+    ASSERT_EQ(walked, searched) << key;
+    key = searched;
+  }
+  EXPECT_EQ(KfErrorCode(), kKfNoKeyAbove);
+}
+
 TEST_F(EngineTest, FindAboveCarriesAndFailsOnAllOnes) {
   const std::string top(8, '\xFF');
   Key(1, 1, std::string("AB\xFF\xFF\xFF\xFF\xFF\xFF", 8));

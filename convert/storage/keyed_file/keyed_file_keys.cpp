@@ -49,7 +49,40 @@ bool Position(KfFile& file, int index, std::string_view key, int32_t record, boo
   }
   if (!found) RestBelow(d.cursor);
   d.positionValid = true;
+  d.cursorChanges = d.changes;
   return true;
+}
+
+// A walk asks for the entry after the one it stands on: a few steps on from the cursor find it
+// without a descent. Taken only where a descent must end the same way: the cursor was placed in
+// this tree as it is now, the tree is in order, and the search lies above the cursor's entry, so
+// the first entry a step meets not below the search is the first in the tree. The cursor, its
+// entry and the result are then those Position and a step would leave. False: descend.
+constexpr int kStepsBeforeDescent = 3;
+
+bool StepOn(KfFile& file, int index, std::string_view key, int32_t record, IndexEntry& entry,
+            bool& none) {
+  Descriptor& d = file.Index(index);
+  if (!d.positionValid || !d.atKnown || d.cursor.depth == 0 || !d.ordered ||
+      d.cursorChanges != d.changes || CompareEntry(key, record, d.at, d.duplicates) <= 0)
+    return false;
+  Cursor cursor = d.cursor;
+  for (int step = 0; step < kStepsBeforeDescent; ++step) {
+    IndexEntry next;
+    bool moved = false;
+    if (!StepForward(file, index, cursor, next, moved)) {
+      ClearResult();  // the descent meets the fault again if it is one
+      return false;
+    }
+    if (moved && CompareEntry(key, record, next, d.duplicates) > 0) continue;
+    if (moved) entry = next;
+    d.cursor = cursor;
+    none = !moved;
+    d.at = entry;
+    d.atKnown = moved;
+    return true;
+  }
+  return false;
 }
 
 // The first entry not below (key, record); `none` when there is none (cursor reset).
@@ -58,6 +91,7 @@ bool AtLeast(KfFile& file, int index, std::string_view key, int32_t record, Inde
   Descriptor& d = file.Index(index);
   bool found = false;
   none = false;
+  if (StepOn(file, index, key, record, entry, none)) return true;
   if (!Position(file, index, key, record, found)) return false;
   bool moved = true;
   if (found) {
@@ -183,6 +217,7 @@ void KfResetCursor(KfFileBlock block, int index) {
   d.cursor = Cursor{};
   d.positionValid = true;
   d.atKnown = false;
+  d.cursorChanges = d.changes;
 }
 
 namespace {

@@ -132,7 +132,15 @@ class ModelTest : public testing_support::KeyedFileTest,
     std::string out;
     // Growing, insertions dominate; shrinking, removals do.
     int share = Pick(10);
-    int operation = share < (shrinking_ ? 1 : 6) ? 0 : share < 6 ? 2 : 3 + Pick(5);
+    int operation = share < (shrinking_ ? 1 : 6) ? 0 : share < 6 ? 2 : 3 + Pick(7);
+    // A walk goes on from the entry the cursor rests on, the way a caller stepping through the
+    // index by searches does.
+    if (operation >= 8 && m.cursor != IndexModel::Cursor::kAt) operation = 5;
+    if (operation >= 8) {
+      key = m.at.key;
+      if (operation == 9) key = AboveSearch(key, m.keyLength).value_or(key);
+      operation = operation == 8 ? 5 : 4;
+    }
     switch (operation) {
       case 0: {  // insert
         bool present = m.entries.count(probe) != 0;
@@ -345,6 +353,38 @@ class ModelTest : public testing_support::KeyedFileTest,
   KfFileBlock block_ = nullptr;
 };
 
+// Walks by searches from the entry the cursor rests on, with insertions and removals in the same
+// and in the other index between the steps, and the file closed and reopened on the way.
+TEST_P(ModelTest, WalksBySearchesMatchTheModel) {
+  for (int step = 0; step < GetParam().operations / 2; ++step) {
+    shrinking_ = step > GetParam().operations / 4;
+    int k = 1 + Pick(2);
+    IndexModel& m = indexes_[static_cast<size_t>(k - 1)];
+    if (m.cursor != IndexModel::Cursor::kAt || Pick(3) == 0) {
+      ASSERT_NO_FATAL_FAILURE(KeyOperation(k)) << "step " << step;
+      continue;
+    }
+    for (int walk = Pick(12); walk >= 0 && m.cursor == IndexModel::Cursor::kAt; --walk) {
+      std::optional<std::string> from = AboveSearch(m.at.key, m.keyLength);
+      std::optional<Entry> e = from ? First(m, Entry{*from, 0}) : std::nullopt;
+      int32_t n = 0;
+      std::string key = m.at.key;
+      KfFindAbove(block_, k, n, key);
+      ASSERT_NO_FATAL_FAILURE(CheckFound(m, e, kKfNoKeyAbove, n, key, "walk")) << "step " << step;
+      Settle(m, e);
+      if (Pick(4) == 0) {
+        ASSERT_NO_FATAL_FAILURE(KeyOperation(1 + Pick(2))) << "step " << step;
+      }
+    }
+    if (step % 499 == 498) {
+      ASSERT_NO_FATAL_FAILURE(Reopen());
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  ASSERT_NO_FATAL_FAILURE(CompareScan(1));
+  ASSERT_NO_FATAL_FAILURE(CompareScan(2));
+}
+
 TEST_P(ModelTest, RandomOperationsMatchTheModel) {
   for (int step = 0; step < GetParam().operations; ++step) {
     shrinking_ = step > GetParam().operations / 2;
@@ -373,7 +413,8 @@ TEST_P(ModelTest, RandomOperationsMatchTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(KeyLengths, ModelTest,
                          ::testing::Values(ModelCase{1, 4000, 11}, ModelCase{4, 12000, 12},
-                                           ModelCase{12, 12000, 13}, ModelCase{32, 10000, 14}),
+                                           ModelCase{12, 12000, 13}, ModelCase{21, 8000, 15},
+                                           ModelCase{32, 10000, 14}),
                          [](const auto& info) { return "L" + std::to_string(info.param.keyLength); });
 
 }  // namespace

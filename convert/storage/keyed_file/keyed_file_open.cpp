@@ -54,6 +54,8 @@ bool ReadIndexHeaders(KfFile& file) {
     d.headerDirty = false;
     d.positionValid = false;
     d.cursor = Cursor{};
+    d.changes += 1;
+    d.ordered = false;
     column += d.slotSize;
   }
   LayOutRows(file);
