@@ -18,12 +18,13 @@ size_t BufferBytes(int keyLength) {
 }
 
 // A cache no larger than the DOS heap could hold keeps one frame per buffer, each room for a page
-// of the longest key: memory and capacity as the engine sizes them. A larger one uses frames of
-// 16 KB, which waste less at the end of each, and pays their pages' bookkeeping out of the
-// memory asked for.
+// of the longest key: memory and capacity as the engine sizes them. A larger one has a hundred
+// frames or more, of up to 32 KB (larger frames waste less at their ends, more of them let the key
+// lengths share the memory more finely), and pays their pages' bookkeeping, 5/64 of a frame, out
+// of the memory asked for.
 constexpr int kLargeCacheBuffers = kMaxBuffers + 1;
-constexpr size_t kLargeFrameBytes = 16384;
-constexpr size_t kLargeFrameBookkeepingBytes = 1024;
+constexpr size_t kLargeCacheFrames = 128;
+constexpr size_t kMostFrameBytes = 32768;
 
 }  // namespace
 
@@ -32,8 +33,9 @@ PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
   size_t frames = static_cast<size_t>(n);
   frameBytes_ = BufferBytes(kMaxKeyLength);
   if (n >= kLargeCacheBuffers) {
-    frameBytes_ = kLargeFrameBytes;
-    frames = static_cast<size_t>(n) * kBufferCost / (kLargeFrameBytes + kLargeFrameBookkeepingBytes);
+    size_t bytes = static_cast<size_t>(n) * kBufferCost;
+    frameBytes_ = std::clamp(bytes / kLargeCacheFrames, frameBytes_, kMostFrameBytes);
+    frames = bytes / (frameBytes_ + frameBytes_ * 5 / 64);
   }
   buffersPerFrame_ = static_cast<int>(frameBytes_ / BufferBytes(kMinKeyLength));
   // Left untouched until pages come in, the memory costs only what is used of it.
