@@ -342,16 +342,19 @@ bool DosFile::ZeroExtend(int64_t from, int64_t to, int64_t ahead) {
     }
     return true;
   };
+  if (!HasRoom()) {
+    roomSize_ = from;
+    roomEnd_ = from;
+  }
   EngineResult before = Result();
   if (!write(end)) {
-    // The disk may still hold the zeros asked for; what the failed write put down past them
-    // goes at the cut.
+    // The disk may still hold the zeros asked for; what the failed writes put down past what the
+    // file counts goes at the cut.
     Result() = before;
     roomUnknown_ = true;
     if (!write(to)) return false;
     end = to;
   }
-  if (!HasRoom()) roomSize_ = from;
   roomEnd_ = end;
   roomSize_ = std::max(roomSize_, to);
   return true;

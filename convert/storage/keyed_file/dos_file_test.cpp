@@ -287,7 +287,8 @@ TEST_F(KeyedFileTest, RoomAddedAheadCountsOnlyWhenUsedAndIsCutAtWriteBack) {
 }
 
 // Room that the disk cannot give: the zeros asked for are written if they fit (the rest cut at
-// the close), and when not even they fit the call fails with the short-write code.
+// the close), and when not even they fit the call fails with the short-write code and the close
+// leaves the file as long as it was.
 TEST_F(KeyedFileTest, RoomAheadOnAFullDiskFallsBackToTheZerosAsked) {
   ExpectExitZeroUnderFileLimit(300000, [&] {
     DosFile file;
@@ -298,6 +299,13 @@ TEST_F(KeyedFileTest, RoomAheadOnAFullDiskFallsBackToTheZerosAsked) {
     int64_t size = 0;
     if (!file.Size(size) || size != at) _exit(5);
     if (!file.Close() || !file.Open(Name("ROOM.IDX"), true) || !file.Size(size) || size != at) _exit(6);
+    file.Close();
+    // A first lengthening that fails whole leaves the file as long as it was, once closed.
+    DosFile other;
+    if (!other.Create(Name("ROOM2.IDX")) || !other.WriteZerosAt(0, 299000)) _exit(7);
+    if (other.ZeroExtend(299000, 303000, 8000) || KfErrorCode() != kKfShortWrite) _exit(8);
+    if (!other.Size(size) || size != 299000) _exit(9);
+    if (!other.Close() || !other.Open(Name("ROOM2.IDX"), true) || !other.Size(size) || size != 299000) _exit(10);
   });
 }
 
