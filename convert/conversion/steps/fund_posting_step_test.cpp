@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <tuple>
 
 #include "common/day_number.h"
@@ -258,6 +260,74 @@ TEST_F(FundPostingStepTest, APledgeEntryIsPostedForItsMemberFirst) {
     EXPECT_EQ(p.end, p.start) << p;
   }
   EXPECT_EQ(daily, 2 * (D(1993, 11, 30) - D(1993, 2, 1) + 1));
+}
+
+// The pledged amounts of random pledge entries against the plain schedule: every period of the
+// fund's grid from the entry's start, its payments counted one period after the other. The step
+// passes over periods without payments and reuses an entry's periods for member 0; what it
+// posts must be what the plain schedule posts.
+TEST_F(FundPostingStepTest, PledgesPostWhatThePlainScheduleGives) {
+  struct Fund {
+    std::uint8_t period;
+    std::int32_t year_start;
+  };
+  std::mt19937 random(20270103);
+  auto pick = [&](std::int32_t low, std::int32_t high) {
+    return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+  };
+  std::map<std::int32_t, Fund> funds;
+  for (std::int32_t id = 1; id <= 12; ++id) {
+    // Codes 1..10, and two funds of a code that posts nothing.
+    Fund fund{static_cast<std::uint8_t>(id <= 10 ? id : (id == 11 ? 0 : kNoFrequency)), D(1992, 1, 1) + pick(0, 900)};
+    funds[id] = fund;
+    StoreFund(id, fund.period, fund.year_start);
+  }
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;  // member, fund, period start
+  std::map<Key, Posting> expected;
+  auto add = [&](std::int32_t member_id, std::int32_t fund_id, std::int32_t start, std::int32_t end, double amount) {
+    auto [at, added] = expected.try_emplace(Key{member_id, fund_id, start}, Posting{member_id, fund_id, start, end, 0.0, 0.0});
+    AddMoney(at->second.pledged, amount);
+  };
+  for (std::int32_t id = 1; id <= 400; ++id) {
+    const std::int32_t member_id = pick(1, 40);
+    const std::int32_t fund_id = pick(1, 12);
+    const double payment = pick(1, 4000) / 100.0;
+    const std::int32_t start = D(1991, 6, 1) + pick(0, 1500);
+    const std::int32_t end = start + pick(0, 500);
+    const auto frequency = static_cast<std::uint8_t>(pick(0, kNoFrequency));
+    StorePledge(id, member_id, fund_id, payment, start, end, frequency);
+    // The plain schedule, for the member and then for member 0.
+    const Fund& fund = funds[fund_id];
+    int period = fund.period;
+    if (period == 0 || period == kNoFrequency) continue;
+    std::int32_t first_period = AlignToPeriod(fund.year_start, start, period);
+    std::int32_t bound = end;
+    if (period == kOnce) {
+      period = kYearly;
+      first_period = fund.year_start;
+      bound = fund.year_start;
+    }
+    for (std::int32_t member : {member_id, 0}) {
+      std::int32_t payment_date = start;
+      std::int32_t period_start = first_period;
+      for (std::int32_t k = 1;; ++k) {
+        std::int32_t next = Advance(first_period, period, k);
+        if (next <= period_start) break;
+        std::int32_t payments = CountPayments(payment_date, std::min(next - 1, bound), frequency, fund.year_start);
+        payment_date = Advance(FirstCountedPayment(payment_date, frequency, fund.year_start), frequency, payments);
+        if (payments != 0) add(member, fund_id, period_start, period > kBusinessDaily ? next - 1 : period_start, payments * payment);
+        period_start = next;
+        if (payment_date > bound || frequency == kOnce || next > bound) break;
+      }
+    }
+  }
+  PostFunds(run());
+  std::vector<Posting> wanted;
+  for (const auto& [key, posting] : expected) wanted.push_back(posting);
+  const std::vector<Posting> posted = Postings();
+  ASSERT_EQ(posted.size(), wanted.size());
+  EXPECT_GT(wanted.size(), 2000u);  // the random entries reach many periods of every kind
+  for (std::size_t i = 0; i < posted.size(); ++i) ASSERT_EQ(posted[i], wanted[i]) << i;
 }
 
 TEST_F(FundPostingStepTest, NothingToPost) {
