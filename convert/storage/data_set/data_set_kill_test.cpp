@@ -89,7 +89,11 @@ TEST_F(DataSetKillTest, EveryStoreReportedBeforeAKillIsFoundAfterIt) {
     }
     EXPECT_LE(contributions, static_cast<int>(reported.size()) + round + 1);
     EXPECT_EQ(KfCountRecords(ds.file_block(file)), contributions);
-    EXPECT_LE(ds.rebuild_report(file).left_out.size(), 1u);
+    std::string left_out;
+    for (const RebuildLeftOut& out : ds.rebuild_report(file).left_out) {
+      left_out += "\n  record " + std::to_string(out.record) + ": " + out.why;
+    }
+    EXPECT_LE(ds.rebuild_report(file).left_out.size(), 1u) << left_out;
     Close();
   }
   EXPECT_GT(reported.size(), 0u);

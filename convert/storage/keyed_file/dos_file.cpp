@@ -485,7 +485,12 @@ void DosFile::Touch(int64_t offset, size_t length) {
 bool DosFile::GrowMapping(int64_t end) {
   if (end <= grown_) return true;
   const int64_t limit = std::numeric_limits<int32_t>::max();
-  int64_t target = std::min(limit, std::max(end, grown_ + std::max(kMappedGrowth, grown_ / 8)));
+  int64_t target = std::max(end, grown_ + std::max(kMappedGrowth, grown_ / 8));
+  // Whole periods of the fill (whole slots of a data file), so that a file left grown by a kill
+  // never ends inside a slot.
+  const auto period = static_cast<int64_t>(fill_.size());
+  if (period > 1) target = (target + period - 1) / period * period;
+  if (target > limit) target = std::max(end, limit / std::max<int64_t>(period, 1) * std::max<int64_t>(period, 1));
   EngineResult before = Result();
   if (!WriteFill(grown_, target)) {
     // The disk may still hold what this write needs: then only that much is taken. What the

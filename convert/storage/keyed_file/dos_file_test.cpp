@@ -205,8 +205,17 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
   check("inside");
   write(1000, 20, 40);  // past the end: the gap reads as zeros, on the disk too
   check("past the end");
+  // A kill leaves the file as grown: in whole slots, so that no slot is cut short.
+  auto expect_whole_slots = [&](const char* what) {
+    int64_t grown = 0;
+    ASSERT_TRUE(plain.Size(grown));
+    EXPECT_GE(grown, static_cast<int64_t>(model.size())) << what;
+    EXPECT_EQ(grown % static_cast<int64_t>(fill.size()), 0) << what;
+  };
+  expect_whole_slots("appended");
   write(2000, 600000, 7);  // more than one step of growth at once
   check("grown");
+  expect_whole_slots("grown");
   for (size_t at = model.size(); at < 700000; at += 10) write(at, 10, 3);  // slot after slot
   check("slots");
   ASSERT_TRUE(mapped.WriteBack());
