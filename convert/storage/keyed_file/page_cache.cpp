@@ -37,7 +37,10 @@ PageCache::PageCache(int buffers, PageStore& store) : store_(store) {
     frameBytes_ = std::clamp(bytes / kLargeCacheFrames, frameBytes_, kMostFrameBytes);
     frames = bytes / (frameBytes_ + frameBytes_ * 5 / 64);
   }
-  buffersPerFrame_ = static_cast<int>(frameBytes_ / BufferBytes(kMinKeyLength));
+  // A small cache holds one page a frame whatever its key length, so that a miss never moves
+  // pages between frames.
+  onePagePerFrame_ = n < kLargeCacheBuffers;
+  buffersPerFrame_ = onePagePerFrame_ ? 1 : static_cast<int>(frameBytes_ / BufferBytes(kMinKeyLength));
   // Left untouched until pages come in, the memory costs only what is used of it.
   memory_ = std::make_unique_for_overwrite<uint8_t[]>(frames * frameBytes_);
   frames_.resize(frames);
@@ -92,7 +95,7 @@ void PageCache::MoveToFront(int s) {
 }
 
 int PageCache::FrameBuffers(int keyLength) const {
-  return static_cast<int>(frameBytes_ / BufferBytes(keyLength));
+  return onePagePerFrame_ ? 1 : static_cast<int>(frameBytes_ / BufferBytes(keyLength));
 }
 
 uint8_t* PageCache::BufferAt(int buffer, int keyLength) const {
@@ -184,11 +187,37 @@ bool PageCache::Evict() {
 
 int PageCache::Take(KfFile& file, int index, int32_t page) {
   int keyLength = file.Index(index).keyLength;
+  if (onePagePerFrame_ && freeFrames_.empty() && head_ >= 0) {
+    // Full, a page a frame: the least recently used page gives its slot and frame where they
+    // stand, written back first when dirty.
+    int s = slots_[static_cast<size_t>(head_)].previous;
+    Slot& slot = slots_[static_cast<size_t>(s)];
+    if (slot.dirty && !store_.WritePage(*slot.file, slot.index, slot.page, slot.View(), slot.journalled))
+      return -1;
+    int* link = &buckets_[BucketOf(slot.file, slot.index, slot.page)];
+    while (*link != s) link = &slots_[static_cast<size_t>(*link)].chain;
+    *link = slot.chain;
+    Unlink(s);
+    frames_[static_cast<size_t>(slot.buffer)].keyLength = keyLength;
+    slot.file = &file;
+    slot.index = index;
+    slot.page = page;
+    slot.keyLength = keyLength;
+    slot.dirty = false;
+    slot.journalled = false;
+    slot.bytes = BufferAt(slot.buffer, keyLength);
+    int& bucket = buckets_[BucketOf(&file, index, page)];
+    slot.chain = bucket;
+    bucket = s;
+    LinkFront(s);
+    return s;
+  }
   int buffer = TakeBuffer(keyLength);
   while (buffer < 0) {
-    // Free buffers of another key length, a frame's worth, give up a frame before any page goes.
+    // Free buffers of another key length, a frame's worth, give up a frame before any page goes
+    // (a frame of one page is free as soon as its page goes).
     bool freed = false;
-    for (int other = kMinKeyLength; other <= kMaxKeyLength && !freed; ++other)
+    for (int other = kMinKeyLength; other <= kMaxKeyLength && !freed && !onePagePerFrame_; ++other)
       freed = other != keyLength && FreeAFrame(other);
     if (!freed && !Evict()) return -1;
     buffer = TakeBuffer(keyLength);

@@ -1,10 +1,11 @@
 // The engine-wide cache of index pages, shared by every open file, with least-recently-used
 // replacement. Buffers hold pages in their packed on-disk form: a miss reads the page into the
 // buffer and checks it there, a write-back writes the buffer's used bytes. A page is named by
-// (file block, index number, page number). The cache has a budget of memory; a buffer is as
-// large as the key length of its page asks, and a miss makes room by dropping the least recently
-// used pages, writing each back first when it is dirty. Views returned by Fetch and Modify stay valid only until the
-// next call that may bring another page in.
+// (file block, index number, page number). The cache has a budget of memory; in a cache larger
+// than the DOS heap could hold a buffer is as large as the key length of its page asks (a smaller
+// one keeps a page a buffer), and a miss makes room by dropping the least recently used pages,
+// writing each back first when it is dirty. Views returned by Fetch and Modify stay valid only
+// until the next call that may bring another page in.
 #pragma once
 
 #include <array>
@@ -119,6 +120,7 @@ class PageCache {
 
   PageStore& store_;
   size_t frameBytes_ = 0;
+  bool onePagePerFrame_ = false;
   int buffersPerFrame_ = 0;  // buffer numbers per frame: frame f has f * this .. + this - 1
   std::unique_ptr<uint8_t[]> memory_;
   std::vector<Frame> frames_;

@@ -1,6 +1,6 @@
 // The page cache on a store that records its calls: replacement of the least recently used
 // buffer, a dirty victim written before its buffer is reused, pages of short keys taking less of
-// the cache's memory than those of long ones, and no page ever found in a buffer that does not
+// a large cache's memory than those of long ones, and no page ever found in a buffer that does not
 // hold it (after Discard, Release, with several files and indexes naming the same page numbers,
 // and when a new file block takes the address of a released one).
 #include "convert/storage/keyed_file/page_cache.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,62 +148,34 @@ TEST_F(PageCacheTest, APageIsFoundOnlyWhereItIsHeld) {
 }
 
 
-// Pages of short keys share the memory of a buffer: three pages of key length 4 (825 bytes with
-// room for a change) fit where one of key length 32 does. A long page makes room by dropping the
-// least recently used short pages until a buffer's worth is free, moving the short pages that
-// stay out of its way; a list of pages to reserve is measured in the pages of its key length.
-TEST_F(PageCacheTest, PagesTakeTheMemoryTheirKeyLengthNeeds) {
+// A cache the DOS heap could hold keeps a page a buffer whatever its key length, as the engine
+// sized it: a short page takes a buffer as a long one does, the least recently used page makes
+// room (written first when dirty), and a list to reserve counts in buffers.
+TEST_F(PageCacheTest, ASmallCacheHoldsAPageABuffer) {
   PageCache cache(2, store_);
   std::optional<KfFile> slot;
   KfFile& a = NewFile(slot, "A", 4, 32);
-  std::vector<int32_t> first(7);
-  for (int32_t page = 1; page <= 6; ++page) {
-    std::optional<ConstPackedPage> p = cache.Fetch(a, 1, page);
-    ASSERT_TRUE(p.has_value());
-    first[static_cast<size_t>(page)] = p->Record(1);
-  }
-  for (int32_t page = 1; page <= 6; ++page) EXPECT_TRUE(cache.IsCached(a, 1, page));
-  EXPECT_EQ(TakeLog(), "rA1:1 rA1:2 rA1:3 rA1:4 rA1:5 rA1:6 ");
+  ASSERT_TRUE(cache.Fetch(a, 1, 1).has_value());
   std::optional<PackedPage> changed = cache.Modify(a, 1, 2);
   ASSERT_TRUE(changed.has_value());
   InsertAt(*changed, 2, NewEntry(99, "z", 4));
-  ASSERT_TRUE(cache.Fetch(a, 1, 1).has_value());  // least recently used first: 3 4 5 6 2 1
-
-  // Dropping 3, 4 and 5 leaves a buffer's worth free once page 6 has moved beside 1 and 2.
-  std::optional<ConstPackedPage> longPage = cache.Fetch(a, 2, 1);
-  ASSERT_TRUE(longPage.has_value());
-  EXPECT_EQ(TakeLog(), "rA2:1 ");
-  for (int32_t page : {3, 4, 5}) EXPECT_FALSE(cache.IsCached(a, 1, page)) << page;
-  for (int32_t page : {1, 2, 6}) {
-    std::optional<ConstPackedPage> p = cache.Fetch(a, 1, page);
-    ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(p->Record(1), first[static_cast<size_t>(page)]) << page;
-  }
-  std::optional<ConstPackedPage> two = cache.Fetch(a, 1, 2);
-  ASSERT_TRUE(two.has_value());
-  EXPECT_EQ(two->Count(), 2);  // the change in place moved with it
-  EXPECT_TRUE(cache.IsDirty(a, 1, 2));
-  EXPECT_EQ(TakeLog(), "");
-
-  // A second long page needs the other buffer whole: all three short pages go, 2 written first.
-  ASSERT_TRUE(cache.Fetch(a, 1, 6).has_value());  // least recently used first: 1 2 6
-  ASSERT_TRUE(cache.Fetch(a, 2, 1).has_value());
-  ASSERT_TRUE(cache.Fetch(a, 2, 2).has_value());
-  EXPECT_EQ(TakeLog(), "wA1:2 rA2:2 ");
-  for (int32_t page : {1, 2, 6}) EXPECT_FALSE(cache.IsCached(a, 1, page)) << page;
-  EXPECT_TRUE(cache.IsCached(a, 2, 1));
-
-  // Reserving: as many long pages as buffers, one more does not fit; short ones fit three a buffer.
+  ASSERT_TRUE(cache.Fetch(a, 1, 1).has_value());  // least recently used first: 2 1
+  ASSERT_TRUE(cache.Fetch(a, 2, 1).has_value());  // a long page takes the place of short page 2
+  EXPECT_EQ(TakeLog(), "rA1:1 rA1:2 wA1:2 rA2:1 ");
+  EXPECT_EQ(store_.writtenBytes, UsedPageBytes(2, 4));
+  EXPECT_TRUE(cache.IsCached(a, 1, 1));
+  EXPECT_FALSE(cache.IsCached(a, 1, 2));
+  ASSERT_TRUE(cache.Fetch(a, 1, 3).has_value());  // and a short one the place of page 1
+  EXPECT_EQ(TakeLog(), "rA1:3 ");
+  EXPECT_FALSE(cache.IsCached(a, 1, 1));
   std::vector<int32_t> three{7, 8, 9};
-  EXPECT_FALSE(cache.Reserve(a, 2, three));
+  EXPECT_FALSE(cache.Reserve(a, 1, three));
   EXPECT_EQ(Result().code, kKfNoMemory);
   ClearResult();
-  std::vector<int32_t> shorts{20, 21, 22, 23, 24, 25};
-  ASSERT_TRUE(cache.Reserve(a, 1, shorts));
-  for (int32_t page : shorts) EXPECT_TRUE(cache.IsCached(a, 1, page));
-  EXPECT_FALSE(cache.IsCached(a, 2, 1));
-  EXPECT_FALSE(cache.IsCached(a, 2, 2));
-  EXPECT_EQ(TakeLog(), "");  // nothing read, and the long pages were clean
+  std::vector<int32_t> two{20, 21};
+  ASSERT_TRUE(cache.Reserve(a, 1, two));
+  for (int32_t page : two) EXPECT_TRUE(cache.IsCached(a, 1, page));
+  EXPECT_EQ(TakeLog(), "");  // nothing read, and the pages that went were clean
 }
 
 // A large cache against a model of least-recently-used order: for thousands of fetches, discards
@@ -221,6 +194,12 @@ TEST_F(PageCacheTest, ALargeCacheKeepsLeastRecentlyUsedOrder) {
     bool operator==(const Name&) const = default;
   };
   std::vector<Name> model;  // the pages held, most recently used first
+  std::map<int64_t, int32_t> contents;  // the record number each page held last showed
+  std::set<int64_t> dirty;              // the pages changed since they were read
+  int32_t changes = 1000000;
+  auto Id = [&](const KfFile* file, int index, int32_t page) {
+    return (file == files[0] ? 0 : 1) * (int64_t{1} << 40) + int64_t{index} * (int64_t{1} << 32) + page;
+  };
   size_t most = 0;
   uint32_t random = 12345;
   auto next = [&](uint32_t range) {
@@ -242,8 +221,25 @@ TEST_F(PageCacheTest, ALargeCacheKeepsLeastRecentlyUsedOrder) {
       continue;
     }
     int32_t reads = store_.reads;
-    ASSERT_TRUE(cache.Fetch(*name.file, name.index, name.page).has_value());
+    std::optional<ConstPackedPage> page = cache.Fetch(*name.file, name.index, name.page);
+    ASSERT_TRUE(page.has_value());
     ASSERT_EQ(store_.reads != reads, held == model.end()) << step;
+    // A page held keeps its bytes and its dirty mark, wherever the cache has moved it.
+    const int64_t id = Id(name.file, name.index, name.page);
+    if (held == model.end()) {
+      contents[id] = page->Record(1);
+      dirty.erase(id);
+    } else {
+      ASSERT_EQ(page->Record(1), contents[id]) << step;
+      ASSERT_EQ(cache.IsDirty(*name.file, name.index, name.page), dirty.contains(id)) << step;
+    }
+    if (action < 10) {
+      std::optional<PackedPage> changed = cache.Modify(*name.file, name.index, name.page);
+      ASSERT_TRUE(changed.has_value());
+      page_bytes::StoreI32(changed->Entry(1) + kEntryRecord, ++changes);
+      contents[id] = changes;
+      dirty.insert(id);
+    }
     if (held != model.end()) model.erase(held);
     model.insert(model.begin(), name);
     // What stays is a run of the most recently used pages.
