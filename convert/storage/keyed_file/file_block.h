@@ -62,6 +62,18 @@ struct Descriptor {
   uint32_t changes = 0;
   uint32_t cursorChanges = 0;
   bool ordered = false;
+  // The last descent of the index and where it ended, for the next one with the same key while
+  // the tree is unchanged (`changes` as it was): a look-up followed by the insert or removal of
+  // its key descends once.
+  struct LastDescent {
+    bool known = false;
+    uint32_t changes = 0;
+    int32_t record = 0;
+    uint8_t keyLength = 0;
+    std::array<char, kMaxKeyLength> key{};
+    Cursor path;
+    bool found = false;
+  } lastDescent;
 };
 
 }  // namespace keyed

@@ -382,17 +382,40 @@ bool DescendWith(KfFile& file, int index, std::string_view key, int32_t record, 
 // in runs of known length.
 bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Cursor& path,
              bool& found, std::optional<ConstPackedPage>* last) {
-  int keyLength = file.Index(index).keyLength;
-  if (static_cast<int>(key.size()) == keyLength) {
-    switch (keyLength) {
-      case 4: return DescendWith<4>(file, index, key, record, path, found, last);
-      case 10: return DescendWith<10>(file, index, key, record, path, found, last);
-      case 12: return DescendWith<12>(file, index, key, record, path, found, last);
-      case 21: return DescendWith<21>(file, index, key, record, path, found, last);
-      default: break;
+  Descriptor& d = file.Index(index);
+  Descriptor::LastDescent& memo = d.lastDescent;
+  // The same search in the same tree ends where the last one did (the record number counts only
+  // where keys may repeat).
+  if (memo.known && memo.changes == d.changes && key.size() <= memo.key.size() && memo.keyLength == key.size() &&
+      (!d.duplicates || memo.record == record) && std::memcmp(memo.key.data(), key.data(), key.size()) == 0) {
+    path = memo.path;
+    found = memo.found;
+    if (last != nullptr && path.depth > 0) {
+      *last = Cache().Fetch(file, index, path.path[static_cast<size_t>(path.depth - 1)].page);
+      if (!*last) return false;
     }
+    return true;
   }
-  return DescendWith<0>(file, index, key, record, path, found, last);
+  memo.known = false;
+  bool descended = false;
+  int keyLength = d.keyLength;
+  switch (static_cast<int>(key.size()) == keyLength ? keyLength : 0) {
+    case 4: descended = DescendWith<4>(file, index, key, record, path, found, last); break;
+    case 10: descended = DescendWith<10>(file, index, key, record, path, found, last); break;
+    case 12: descended = DescendWith<12>(file, index, key, record, path, found, last); break;
+    case 21: descended = DescendWith<21>(file, index, key, record, path, found, last); break;
+    default: descended = DescendWith<0>(file, index, key, record, path, found, last); break;
+  }
+  if (descended && key.size() <= memo.key.size()) {
+    memo.known = true;
+    memo.changes = d.changes;
+    memo.record = record;
+    memo.keyLength = static_cast<uint8_t>(key.size());
+    std::memcpy(memo.key.data(), key.data(), key.size());
+    memo.path = path;
+    memo.found = found;
+  }
+  return descended;
 }
 
 void RestBelow(Cursor& path) {
@@ -401,13 +424,15 @@ void RestBelow(Cursor& path) {
 
 bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) {
   Descriptor& d = file.Index(index);
-  d.changes += 1;
-  // Insertions by descent into an empty tree keep it in order.
-  if (d.root == 0) d.ordered = true;
   Cursor path;
   bool found = false;
   std::optional<ConstPackedPage> look;
-  if (!Descend(file, index, key, record, path, found, &look)) return false;
+  // The descent sees the tree as it is; from here on it counts as changed.
+  const bool descended = Descend(file, index, key, record, path, found, &look);
+  d.changes += 1;
+  // Insertions by descent into an empty tree keep it in order.
+  if (d.root == 0) d.ordered = true;
+  if (!descended) return false;
   if (found) return Fail(kKfKeyExists);
   EntryBuffer entry = NewEntry(record, key, d.keyLength);
   if (d.root != 0 && !file.journalMode) {
@@ -441,11 +466,13 @@ bool InsertEntry(KfFile& file, int index, int32_t record, std::string_view key) 
 
 bool RemoveEntry(KfFile& file, int index, int32_t record, std::string_view key) {
   Descriptor& d = file.Index(index);
-  d.changes += 1;
   Cursor path;
   bool found = false;
   std::optional<ConstPackedPage> look;
-  if (!Descend(file, index, key, record, path, found, &look)) return false;
+  // The descent sees the tree as it is; from here on it counts as changed.
+  const bool descended = Descend(file, index, key, record, path, found, &look);
+  d.changes += 1;
+  if (!descended) return false;
   if (!found) return Fail(kKfDeleteKeyNotFound);
   int level = path.depth - 1;
   if (!file.journalMode) {
