@@ -8,8 +8,9 @@
 // forked child starts from a small bench process (a child's peak counts the pages it shares with
 // its parent until exec). Then a scale run: beside that set of 10 000 members one of 50 000 (ten
 // contributions a member in both), the median of three conversions, to see that the time a
-// member stays the same. Ends with `ratio` lines: the time ours over SQLite's, the peak memory over
-// 16 MB, and the time a member at 50 000 over that at 10 000.
+// member stays the same, and beside it SQLite loading the rows of both sets, to show how the
+// peer's time a row grows with the same data. Ends with `ratio` lines: the time ours over
+// SQLite's, the peak memory over 16 MB, and the time a member at 50 000 over that at 10 000.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -230,7 +231,6 @@ int main() {
     std::fprintf(stderr, "convert_bench: the scale run of %d members failed\n", kScaleMembers);
     return 1;
   }
-  fs::remove_all(converted);
   fs::remove_all(large);
   const double large_per_member = large_seconds * 1000 / kScaleMembers;
   std::printf("scale: %.3f ms a member at %d members, %.3f ms at %d (%.3f s, peak memory %.1f MB)\n",
@@ -248,9 +248,27 @@ int main() {
   }
   fs::remove_all(data);
   double median_theirs = Median(theirs);
+  // The peer's own scaling on the same sets: SQLite loading the rows of the large conversion.
+  const std::size_t small_rows = rows.size();
+  rows = ConvertedRows(converted);
+  fs::remove_all(converted);
+  std::vector<double> theirs_large;
+  for (int round = 0; round < kRounds; ++round) {
+    bool ok = false;
+    theirs_large.push_back(LoadIntoSqlite(rows, ok));
+    if (!ok || rows.empty()) {
+      std::fprintf(stderr, "convert_bench: the SQLite load of the scale run failed\n");
+      return 1;
+    }
+  }
+  const double sqlite_scale = (Median(theirs_large) / static_cast<double>(rows.size())) /
+                              (median_theirs / static_cast<double>(small_rows));
+  std::printf("scale of the SQLite load of the same rows: %.3f s for %zu rows, %.3f a row at %d members over %d\n",
+              Median(theirs_large), rows.size(), sqlite_scale, kScaleMembers, kMembers);
+  rows.clear();
   double peak_bytes = static_cast<double>(peak_kilobytes) * 1024;
   std::printf("convert %d members, %d contributions (%zu version-2 records): kirvacnv %.3f s, sqlite load %.3f s\n",
-              kMembers, kContributions, rows.size(), ours, median_theirs);
+              kMembers, kContributions, small_rows, ours, median_theirs);
   std::printf("kirvacnv peak memory %.1f MB\n", peak_bytes / (1024 * 1024));
 
   fs::remove_all(root);
