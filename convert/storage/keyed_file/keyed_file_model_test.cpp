@@ -55,6 +55,7 @@ struct ModelCase {
   int keyLength;
   int operations;
   uint32_t seed;
+  bool held = false;  // the file opened with held writes, as the conversion opens its files
 };
 
 class ModelTest : public testing_support::KeyedFileTest,
@@ -69,7 +70,13 @@ class ModelTest : public testing_support::KeyedFileTest,
     indexes_.emplace_back(length, false);
     indexes_.emplace_back(length, true);
     Create("M", kR, {{length, false}, {length, true}});
-    block_ = Open("M");
+    block_ = OpenAsTheCaseSays();
+  }
+  KfFileBlock OpenAsTheCaseSays() {
+    KfSetHeldDataWrites(GetParam().held);
+    KfFileBlock block = Open("M");
+    KfSetHeldDataWrites(false);
+    return block;
   }
   void TearDown() override {
     if (block_ != nullptr) KfClose(block_);
@@ -320,7 +327,7 @@ class ModelTest : public testing_support::KeyedFileTest,
       ASSERT_EQ(structure.entries[k], static_cast<int32_t>(indexes_[k].entries.size()));
       indexes_[k].cursor = IndexModel::Cursor::kUnknown;
     }
-    block_ = Open("M");
+    block_ = OpenAsTheCaseSays();
     ASSERT_NE(block_, nullptr);
   }
 
@@ -415,6 +422,12 @@ INSTANTIATE_TEST_SUITE_P(KeyLengths, ModelTest,
                          ::testing::Values(ModelCase{1, 4000, 11}, ModelCase{4, 12000, 12},
                                            ModelCase{12, 12000, 13}, ModelCase{21, 8000, 15},
                                            ModelCase{32, 10000, 14}),
+                         [](const auto& info) { return "L" + std::to_string(info.param.keyLength); });
+// The same with held writes: data blocks, index rows grown ahead and free-page links waiting in
+// memory until a flush, a close or a reopen.
+INSTANTIATE_TEST_SUITE_P(HeldWrites, ModelTest,
+                         ::testing::Values(ModelCase{4, 12000, 21, true}, ModelCase{12, 12000, 22, true},
+                                           ModelCase{21, 8000, 23, true}),
                          [](const auto& info) { return "L" + std::to_string(info.param.keyLength); });
 
 }  // namespace
