@@ -196,6 +196,18 @@ bool ConvertRounds(const fs::path& program, const fs::path& source, const fs::pa
   return true;
 }
 
+// SQLite loads the rows `kRounds` times; the median time. False when a load failed.
+bool LoadRounds(const std::vector<Row>& rows, double& median) {
+  std::vector<double> seconds;
+  for (int round = 0; round < kRounds; ++round) {
+    bool ok = false;
+    seconds.push_back(LoadIntoSqlite(rows, ok));
+    if (!ok || rows.empty()) return false;
+  }
+  median = Median(seconds);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -236,35 +248,26 @@ int main() {
   std::printf("scale: %.3f ms a member at %d members, %.3f ms at %d (%.3f s, peak memory %.1f MB)\n",
               small_per_member, kMembers, large_per_member, kScaleMembers, large_seconds,
               static_cast<double>(large_peak) / 1024);
-  std::vector<double> theirs;
   std::vector<Row> rows = ConvertedRows(data);
-  for (int round = 0; round < kRounds; ++round) {
-    bool ok = false;
-    theirs.push_back(LoadIntoSqlite(rows, ok));
-    if (!ok || rows.empty()) {
-      std::fprintf(stderr, "convert_bench: the SQLite load failed\n");
-      return 1;
-    }
-  }
   fs::remove_all(data);
-  double median_theirs = Median(theirs);
+  double median_theirs = 0;
+  if (!LoadRounds(rows, median_theirs)) {
+    std::fprintf(stderr, "convert_bench: the SQLite load failed\n");
+    return 1;
+  }
   // The peer's own scaling on the same sets: SQLite loading the rows of the large conversion.
   const std::size_t small_rows = rows.size();
   rows = ConvertedRows(converted);
   fs::remove_all(converted);
-  std::vector<double> theirs_large;
-  for (int round = 0; round < kRounds; ++round) {
-    bool ok = false;
-    theirs_large.push_back(LoadIntoSqlite(rows, ok));
-    if (!ok || rows.empty()) {
-      std::fprintf(stderr, "convert_bench: the SQLite load of the scale run failed\n");
-      return 1;
-    }
+  double median_theirs_large = 0;
+  if (!LoadRounds(rows, median_theirs_large)) {
+    std::fprintf(stderr, "convert_bench: the SQLite load of the scale run failed\n");
+    return 1;
   }
-  const double sqlite_scale = (Median(theirs_large) / static_cast<double>(rows.size())) /
+  const double sqlite_scale = (median_theirs_large / static_cast<double>(rows.size())) /
                               (median_theirs / static_cast<double>(small_rows));
   std::printf("scale of the SQLite load of the same rows: %.3f s for %zu rows, %.3f a row at %d members over %d\n",
-              Median(theirs_large), rows.size(), sqlite_scale, kScaleMembers, kMembers);
+              median_theirs_large, rows.size(), sqlite_scale, kScaleMembers, kMembers);
   rows.clear();
   double peak_bytes = static_cast<double>(peak_kilobytes) * 1024;
   std::printf("convert %d members, %d contributions (%zu version-2 records): kirvacnv %.3f s, sqlite load %.3f s\n",

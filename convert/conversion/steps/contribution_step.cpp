@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/conversion/steps/first_relations.h"
@@ -60,6 +61,12 @@ std::string ContributionHead(storage::ConstRecordBytes record) {
          " totaling:" + MoneyText(Get(record, contribution::kTotal));
 }
 
+// A line about the contribution, placed by its key 2 among the step's held lines.
+void Report(ConversionRun& run, storage::ConstRecordBytes record, std::string_view what) {
+  run.log.SetLinePlace(storage::BuildTypeKey(record, storage::kContribution, 2));
+  run.log.WriteLine(ContributionHead(record) + std::string(what));
+}
+
 void LinkDeposit(ConversionRun& run, const FirstRelations& deposits, storage::RecordBytes record) {
   std::int32_t deposit_id = 0;
   if (!deposits.For(Get(record, storage::header::kId), deposit_id)) return;
@@ -68,7 +75,7 @@ void LinkDeposit(ConversionRun& run, const FirstRelations& deposits, storage::Re
     return;
   }
   storage::Set(record, contribution::kDepositId, 0);
-  run.log.WriteLine(ContributionHead(record) + "; is no longer deposited");
+  Report(run, record, "; is no longer deposited");
 }
 
 }  // namespace
@@ -110,7 +117,6 @@ void ModifyContributions(ConversionRun& run) {
     run.progress.Tick();
     record.fill(0);
     if (!run.data_set.DsReadAt(record, storage::kContribution, record_number)) continue;
-    run.log.SetLinePlace(storage::BuildTypeKey(record, storage::kContribution, 2));
     std::int32_t member_id = Get(record, contribution::kMemberId);
     bool valid = false;
     std::string last_name;
@@ -118,7 +124,7 @@ void ModifyContributions(ConversionRun& run) {
       valid = strays.Fetch(member_id);
       last_name = strays.LastName();
     }
-    if (!valid) run.log.WriteLine(ContributionHead(record) + "; does not have a valid member");
+    if (!valid) Report(run, record, "; does not have a valid member");
     storage::Set(record, contribution::kLastName, last_name);
     LinkDeposit(run, deposits, record);
     run.data_set.DsStoreAt(record, storage::kContribution, record_number);

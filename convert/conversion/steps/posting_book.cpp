@@ -27,14 +27,6 @@ std::uint64_t Mix(std::uint64_t h) {
   return h;
 }
 
-std::string PostingKey(std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
-  std::string key;
-  storage::AppendS4(key, member_id);
-  storage::AppendS4(key, fund_id);
-  storage::AppendS4(key, period_start);
-  return key;
-}
-
 }  // namespace
 
 std::uint64_t PostingBook::HashOf(const PostingId& id) {
@@ -76,7 +68,8 @@ void PostingBook::Add(std::int32_t member_id, std::int32_t fund_id, std::int32_t
   } else {
     std::int32_t record_number = 0;
     if (MayExist(hash) &&
-        data_set_.DsFindExact(storage::kFundPosting, 1, PostingKey(member_id, fund_id, period_start), record_number) &&
+        data_set_.DsFindExact(storage::kFundPosting, 1, storage::FundPostingKeyOf(member_id, fund_id, period_start),
+                              record_number) &&
         data_set_.DsReadAt(record, storage::kFundPosting, record_number)) {
       place = Hold(id, hash, record_number, record);
     } else {

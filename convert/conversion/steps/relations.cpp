@@ -12,19 +12,11 @@ namespace {
 
 using storage::DataSet;
 using storage::kRelation;
+using storage::RelationKeyOf;
 
 constexpr std::int32_t kLowestId = std::numeric_limits<std::int32_t>::min();
 constexpr std::size_t kTypeBytes = 2;
 constexpr std::size_t kFirstIdBytes = kTypeBytes + 4;
-
-// The key of a relation in either key: B2(type) + S4(first) + S4(second).
-std::string RelationKeyOf(std::uint16_t type, std::int32_t first, std::int32_t second) {
-  std::string key;
-  storage::AppendB2(key, type);
-  storage::AppendS4(key, first);
-  storage::AppendS4(key, second);
-  return key;
-}
 
 std::int32_t IdAt(const std::string& key, std::size_t offset) {
   return storage::IdFromKey(key.substr(offset, 4));

@@ -36,16 +36,12 @@ std::string MemberDateIdKey(ConstRecordBytes record, LongField member_id, DateFi
 }
 
 std::string RelationKey(ConstRecordBytes record, LongField first, LongField second) {
-  char bytes[10];
-  PutB2(bytes, Get(record, relation::kRelationType));
-  PutS4(bytes + 2, Get(record, first));
-  PutS4(bytes + 6, Get(record, second));
-  return std::string(bytes, sizeof bytes);
+  return RelationKeyOf(Get(record, relation::kRelationType), Get(record, first), Get(record, second));
 }
 
 std::string FundPostingKey(ConstRecordBytes record) {
-  return ThreeS4Key(Get(record, fund_posting::kMemberId), Get(record, fund_posting::kFundId),
-                    Get(record, fund_posting::kPeriodStart));
+  return FundPostingKeyOf(Get(record, fund_posting::kMemberId), Get(record, fund_posting::kFundId),
+                          Get(record, fund_posting::kPeriodStart));
 }
 
 std::string BuildKeyUncut(ConstRecordBytes record, int type, int key_number) {
@@ -86,6 +82,18 @@ std::string IdKey(std::int32_t id) {
   char bytes[4];
   PutS4(bytes, id);
   return std::string(bytes, sizeof bytes);
+}
+
+std::string RelationKeyOf(std::uint16_t type, std::int32_t first, std::int32_t second) {
+  char bytes[10];
+  PutB2(bytes, type);
+  PutS4(bytes + 2, first);
+  PutS4(bytes + 6, second);
+  return std::string(bytes, sizeof bytes);
+}
+
+std::string FundPostingKeyOf(std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start) {
+  return ThreeS4Key(member_id, fund_id, period_start);
 }
 
 std::int32_t IdFromKey(const std::string& key) {

@@ -18,6 +18,11 @@ void AppendB2(std::string& key, std::uint16_t value);
 
 // S4 of a record ID: the key-1 form of every type that has IDs.
 std::string IdKey(std::int32_t id);
+// A relation's key from its values: B2(type) + S4(first) + S4(second) (key 1 names left, right;
+// key 2 right, left).
+std::string RelationKeyOf(std::uint16_t type, std::int32_t first, std::int32_t second);
+// A fund posting's key from its values: S4(member ID) + S4(fund ID) + S4(period start).
+std::string FundPostingKeyOf(std::int32_t member_id, std::int32_t fund_id, std::int32_t period_start);
 
 // The inverse of S4 over the last four bytes of `key`; 0 for a key shorter than four bytes.
 std::int32_t IdFromKey(const std::string& key);

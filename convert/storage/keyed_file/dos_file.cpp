@@ -489,8 +489,8 @@ bool DosFile::GrowMapping(int64_t end) {
   // Whole periods of the fill (whole slots of a data file), so that a file left grown by a kill
   // never ends inside a slot.
   const auto period = static_cast<int64_t>(fill_.size());
-  if (period > 1) target = (target + period - 1) / period * period;
-  if (target > limit) target = std::max(end, limit / std::max<int64_t>(period, 1) * std::max<int64_t>(period, 1));
+  target = (target + period - 1) / period * period;
+  if (target > limit) target = std::max(end, limit / period * period);
   EngineResult before = Result();
   if (!WriteFill(grown_, target)) {
     // The disk may still hold what this write needs: then only that much is taken. What the

@@ -199,12 +199,6 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
     if (model.size() < offset + length) model.resize(offset + length, 0);
     std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(offset));
   };
-  write(100, 10, 1);  // appended: the file grows ahead
-  check("appended");
-  write(50, 3, 9);  // inside, shorter than a slot's link
-  check("inside");
-  write(1000, 20, 40);  // past the end: the gap reads as zeros, on the disk too
-  check("past the end");
   // A kill leaves the file as grown: in whole slots, so that no slot is cut short.
   auto expect_whole_slots = [&](const char* what) {
     int64_t grown = 0;
@@ -212,6 +206,12 @@ TEST_F(KeyedFileTest, MappedWritesAreTheFilesAtOnceAndTheGrowthIsCutAtWriteBack)
     EXPECT_GE(grown, static_cast<int64_t>(model.size())) << what;
     EXPECT_EQ(grown % static_cast<int64_t>(fill.size()), 0) << what;
   };
+  write(100, 10, 1);  // appended: the file grows ahead
+  check("appended");
+  write(50, 3, 9);  // inside, shorter than a slot's link
+  check("inside");
+  write(1000, 20, 40);  // past the end: the gap reads as zeros, on the disk too
+  check("past the end");
   expect_whole_slots("appended");
   write(2000, 600000, 7);  // more than one step of growth at once
   check("grown");

@@ -386,7 +386,7 @@ bool Descend(KfFile& file, int index, std::string_view key, int32_t record, Curs
   Descriptor::LastDescent& memo = d.lastDescent;
   // The same search in the same tree ends where the last one did (the record number counts only
   // where keys may repeat).
-  if (memo.known && memo.changes == d.changes && key.size() <= memo.key.size() && memo.keyLength == key.size() &&
+  if (memo.known && memo.changes == d.changes && memo.keyLength == key.size() &&
       (!d.duplicates || memo.record == record) && std::memcmp(memo.key.data(), key.data(), key.size()) == 0) {
     path = memo.path;
     found = memo.found;

@@ -165,12 +165,31 @@ bool PageCache::FreeAFrame(int keyLength) {
   return true;
 }
 
-void PageCache::Free(int s) {
+void PageCache::Name(int s, KfFile& file, int index, int32_t page, int keyLength, int buffer) {
+  Slot& slot = slots_[static_cast<size_t>(s)];
+  slot.file = &file;
+  slot.index = index;
+  slot.page = page;
+  slot.keyLength = keyLength;
+  slot.buffer = buffer;
+  slot.bytes = BufferAt(buffer, keyLength);
+  int& bucket = buckets_[BucketOf(&file, index, page)];
+  slot.chain = bucket;
+  bucket = s;
+  LinkFront(s);
+}
+
+void PageCache::Unname(int s) {
   Slot& slot = slots_[static_cast<size_t>(s)];
   int* link = &buckets_[BucketOf(slot.file, slot.index, slot.page)];
   while (*link != s) link = &slots_[static_cast<size_t>(*link)].chain;
   *link = slot.chain;
   Unlink(s);
+}
+
+void PageCache::Free(int s) {
+  Unname(s);
+  Slot& slot = slots_[static_cast<size_t>(s)];
   GiveBufferBack(slot.buffer);
   slot = Slot{};
   freeSlots_.push_back(s);
@@ -194,30 +213,18 @@ int PageCache::Take(KfFile& file, int index, int32_t page) {
     Slot& slot = slots_[static_cast<size_t>(s)];
     if (slot.dirty && !store_.WritePage(*slot.file, slot.index, slot.page, slot.View(), slot.journalled))
       return -1;
-    int* link = &buckets_[BucketOf(slot.file, slot.index, slot.page)];
-    while (*link != s) link = &slots_[static_cast<size_t>(*link)].chain;
-    *link = slot.chain;
-    Unlink(s);
+    Unname(s);
     frames_[static_cast<size_t>(slot.buffer)].keyLength = keyLength;
-    slot.file = &file;
-    slot.index = index;
-    slot.page = page;
-    slot.keyLength = keyLength;
     slot.dirty = false;
     slot.journalled = false;
-    slot.bytes = BufferAt(slot.buffer, keyLength);
-    int& bucket = buckets_[BucketOf(&file, index, page)];
-    slot.chain = bucket;
-    bucket = s;
-    LinkFront(s);
+    Name(s, file, index, page, keyLength, slot.buffer);
     return s;
   }
   int buffer = TakeBuffer(keyLength);
   while (buffer < 0) {
-    // Free buffers of another key length, a frame's worth, give up a frame before any page goes
-    // (a frame of one page is free as soon as its page goes).
+    // Free buffers of another key length, a frame's worth, give up a frame before any page goes.
     bool freed = false;
-    for (int other = kMinKeyLength; other <= kMaxKeyLength && !freed && !onePagePerFrame_; ++other)
+    for (int other = kMinKeyLength; other <= kMaxKeyLength && !freed; ++other)
       freed = other != keyLength && FreeAFrame(other);
     if (!freed && !Evict()) return -1;
     buffer = TakeBuffer(keyLength);
@@ -231,17 +238,7 @@ int PageCache::Take(KfFile& file, int index, int32_t page) {
     slots_.emplace_back();
   }
   owners_[static_cast<size_t>(buffer)] = s;
-  Slot& slot = slots_[static_cast<size_t>(s)];
-  slot.file = &file;
-  slot.index = index;
-  slot.page = page;
-  slot.keyLength = keyLength;
-  slot.buffer = buffer;
-  slot.bytes = BufferAt(buffer, keyLength);
-  int& bucket = buckets_[BucketOf(&file, index, page)];
-  slot.chain = bucket;
-  bucket = s;
-  LinkFront(s);
+  Name(s, file, index, page, keyLength, buffer);
   return s;
 }
 

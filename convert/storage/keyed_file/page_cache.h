@@ -112,6 +112,10 @@ class PageCache {
   bool FreeAFrame(int keyLength);
   // Writes the least recently used page back when dirty and drops it; false when the write fails.
   bool Evict();
+  // Gives the slot a page's name and buffer, most recently used; Unname takes its name and its
+  // place in the use order away.
+  void Name(int slot, KfFile& file, int index, int32_t page, int keyLength, int buffer);
+  void Unname(int slot);
   // Drops the slot's page and gives its buffer back.
   void Free(int slot);
   void MoveToFront(int slot);
